@@ -1,0 +1,31 @@
+# Common build rules: warnings, sanitizers, and one library target per src/ folder.
+
+if(SONATRIX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
+
+# sonatrix_library(<folder> [DEPS targets...])
+# Builds src/<folder>/*.cpp into the static library sonatrix_<folder>.
+# Headers are included as "<folder>/<file>.h".
+function(sonatrix_library folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(sonatrix_${folder} STATIC ${sources})
+  target_include_directories(sonatrix_${folder} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(sonatrix_${folder} PUBLIC ${ARG_DEPS} Threads::Threads)
+  set_target_properties(sonatrix_${folder} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
+# sonatrix_test(<folder> [DEPS targets...])
+# Builds tests/<folder>/*.cpp into the test program test_<folder> and registers its cases.
+function(sonatrix_test folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(test_${folder} ${sources})
+  target_include_directories(test_${folder} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(test_${folder} PRIVATE ${ARG_DEPS} sonatrix_testsupport GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(test_${folder} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SONATRIX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()

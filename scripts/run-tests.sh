@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds Sonatrix with AddressSanitizer and UndefinedBehaviorSanitizer and
+# runs every test; Qt tests use the offscreen platform, so no display is needed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/ensure-packages.sh --tests
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DSONATRIX_SANITIZE=ON
+cmake --build build/asan -j"$(nproc)"
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build/asan --output-on-failure -j"$(nproc)" --timeout 600

@@ -1,0 +1,1 @@
+// The main window and dialogs grow here.
