@@ -155,6 +155,17 @@ constexpr Entry kStrings[] = {
     {343, "No CD-RW disc found.  Please insert the CD-RW disc to be erased."},
     {3000, "Wave file %s has %d channels. Only mono and stereo files are supported."},
     {3001, "Wave file %s is too long for an audio CD."},
+    {3600, "File Error!"},
+    {3601, "MP3 audio file"},
+    {3602, "WAVE audio file"},
+    {3610, "General"},
+    {3611, "Name:"},
+    {3612, "Location:"},
+    {3613, "Type:"},
+    {3614, "Size:"},
+    {3615, "Length:"},
+    {3616, "Properties"},
+    {3617, "Log"},
 };
 
 constexpr bool strictlyAscending()
