@@ -1,0 +1,65 @@
+#include "layout/file_inspection.h"
+
+#include <cctype>
+
+#include "layout/wave_track.h"
+
+namespace layout {
+
+namespace {
+constexpr int kMsgUnsupportedFormat = 125;
+
+std::string_view fileName(std::string_view path)
+{
+    std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+} // namespace
+
+InspectionResult InspectionResult::added(TrackItem item)
+{
+    InspectionResult r;
+    r.outcome = Outcome::Added;
+    r.item = std::move(item);
+    return r;
+}
+
+InspectionResult InspectionResult::failed(std::string error)
+{
+    InspectionResult r;
+    r.outcome = Outcome::Failed;
+    r.error = std::move(error);
+    return r;
+}
+
+InspectionResult InspectionResult::skipped()
+{
+    return {};
+}
+
+std::string upperExtension(std::string_view path)
+{
+    std::string_view name = fileName(path);
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return {};
+    std::string ext(name.substr(dot + 1));
+    for (char& c : ext)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+InspectionResult inspectFile(const AddRequest& request, const base::TextLookup& texts)
+{
+    std::string_view name = fileName(request.path);
+    if (name.rfind('.') == 0)
+        return InspectionResult::skipped(); // ".hidden": nothing but an extension
+
+    const std::string ext = upperExtension(request.path);
+    if (ext == "WAV")
+        return inspectWaveTrack(request, texts);
+    // MP3 files are refused like any unknown format until their inspector exists.
+    return InspectionResult::failed(texts.format(kMsgUnsupportedFormat, request.path.c_str()));
+}
+
+} // namespace layout

@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "base/text_lookup.h"
+#include "layout/add_request.h"
+#include "layout/track_item.h"
+
+namespace layout {
+
+// What inspecting one queued file gives: a new item, a user-facing error
+// text for the log, or nothing at all (a name that is only an extension).
+struct InspectionResult {
+    enum class Outcome { Added, Failed, Skipped };
+    Outcome outcome = Outcome::Skipped;
+    TrackItem item;
+    std::string error;
+
+    static InspectionResult added(TrackItem item);
+    static InspectionResult failed(std::string error);
+    static InspectionResult skipped();
+};
+
+// The characters after the last dot of the file name, upper-cased; empty
+// when the name has no dot.
+std::string upperExtension(std::string_view path);
+
+// Chooses the inspector by the file's extension and runs it.
+InspectionResult inspectFile(const AddRequest& request, const base::TextLookup& texts);
+
+} // namespace layout

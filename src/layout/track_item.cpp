@@ -1,0 +1,41 @@
+#include "layout/track_item.h"
+
+#include <cstdio>
+
+namespace layout {
+
+MinutesSeconds minutesSeconds(std::uint64_t byteLength)
+{
+    return {byteLength / kBytesPerMinute, (byteLength / kBytesPerSecond) % 60};
+}
+
+std::string lengthClock(std::uint64_t byteLength)
+{
+    MinutesSeconds ms = minutesSeconds(byteLength);
+    char text[48];
+    std::snprintf(text, sizeof text, "%02llu:%02llu", static_cast<unsigned long long>(ms.minutes),
+                  static_cast<unsigned long long>(ms.seconds));
+    return text;
+}
+
+std::string lengthColumnText(const TrackItem& item)
+{
+    return (item.lengthExact ? "  " : "~") + lengthClock(item.byteLength);
+}
+
+std::string fileTitleFromPath(std::string_view path)
+{
+    std::size_t slash = path.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return std::string(name);
+    return std::string(name.substr(0, dot));
+}
+
+std::string titleColumnText(const TrackItem& item)
+{
+    return item.title.empty() ? fileTitleFromPath(item.path) : item.title;
+}
+
+} // namespace layout

@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace layout {
+
+// CD audio units: track lengths are byte counts of 44,100 Hz 16-bit stereo.
+inline constexpr std::uint32_t kBytesPerFrame = 2352;
+inline constexpr std::uint32_t kFramesPerSecond = 75;
+inline constexpr std::uint32_t kBytesPerSecond = kBytesPerFrame * kFramesPerSecond; // 176,400
+inline constexpr std::uint32_t kBytesPerMinute = kBytesPerSecond * 60;               // 10,584,000
+
+enum class FileType : std::uint8_t { None = 0, Mp3 = 1, Wave = 2 };
+
+// One row of the CD layout: the source file and what its inspector learnt.
+struct TrackItem {
+    std::string title;
+    std::string artist;
+    std::string album;
+    std::uint32_t byteLength = 0;  // whole seconds of CD audio
+    std::string path;
+    FileType fileType = FileType::None;
+    std::string formatDescription;
+    // Peak scan of an earlier burn, kept so a track is scanned only once.
+    bool leaveUnscaled = false;
+    bool peakKnown = false;
+    std::int32_t peak = 0;
+    bool initiallyChecked = false;
+    bool lengthExact = false;      // false: estimated from the file size
+    bool stereo = false;
+    std::uint32_t sampleRate = 0;
+};
+
+// Minutes and seconds of a byte length: minutes are not limited to two digits.
+struct MinutesSeconds {
+    std::uint64_t minutes = 0;
+    std::uint64_t seconds = 0;
+};
+MinutesSeconds minutesSeconds(std::uint64_t byteLength);
+
+// "%02d:%02d" of a byte length.
+std::string lengthClock(std::uint64_t byteLength);
+// The length column: two blanks before an exact length, "~" before an estimate.
+std::string lengthColumnText(const TrackItem& item);
+
+// The file name between the last "/" and the last dot of a path; the whole
+// name when it has no dot past its first character.
+std::string fileTitleFromPath(std::string_view path);
+
+// The title column: the title, or the file title of the path when empty.
+std::string titleColumnText(const TrackItem& item);
+
+} // namespace layout

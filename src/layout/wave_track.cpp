@@ -1,0 +1,29 @@
+#include "layout/wave_track.h"
+
+#include "audio/wave_file.h"
+
+namespace layout {
+
+InspectionResult inspectWaveTrack(const AddRequest& request, const base::TextLookup& texts)
+{
+    audio::WaveInspection inspection = audio::inspectWaveFile(request.path, texts);
+    if (!inspection.ok())
+        return InspectionResult::failed(std::move(inspection.message));
+
+    audio::WaveInfo& info = inspection.info;
+    TrackItem item;
+    item.title = std::move(info.title);
+    item.artist = request.artist;
+    item.album = request.album;
+    item.byteLength = info.byteLength;
+    item.path = request.path;
+    item.fileType = FileType::Wave;
+    item.formatDescription = std::move(info.formatDescription);
+    item.initiallyChecked = request.checked;
+    item.lengthExact = true;
+    item.stereo = info.stereo;
+    item.sampleRate = info.sampleRate;
+    return InspectionResult::added(std::move(item));
+}
+
+} // namespace layout
