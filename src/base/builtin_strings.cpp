@@ -166,6 +166,7 @@ constexpr Entry kStrings[] = {
     {3615, "Length:"},
     {3616, "Properties"},
     {3617, "Log"},
+    {3950, "The recorder refused to erase the disc. Make sure a rewritable disc (CD-RW) is in the recorder; the log window has the recorder's answer."},
 };
 
 constexpr bool strictlyAscending()
