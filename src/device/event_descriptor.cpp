@@ -1,0 +1,47 @@
+#include "device/event_descriptor.h"
+
+#include <cerrno>
+#include <cstdint>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace device {
+
+EventDescriptor::EventDescriptor() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+}
+
+EventDescriptor::~EventDescriptor()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void EventDescriptor::set()
+{
+    std::uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(fd_, &one, sizeof one);
+}
+
+void EventDescriptor::reset()
+{
+    std::uint64_t value = 0;
+    while (::read(fd_, &value, sizeof value) > 0) {
+    }
+}
+
+bool EventDescriptor::wait() const
+{
+    pollfd p{fd_, POLLIN, 0};
+    for (;;) {
+        int n = ::poll(&p, 1, -1);
+        if (n > 0)
+            return (p.revents & POLLIN) != 0;
+        if (n < 0 && errno != EINTR)
+            return false;
+    }
+}
+
+} // namespace device
