@@ -155,6 +155,7 @@ constexpr Entry kStrings[] = {
     {343, "No CD-RW disc found.  Please insert the CD-RW disc to be erased."},
     {3000, "Wave file %s has %d channels. Only mono and stereo files are supported."},
     {3001, "Wave file %s is too long for an audio CD."},
+    {3200, "The CD-TEXT is too long: a language block can hold at most 256 packs. Shorten the album and track titles and performers, or burn without CD-TEXT."},
     {3600, "File Error!"},
     {3601, "MP3 audio file"},
     {3602, "WAVE audio file"},
