@@ -1,0 +1,250 @@
+#include "app/settings.h"
+
+#include <algorithm>
+#include <limits>
+#include <string_view>
+#include <system_error>
+
+#include "base/text_util.h"
+
+namespace app {
+
+namespace {
+
+// One key of the settings file and the member that holds it.
+struct Key {
+    std::string_view section;
+    std::string_view name;
+    int Settings::*number = nullptr;
+    std::string Settings::*text = nullptr;
+    std::size_t maxBytes = 0; // 0: never cut (paths)
+};
+
+constexpr Key intKey(std::string_view section, std::string_view name, int Settings::*member)
+{
+    return {section, name, member, nullptr, 0};
+}
+constexpr Key textKey(std::string_view section, std::string_view name, std::string Settings::*member,
+                      std::size_t maxBytes)
+{
+    return {section, name, nullptr, member, maxBytes};
+}
+constexpr Key pathKey(std::string_view section, std::string_view name, std::string Settings::*member)
+{
+    return {section, name, nullptr, member, 0};
+}
+
+// The reading order.
+constexpr Key kGeneralKeys[] = {
+    intKey("GENERAL", "recorder", &Settings::recorder),
+    intKey("GENERAL", "driver", &Settings::driver),
+    intKey("GENERAL", "NormalizeAdvance", &Settings::normalizeAdvance),
+    intKey("GENERAL", "normalizeRatio", &Settings::normalizeRatio),
+    intKey("GENERAL", "maxRatio", &Settings::maxRatio),
+    intKey("GENERAL", "minRatio", &Settings::minRatio),
+    intKey("GENERAL", "BurnSpeed", &Settings::burnSpeed),
+    intKey("GENERAL", "bNormalize", &Settings::normalize),
+    intKey("GENERAL", "bSimulate", &Settings::simulate),
+    intKey("GENERAL", "nCDReader", &Settings::cdReader),
+    pathKey("GENERAL", "SourcePath", &Settings::sourcePath),
+    textKey("GENERAL", "replaceStr1", &Settings::replaceString, kMaxLongText),
+};
+
+constexpr Key kMiscKeys[] = {
+    intKey("MISC", "BackgroundColor", &Settings::backgroundColor),
+    intKey("MISC", "textColor", &Settings::textColor),
+    intKey("MISC", "songNameColor", &Settings::songNameColor),
+    intKey("MISC", "timeColor", &Settings::timeColor),
+    intKey("MISC", "RetryTimes", &Settings::retryTimes),
+    intKey("MISC", "MP3DecoderWatchDog", &Settings::mp3DecoderWatchDog),
+    intKey("MISC", "BurnProof", &Settings::burnProof),
+    intKey("MISC", "CheckBufferCapacity", &Settings::checkBufferCapacity),
+    intKey("MISC", "ListFile", &Settings::listFile),
+    intKey("MISC", "ForceCDText", &Settings::forceCdText),
+    intKey("MISC", "bWriteCDText", &Settings::writeCdText),
+    pathKey("MISC", "Language", &Settings::language),
+    pathKey("MISC", "Skin", &Settings::skin),
+    pathKey("MISC", "HelpFile", &Settings::helpFile),
+    textKey("MISC", "AlbumTitle", &Settings::albumTitle, kMaxShortText),
+    textKey("MISC", "AlbumArtist", &Settings::albumArtist, kMaxShortText),
+};
+
+constexpr Key kCddbKeys[] = {
+    textKey("CDDB", "Server", &Settings::cddbServer, kMaxLongText),
+    textKey("CDDB", "QueryScript", &Settings::queryScript, kMaxLongText),
+    textKey("CDDB", "Email", &Settings::email, kMaxLongText),
+    intKey("CDDB", "bProxy", &Settings::useProxy),
+    textKey("CDDB", "ProxyServer", &Settings::proxyServer, kMaxLongText),
+    intKey("CDDB", "ProxyPort", &Settings::proxyPort),
+};
+
+constexpr Key kReaderKeys[] = {
+    intKey("Reader", "CDRomType", &Settings::cdRomType),
+    intKey("Reader", "CDPlayerINI", &Settings::cdPlayerIni),
+    pathKey("Reader", "TempDir", &Settings::tempDir),
+};
+
+constexpr Key kWindowKeys[] = {
+    intKey("Window", "bMaximized", &Settings::windowMaximized),
+    intKey("Window", "x", &Settings::windowX),
+    intKey("Window", "y", &Settings::windowY),
+    intKey("Window", "width", &Settings::windowWidth),
+    intKey("Window", "height", &Settings::windowHeight),
+    intKey("Window", "TitleWidth", &Settings::titleWidth),
+    intKey("Window", "ArtistWidth", &Settings::artistWidth),
+    intKey("Window", "AlbumWidth", &Settings::albumWidth),
+    intKey("Window", "LengthWidth", &Settings::lengthWidth),
+    intKey("Window", "LocationWidth", &Settings::locationWidth),
+};
+
+constexpr Key kPlayerKeys[] = {
+    intKey("Player", "x", &Settings::playerX),
+    intKey("Player", "y", &Settings::playerY),
+};
+
+constexpr Key kLowerMiscKeys[] = {
+    intKey("Misc", "SplitX", &Settings::splitX),
+    intKey("Misc", "SearchPanel", &Settings::searchPanel),
+    intKey("Misc", "UseASPIManager", &Settings::useAspiManager),
+};
+
+// The writing order. "RetryTimes" and "HelpFile" are never written.
+constexpr Key kSaveOrder[] = {
+    intKey("GENERAL", "recorder", &Settings::recorder),
+    intKey("GENERAL", "driver", &Settings::driver),
+    intKey("GENERAL", "bNormalize", &Settings::normalize),
+    intKey("GENERAL", "normalizeRatio", &Settings::normalizeRatio),
+    intKey("GENERAL", "maxRatio", &Settings::maxRatio),
+    intKey("GENERAL", "minRatio", &Settings::minRatio),
+    intKey("GENERAL", "BurnSpeed", &Settings::burnSpeed),
+    intKey("GENERAL", "NormalizeAdvance", &Settings::normalizeAdvance),
+    intKey("GENERAL", "bSimulate", &Settings::simulate),
+    pathKey("GENERAL", "SourcePath", &Settings::sourcePath),
+    intKey("GENERAL", "nCDReader", &Settings::cdReader),
+    textKey("GENERAL", "replaceStr1", &Settings::replaceString, kMaxLongText),
+    textKey("CDDB", "Server", &Settings::cddbServer, kMaxLongText),
+    textKey("CDDB", "QueryScript", &Settings::queryScript, kMaxLongText),
+    intKey("CDDB", "bProxy", &Settings::useProxy),
+    intKey("CDDB", "ProxyPort", &Settings::proxyPort),
+    textKey("CDDB", "ProxyServer", &Settings::proxyServer, kMaxLongText),
+    textKey("CDDB", "Email", &Settings::email, kMaxLongText),
+    intKey("Reader", "CDRomType", &Settings::cdRomType),
+    intKey("Reader", "CDPlayerINI", &Settings::cdPlayerIni),
+    pathKey("Reader", "TempDir", &Settings::tempDir),
+    pathKey("MISC", "Language", &Settings::language),
+    pathKey("MISC", "Skin", &Settings::skin),
+    intKey("MISC", "BackgroundColor", &Settings::backgroundColor),
+    intKey("MISC", "textColor", &Settings::textColor),
+    intKey("MISC", "songNameColor", &Settings::songNameColor),
+    intKey("MISC", "timeColor", &Settings::timeColor),
+    intKey("MISC", "MP3DecoderWatchDog", &Settings::mp3DecoderWatchDog),
+    intKey("Window", "bMaximized", &Settings::windowMaximized),
+    intKey("Window", "x", &Settings::windowX),
+    intKey("Window", "y", &Settings::windowY),
+    intKey("Window", "width", &Settings::windowWidth),
+    intKey("Window", "height", &Settings::windowHeight),
+    intKey("Window", "TitleWidth", &Settings::titleWidth),
+    intKey("Window", "ArtistWidth", &Settings::artistWidth),
+    intKey("Window", "AlbumWidth", &Settings::albumWidth),
+    intKey("Window", "LengthWidth", &Settings::lengthWidth),
+    intKey("Window", "LocationWidth", &Settings::locationWidth),
+    intKey("Player", "x", &Settings::playerX),
+    intKey("Player", "y", &Settings::playerY),
+    intKey("Misc", "SplitX", &Settings::splitX),
+    intKey("Misc", "SearchPanel", &Settings::searchPanel),
+    intKey("Misc", "UseASPIManager", &Settings::useAspiManager),
+    intKey("MISC", "BurnProof", &Settings::burnProof),
+    intKey("MISC", "CheckBufferCapacity", &Settings::checkBufferCapacity),
+    intKey("MISC", "ListFile", &Settings::listFile),
+    intKey("MISC", "bWriteCDText", &Settings::writeCdText),
+    intKey("MISC", "ForceCDText", &Settings::forceCdText),
+    textKey("MISC", "AlbumTitle", &Settings::albumTitle, kMaxShortText),
+    textKey("MISC", "AlbumArtist", &Settings::albumArtist, kMaxShortText),
+};
+
+int toInt(long long value)
+{
+    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+}
+
+void readKey(const base::IniProfile& profile, const Key& key, Settings& s)
+{
+    if (key.number) {
+        s.*key.number = toInt(profile.readInt(key.section, key.name, s.*key.number));
+        return;
+    }
+    std::string value = profile.readString(key.section, key.name, s.*key.text);
+    s.*key.text = key.maxBytes ? base::cutUtf8(value, key.maxBytes) : value;
+}
+
+template <std::size_t N>
+void readKeys(const base::IniProfile& profile, const Key (&keys)[N], Settings& s)
+{
+    for (const Key& key : keys)
+        readKey(profile, key, s);
+}
+
+// A directory as a string with its trailing separator.
+std::string directoryText(const std::filesystem::path& dir)
+{
+    std::string text = dir.string();
+    if (text.empty() || text.back() != '/')
+        text += '/';
+    return text;
+}
+
+} // namespace
+
+Settings defaultSettings(const AppPaths& paths)
+{
+    Settings s;
+    s.language = (paths.languageDir() / "lang_eng.ini").string();
+    s.skin = (paths.skinDir() / "marble.ini").string();
+    s.helpFile = (paths.helpDir() / "lang_eng.chm").string();
+    s.tempDir = directoryText(paths.tempDir);
+    return s;
+}
+
+Settings loadSettings(const base::IniProfile& profile, const AppPaths& paths)
+{
+    Settings s = defaultSettings(paths);
+    readKeys(profile, kGeneralKeys, s);
+    readKeys(profile, kMiscKeys, s);
+    if (s.retryTimes < kMinRetryTimes)
+        s.retryTimes = kDefaultRetryTimes;
+    s.mp3DecoderWatchDog = std::max(s.mp3DecoderWatchDog, kMinMp3DecoderWatchDog);
+    readKeys(profile, kCddbKeys, s);
+    std::error_code ec;
+    std::filesystem::create_directories(paths.tempDir, ec);
+    readKeys(profile, kReaderKeys, s);
+    readKeys(profile, kWindowKeys, s);
+    readKeys(profile, kPlayerKeys, s);
+    readKeys(profile, kLowerMiscKeys, s);
+    return s;
+}
+
+Settings loadSettings(const AppPaths& paths)
+{
+    return loadSettings(base::IniProfile(paths.settingsFile()), paths);
+}
+
+bool saveSettings(const Settings& settings, base::IniProfile& profile)
+{
+    for (const Key& key : kSaveOrder) {
+        if (key.number)
+            profile.setInt(key.section, key.name, settings.*key.number);
+        else
+            profile.set(key.section, key.name, settings.*key.text);
+    }
+    return profile.save();
+}
+
+bool saveSettings(const Settings& settings, const AppPaths& paths)
+{
+    ensureConfigDir(paths);
+    base::IniProfile profile(paths.settingsFile());
+    return saveSettings(settings, profile);
+}
+
+} // namespace app

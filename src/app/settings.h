@@ -1,0 +1,119 @@
+#pragma once
+#include <filesystem>
+#include <string>
+
+#include "app/app_paths.h"
+#include "base/ini_profile.h"
+
+// The user's options and the window geometry, kept in sntx_setting.ini. The
+// file is read once when the main window starts and written back when the
+// options are accepted and when the main window closes; in between every
+// part of the program reads the values from a Settings object.
+namespace app {
+
+inline constexpr const char* kDefaultCddbServer = "gnudb.gnudb.org";
+inline constexpr const char* kDefaultCddbEmail = "user@localhost";
+inline constexpr const char* kDefaultAlbumTitle = "Sonatrix Audio CD";
+inline constexpr const char* kDefaultAlbumArtist = "Sonatrix";
+inline constexpr int kMinRetryTimes = 1;
+inline constexpr int kDefaultRetryTimes = 5;
+inline constexpr int kMinMp3DecoderWatchDog = 409600;
+// Texts a user sees elsewhere are kept to these many bytes (paths are never cut).
+inline constexpr std::size_t kMaxShortText = 259;
+inline constexpr std::size_t kMaxLongText = 1023;
+
+// Integer flags hold 0 (off) or non-zero (on) as the file stores them.
+// Colours are 0x00BBGGRR. Strings are UTF-8.
+struct Settings {
+    // GENERAL
+    int recorder = 0;          // "recorder": writer table index
+    int driver = 0;            // "driver": 0 automatic, 1 session-at-once, 2 raw
+    int normalizeAdvance = 1;  // "NormalizeAdvance"
+    int normalizeRatio = 97;   // "normalizeRatio": target peak in percent
+    int maxRatio = 99;         // "maxRatio"
+    int minRatio = 90;         // "minRatio"
+    int burnSpeed = 2;         // "BurnSpeed": speed table index 0-5
+    int normalize = 1;         // "bNormalize"
+    int simulate = 0;          // "bSimulate"
+    int cdReader = 0;          // "nCDReader": import drive index
+    std::string sourcePath;    // "SourcePath": last folder files were added from
+    std::string replaceString = "_"; // "replaceStr1": for characters not allowed in file names
+
+    // MISC
+    int backgroundColor = 15204327; // "BackgroundColor" (0xE7FFE7)
+    int textColor = 6834182;        // "textColor" (0x684806)
+    int songNameColor = 16443596;   // "songNameColor" (0xFAE8CC)
+    int timeColor = 8301306;        // "timeColor" (0x7EAAFA)
+    int retryTimes = kDefaultRetryTimes;         // "RetryTimes": read only
+    int mp3DecoderWatchDog = kMinMp3DecoderWatchDog; // "MP3DecoderWatchDog"
+    int burnProof = 0;              // "BurnProof"
+    int checkBufferCapacity = 0;    // "CheckBufferCapacity"
+    int listFile = 1;               // "ListFile"
+    int forceCdText = 0;            // "ForceCDText"
+    int writeCdText = 0;            // "bWriteCDText"
+    std::string language;           // "Language": current language file
+    std::string skin;               // "Skin": current skin description
+    std::string helpFile;           // "HelpFile": read only
+    std::string albumTitle = kDefaultAlbumTitle;   // "AlbumTitle"
+    std::string albumArtist = kDefaultAlbumArtist; // "AlbumArtist"
+
+    // CDDB
+    std::string cddbServer = kDefaultCddbServer; // "Server"
+    std::string queryScript = "/~cddb/cddb.cgi"; // "QueryScript"
+    std::string email = kDefaultCddbEmail;       // "Email"
+    int useProxy = 0;                            // "bProxy"
+    std::string proxyServer;                     // "ProxyServer"
+    int proxyPort = 80;                          // "ProxyPort"
+
+    // Reader
+    int cdRomType = 0;     // "CDRomType"
+    int cdPlayerIni = 1;   // "CDPlayerINI": use the local CD-player database
+    std::string tempDir;   // "TempDir": folder for extracted WAVE files
+
+    // Window
+    int windowMaximized = 0; // "bMaximized"
+    int windowX = 0;
+    int windowY = 0;
+    int windowWidth = 0;     // 0: the window keeps its own size
+    int windowHeight = 0;
+    int titleWidth = 150;
+    int artistWidth = 120;
+    int albumWidth = 120;
+    int lengthWidth = 100;
+    int locationWidth = 250;
+
+    // Player
+    int playerX = 500;
+    int playerY = 370;
+
+    // Misc
+    int splitX = 255;        // "SplitX"
+    int searchPanel = 1;     // "SearchPanel"
+    int useAspiManager = 0;  // "UseASPIManager"
+
+    // "driver" as a choice: values other than 0, 1 and 2 count as 0.
+    int driverChoice() const { return driver >= 0 && driver <= 2 ? driver : 0; }
+    // "BurnSpeed" as an index into the six-entry speed table; others give 0.
+    int burnSpeedIndex() const { return burnSpeed >= 0 && burnSpeed <= 5 ? burnSpeed : 0; }
+
+    friend bool operator==(const Settings&, const Settings&) = default;
+};
+
+// The defaults, with the paths formed from the program's directories.
+Settings defaultSettings(const AppPaths& paths);
+
+// Reads every key of the profile, applying the defaults and the lower bounds
+// of "RetryTimes" and "MP3DecoderWatchDog". Creates the default temporary
+// folder first, so that it always exists.
+Settings loadSettings(const base::IniProfile& profile, const AppPaths& paths);
+// loadSettings from paths.settingsFile().
+Settings loadSettings(const AppPaths& paths);
+
+// Writes every key except "RetryTimes" and "HelpFile" into the profile,
+// keeping the file's other lines, and saves it. False when it could not be
+// written (callers do not report it).
+bool saveSettings(const Settings& settings, base::IniProfile& profile);
+// saveSettings into paths.settingsFile(), creating the directory if needed.
+bool saveSettings(const Settings& settings, const AppPaths& paths);
+
+} // namespace app

@@ -1,0 +1,96 @@
+#include "app/language_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class LanguageFilesTest : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    app::AppPaths paths = makePaths();
+
+    app::AppPaths makePaths() const
+    {
+        app::AppPaths p;
+        p.programDir = dir.path();
+        p.dataDir = dir / "data";
+        p.configDir = dir / "config";
+        p.tempDir = dir / "Temp";
+        fs::create_directories(p.languageDir());
+        fs::create_directories(p.helpDir());
+        fs::create_directories(p.configDir);
+        return p;
+    }
+    void language(const std::string& name, const std::string& text)
+    {
+        testsupport::writeFile(paths.languageDir() / name, text);
+    }
+};
+
+TEST_F(LanguageFilesTest, CurrentFileIsTheSettingWhenItExistsElseEnglish)
+{
+    language("lang_deu.ini", "[General]\nLanguage=Deutsch\n");
+    app::Settings s = app::defaultSettings(paths);
+    s.language = (paths.languageDir() / "lang_deu.ini").string();
+    EXPECT_EQ(app::currentLanguageFile(s, paths), paths.languageDir() / "lang_deu.ini");
+
+    s.language = (paths.languageDir() / "lang_xyz.ini").string();
+    EXPECT_EQ(app::currentLanguageFile(s, paths), paths.languageDir() / "lang_eng.ini");
+}
+
+TEST_F(LanguageFilesTest, LookupFollowsTheSettingsFile)
+{
+    language("lang_deu.ini", "[STRINGS]\n172=Die Audio-CD ist fertig!\n158=\n119=Kann %s nicht\\n\\toeffnen\n");
+    testsupport::writeFile(paths.settingsFile(),
+                           "[MISC]\nLanguage=" + (paths.languageDir() / "lang_deu.ini").string() + "\n");
+
+    base::TextLookup texts = app::textLookupFromSettingsFile(paths);
+    EXPECT_EQ(texts.text(172), "Die Audio-CD ist fertig!");
+    EXPECT_EQ(texts.text(158), "Please insert a blank CDR."); // empty entry: the built-in text
+    EXPECT_EQ(texts.format(119, "x.wav"), "Kann x.wav nicht\n\toeffnen");
+    EXPECT_FALSE(fs::exists(paths.tempDir)); // reading the language creates nothing
+}
+
+TEST_F(LanguageFilesTest, MissingLanguageFileGivesEnglish)
+{
+    base::TextLookup texts = app::textLookupFromSettingsFile(paths);
+    EXPECT_EQ(texts.format(120, "a.wav"), "Read file a.wav error.\n");
+}
+
+TEST_F(LanguageFilesTest, DiscoveryOffersNamedLanguagesWithTheirHelp)
+{
+    language("lang_eng.ini", "[General]\nLanguage=English\n");
+    language("lang_deu.ini", "[general]\nlanguage=Deutsch\n");
+    language("lang_fra.ini", "[STRINGS]\n172=Fini\n"); // no display name
+    language("lang_de.ini", "[General]\nLanguage=Kurz\n"); // not three characters
+    language("other.ini", "[General]\nLanguage=Other\n");
+    testsupport::writeFile(paths.helpDir() / "lang_deu.chm", "");
+
+    std::vector<app::LanguageEntry> found = app::discoverLanguages(paths);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].name, "Deutsch");
+    EXPECT_EQ(found[0].file, paths.languageDir() / "lang_deu.ini");
+    EXPECT_EQ(found[0].help, paths.helpDir() / "lang_deu.chm");
+    EXPECT_EQ(found[1].name, "English");
+    EXPECT_EQ(found[1].help, paths.helpDir() / "lang_eng.chm");
+}
+
+TEST(ShippedLanguageFile, EnglishIsOffered)
+{
+    const char* source = std::getenv("SONATRIX_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    app::AppPaths p;
+    p.dataDir = fs::path(source) / "data";
+    std::vector<app::LanguageEntry> found = app::discoverLanguages(p);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found[0].file.filename(), "lang_eng.ini");
+    EXPECT_EQ(found[0].name, "English");
+}
+
+} // namespace
