@@ -1,0 +1,179 @@
+#include "driver/raw_driver.h"
+
+#include <vector>
+
+#include "driver/driver_messages.h"
+#include "driver/speed_table.h"
+#include "driver/write_parameters_page.h"
+#include "encode/cue_sheet.h"
+#include "encode/pq_channel_encoder.h"
+#include "encode/pq_subcode16.h"
+#include "encode/pw_subcode96.h"
+
+namespace driver {
+
+namespace {
+
+constexpr std::int32_t kLeadInBase = 450150;  // 100 minutes plus the 150 frames before LBA 0
+constexpr std::int32_t kPauseFrames = 150;
+constexpr std::uint8_t kDiscTypeCdDa = 0x00;
+
+} // namespace
+
+RawDriver::RawDriver(const base::TextLookup& texts)
+    : CDRDriver(texts, "RAW"), encoder_(std::make_unique<encode::PQChannelEncoder>())
+{
+}
+
+RawDriver::~RawDriver() = default;
+
+int RawDriver::GetSessionInfo(base::Notifier& notify, std::string& errorText, const base::ManualResetEvent& stop)
+{
+    post(notify, kMsgLeadInProgress, 100, 15);
+    if (!SetSpeed(speedFactor(kRawSpeeds, settings.burnSpeed))) {
+        storeError(errorText, kTextSpeedError);
+        return 0;
+    }
+    if (stop.isSet())
+        return 0;
+    if (!ReadSessionInfo()) {
+        storeError(errorText, kTextSessionInfoError);
+        return 0;
+    }
+    if (stop.isSet())
+        return 0;
+    if (!chooseSubchannelMode()) {
+        storeError(errorText, kTextWriteParametersError);
+        return 0;
+    }
+    if (!flags.simulate)
+        PowerCalibration();
+
+    std::vector<encode::RawCueTrack> tracks(static_cast<std::size_t>(layout.usedTracks()));
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+        tracks[i] = {layout.trackLengths[i], layout.trackPregaps[i]};
+    const encode::RawCueSheet cueSheet = encode::buildRawCueSheet(tracks);
+    if (cueSheet.length == 0) {
+        storeError(errorText, kTextCreateCueSheetError);
+        return 0;
+    }
+    if (encoder_->setCueSheet(*prototype_, kDiscTypeCdDa, cueSheet.entries(), session_.leadInStart) != 0) {
+        storeError(errorText, kTextSetCueSheetError);
+        return 0;
+    }
+    blockSize_ = kFrameBytes + prototype_->dataLength();
+    encodeBuffer_.assign(kBlocksPerWrite * blockSize_, 0);
+    post(notify, kMsgLeadInProgress, 80, 10);
+    return 1;
+}
+
+bool RawDriver::chooseSubchannelMode()
+{
+    dataBlockType_ = 0;
+    for (const std::uint8_t type : kDataBlockTypes) {
+        WriteParametersPage page{};
+        ModeHeader header{};
+        if (GetModePage(kWriteParametersPage, page, &header, nullptr) != 0)
+            continue;
+        setRawParameters(page, {flags.simulate != 0, flags.burnProof != 0}, type);
+        if (SetModePage(page, header, nullptr) != 0)
+            continue;
+        dataBlockType_ = type;
+        if (type == 1)
+            prototype_ = std::make_unique<encode::PqSubcode16>();
+        else
+            prototype_ = std::make_unique<encode::PwSubcode96>();
+        return true;
+    }
+    return false;
+}
+
+template <typename AfterGroup>
+int RawDriver::writeSilence(std::int32_t lba, std::int32_t blocks, const base::ManualResetEvent& stop,
+                            AfterGroup afterGroup)
+{
+    static constexpr std::uint8_t kSilence[kBlocksPerWrite * kFrameBytes] = {};
+    const std::int32_t group = static_cast<std::int32_t>(kBlocksPerWrite);
+    while (blocks > 0) {
+        const std::int32_t n = blocks < group ? blocks : group;
+        if (stop.isSet())
+            return 0;
+        if (!WriteData(lba, kSilence, static_cast<std::size_t>(n) * kFrameBytes, stop))
+            return 0;
+        lba += n;
+        blocks -= n;
+        afterGroup(n);
+    }
+    return 1;
+}
+
+int RawDriver::StartDAO(base::Notifier& notify, std::string& errorText, const base::ManualResetEvent& stop)
+{
+    const std::int32_t lba = session_.leadInStart.lba() - kLeadInBase;
+    const std::int32_t blocks = session_.leadInLength + kPauseFrames;  // lead-in and the pause before track 1
+    const std::int32_t base = blocks / 80;
+    std::int32_t p = base;
+    post(notify, kMsgLeadInProgress, std::int64_t{p} * 1000, blocks + p);
+    const std::int32_t fullGroups = blocks / static_cast<std::int32_t>(kBlocksPerWrite);
+    std::int32_t groupsDone = 0;
+    const int ok = writeSilence(lba, blocks, stop, [&](std::int32_t n) {
+        if (groupsDone++ >= fullGroups)
+            return;  // the last, partial group reports nothing
+        p += n;
+        post(notify, kMsgLeadInProgress, std::int64_t{p} * 1000, blocks + base);
+    });
+    if (!ok) {
+        if (!stop.isSet())
+            storeError(errorText, kTextLeadInError);
+        return 0;
+    }
+    post(notify, kMsgLeadInProgress, 1000, 1);
+    return 1;
+}
+
+int RawDriver::WriteData(std::int32_t lba, const std::uint8_t* data, std::size_t byteCount,
+                         const base::ManualResetEvent& stop)
+{
+    const std::size_t blocks = byteCount / kFrameBytes;
+    if (blocks > kBlocksPerWrite || encodeBuffer_.empty())
+        return 0;
+    if (encoder_->encode(lba, std::span(data, blocks * kFrameBytes), blocks, encodeBuffer_) != blocks)
+        return 0;
+    return writeBlockGroup(lba, encodeBuffer_.data(), blocks * blockSize_, static_cast<std::uint16_t>(blocks), stop);
+}
+
+int RawDriver::FinishDAO(base::Notifier& notify, std::string& errorText, const base::ManualResetEvent& stop)
+{
+    const std::int32_t total = session_.leadOutLength + kPauseFrames;
+    std::int32_t done = 0;
+    post(notify, kMsgLeadOutProgress, 0, total);
+    const int ok = writeSilence(endAddress, session_.leadOutLength, stop, [&](std::int32_t n) {
+        done += n;
+        post(notify, kMsgLeadOutProgress, std::int64_t{done} * 1000, total);
+    });
+    if (!ok) {
+        if (!stop.isSet())
+            storeError(errorText, kTextLeadOutError);
+        return 0;
+    }
+    if (stop.isSet())
+        return 0;
+    post(notify, kMsgFlushingCache);
+    SynchronizeCache();
+    done += 100;
+    post(notify, kMsgLeadOutProgress, std::int64_t{done} * 1000, total);
+    if (!waitWhileNotReady(stop, [&] {
+            done += 2;
+            post(notify, kMsgLeadOutProgress, std::int64_t{done} * 1000, total);
+        }))
+        return 0;
+    encodeBuffer_.clear();
+    encodeBuffer_.shrink_to_fit();
+    post(notify, kMsgLeadOutProgress, 1000, 1);
+    LoadUnload(true);
+    if (settings.simulate)
+        LoadUnload(false);
+    return 1;
+}
+
+} // namespace driver
