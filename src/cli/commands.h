@@ -8,4 +8,6 @@ namespace cli {
 
 using Args = std::vector<std::string>;
 
+int runInfo(const Args& args); // cmd_info.cpp
+
 } // namespace cli

@@ -1,7 +1,9 @@
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "app/app_paths.h"
 #include "cli/commands.h"
 
 namespace {
@@ -14,6 +16,7 @@ struct Command {
 
 // One line per sub-command.
 constexpr Command kCommands[] = {
+    {"info", "FILE...  show what each file would add to the CD layout", cli::runInfo},
     {"", "", nullptr},
 };
 
@@ -25,11 +28,42 @@ void printHelp()
             std::printf("  %-10s %s\n", std::string(c.name).c_str(), std::string(c.usage).c_str());
 }
 
+// Takes the options that come before the command out of args. The
+// configuration directory is handed on through the environment variable the
+// directory rules read, so every command and library sees the same choice.
+bool takeGlobalOptions(cli::Args& args)
+{
+    while (!args.empty()) {
+        std::string dir;
+        if (args[0] == "--config-dir") {
+            if (args.size() < 2) {
+                std::fprintf(stderr, "sonatrix-cli: --config-dir needs a directory\n");
+                return false;
+            }
+            dir = args[1];
+            args.erase(args.begin(), args.begin() + 2);
+        } else if (args[0].rfind("--config-dir=", 0) == 0) {
+            dir = args[0].substr(std::string_view("--config-dir=").size());
+            args.erase(args.begin());
+        } else {
+            return true;
+        }
+        if (dir.empty()) {
+            std::fprintf(stderr, "sonatrix-cli: --config-dir needs a directory\n");
+            return false;
+        }
+        ::setenv(app::kConfigDirVariable, dir.c_str(), 1);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     cli::Args args(argv + 1, argv + argc);
+    if (!takeGlobalOptions(args))
+        return 2;
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         printHelp();
         return args.empty() ? 2 : 0;

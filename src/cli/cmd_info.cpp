@@ -1,0 +1,86 @@
+#include <cstdio>
+#include <string>
+
+#include "app/app_paths.h"
+#include "app/language_files.h"
+#include "cli/commands.h"
+#include "layout/file_inspection.h"
+#include "layout/track_item.h"
+
+namespace cli {
+
+namespace {
+
+constexpr int kMsgUnsupportedFormat = 125;
+
+const char* fileTypeName(layout::FileType type)
+{
+    switch (type) {
+    case layout::FileType::Mp3:
+        return "MP3";
+    case layout::FileType::Wave:
+        return "WAVE";
+    case layout::FileType::None:
+        break;
+    }
+    return "unknown";
+}
+
+void printItem(const layout::TrackItem& item)
+{
+    std::printf("%s\n", item.path.c_str());
+    std::printf("  title:       %s\n", item.title.c_str());
+    std::printf("  artist:      %s\n", item.artist.c_str());
+    std::printf("  album:       %s\n", item.album.c_str());
+    std::printf("  byte length: %u\n", item.byteLength);
+    std::printf("  length:      %s%s\n", layout::lengthClock(item.byteLength).c_str(),
+                item.lengthExact ? "" : " (estimated)");
+    std::printf("  file type:   %d (%s)\n", static_cast<int>(item.fileType), fileTypeName(item.fileType));
+    std::printf("  stereo:      %d\n", item.stereo ? 1 : 0);
+    std::printf("  sample rate: %u\n", item.sampleRate);
+    std::printf("  format:      %s\n", item.formatDescription.c_str());
+}
+
+void printError(const std::string& path, const std::string& error)
+{
+    std::printf("%s\n  error: %s", path.c_str(), error.c_str());
+    if (error.empty() || error.back() != '\n')
+        std::printf("\n");
+}
+
+} // namespace
+
+// Inspects each file as adding it to the CD layout would (the inspector is
+// chosen by extension in layout::inspectFile) and prints the fields of the
+// track it would become, or its error text.
+int runInfo(const Args& args)
+{
+    if (args.empty()) {
+        std::fprintf(stderr, "Usage: sonatrix-cli info FILE...\n");
+        return 2;
+    }
+    const base::TextLookup texts = app::textLookupFromSettingsFile(app::currentAppPaths());
+    bool anyFailed = false;
+    for (const std::string& path : args) {
+        layout::AddRequest request;
+        request.path = path;
+        layout::InspectionResult result = layout::inspectFile(request, texts);
+        switch (result.outcome) {
+        case layout::InspectionResult::Outcome::Added:
+            printItem(result.item);
+            break;
+        case layout::InspectionResult::Outcome::Failed:
+            printError(path, result.error);
+            anyFailed = true;
+            break;
+        case layout::InspectionResult::Outcome::Skipped:
+            // The add queue passes over a name that is only an extension.
+            printError(path, texts.format(kMsgUnsupportedFormat, path.c_str()));
+            anyFailed = true;
+            break;
+        }
+    }
+    return anyFailed ? 1 : 0;
+}
+
+} // namespace cli
