@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "audio/mp3_decoder.h"
+#include "audio/mp3_stream_reader.h"
+
+namespace audio {
+
+// An MP3 file decoded frame by frame: its tags are consulted for the size of
+// a leading ID3v2 tag, the reader finds the first frame within the watchdog,
+// and the decoder is initialised from that frame (full rate, channels as
+// coded, frequency limit 24,000 Hz). Used by the MP3 producer and the peak
+// scan.
+class Mp3DecodeStream {
+public:
+    enum class Status { Ok, CannotOpen, NoMemory, ReadError, DecoderInit };
+    enum class Step { Decoded, End, ReadError };
+
+    static constexpr int kFrequencyLimit = 24000;
+
+    Status open(const std::filesystem::path& path, long watchdog);
+    const DecoderInfo& info() const { return info_; }
+
+    // Decodes the next frame and appends its PCM to pcm. End when the stream
+    // has ended; ReadError on a read error or when more bytes than the
+    // watchdog were skipped in a row.
+    Step decodeNext(std::vector<std::int16_t>& pcm);
+
+private:
+    Mp3StreamReader reader_;
+    Mp3Decoder decoder_;
+    DecoderInfo info_;
+    long watchdog_ = Mp3StreamReader::kDefaultWatchdog;
+};
+
+// The message for a failed open: 104, 105, 106 or 108.
+int messageFor(Mp3DecodeStream::Status status);
+
+} // namespace audio

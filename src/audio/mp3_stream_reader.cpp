@@ -1,0 +1,196 @@
+#include "audio/mp3_stream_reader.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace audio {
+
+namespace {
+
+// The look-ahead a sync needs for the Xing check: the latest tag offset plus
+// the four tag bytes.
+constexpr std::size_t kXingLookAhead = 40;
+
+// Reads up to size bytes at offset; returns the count (0 at the end, -1 on error).
+ssize_t readAt(int fd, std::uint8_t* data, std::size_t size, off_t offset)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pread(fd, data + done, size - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+} // namespace
+
+Mp3StreamReader::~Mp3StreamReader()
+{
+    close();
+}
+
+void Mp3StreamReader::close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+    position_ = available_ = 0;
+}
+
+Mp3StreamReader::OpenStatus Mp3StreamReader::open(const std::filesystem::path& path, std::uint64_t id3v2Size)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return OpenStatus::CannotOpen;
+    return adopt(fd, id3v2Size);
+}
+
+Mp3StreamReader::OpenStatus Mp3StreamReader::adopt(int fd, std::uint64_t id3v2Size)
+{
+    close();
+    fd_ = fd;
+    threshold_ = kRefillThreshold;
+    atEnd_ = false;
+    if (::lseek(fd_, static_cast<off_t>(id3v2Size), SEEK_SET) < 0)
+        ::lseek(fd_, 0, SEEK_SET);
+    SkipToFirstAudioFrame();
+    try {
+        buffer_.assign(kBufferSize, 0);
+    } catch (const std::bad_alloc&) {
+        close();
+        return OpenStatus::NoMemory;
+    }
+    position_ = available_ = 0;
+    return OpenStatus::Ok;
+}
+
+bool Mp3StreamReader::Refill()
+{
+    if (available_ >= threshold_)
+        return true;
+    return fill();
+}
+
+bool Mp3StreamReader::fill()
+{
+    if (atEnd_)
+        return true;
+    std::memmove(buffer_.data(), buffer_.data() + position_, available_);
+    position_ = 0;
+    std::size_t room = buffer_.size() - available_;
+    while (room > 0) {
+        ssize_t n = ::read(fd_, buffer_.data() + available_, room);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            threshold_ = 0;
+            return false;
+        }
+        if (n == 0) {
+            atEnd_ = true;
+            break;
+        }
+        available_ += static_cast<std::size_t>(n);
+        room -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void Mp3StreamReader::SkipToFirstAudioFrame()
+{
+    std::array<std::uint8_t, kSkipWindow> window{};
+    off_t start = ::lseek(fd_, 0, SEEK_CUR);
+    if (start < 0)
+        return;
+    for (;;) {
+        const ssize_t got = readAt(fd_, window.data(), window.size(), start);
+        if (got <= 0)
+            break;
+        const std::size_t n = static_cast<std::size_t>(got);
+        const bool full = n == window.size();
+        const std::size_t last = std::min(n, kSkipWindowStep);
+        off_t next = start + static_cast<off_t>(kSkipWindowStep);
+        bool restarted = false;
+        for (std::size_t p = 0; p < last; ++p) {
+            if (p + 1 >= n || !isMp3Sync(window[p], window[p + 1]))
+                continue;
+            if (full && p + kXingLookAhead > n) {
+                next = start + static_cast<off_t>(p); // look again with room to check
+                break;
+            }
+            const auto span = std::span<const std::uint8_t>(window).first(n).subspan(p);
+            const auto header = parseMp3FrameHeader(span);
+            if (header && isXingFrame(*header, span)) {
+                next = start + static_cast<off_t>(p) + header->frameLength;
+                restarted = true;
+                break;
+            }
+            ::lseek(fd_, start + static_cast<off_t>(p), SEEK_SET);
+            return;
+        }
+        if (!full && !restarted)
+            break;
+        start = next;
+    }
+    ::lseek(fd_, start, SEEK_SET);
+}
+
+void Mp3StreamReader::advance(std::size_t bytes)
+{
+    bytes = std::min(bytes, available_);
+    position_ += bytes;
+    available_ -= bytes;
+}
+
+Mp3StreamReader::NextFrame Mp3StreamReader::nextFrame(long watchdog)
+{
+    NextFrame result;
+    long skipped = 0;
+    for (;;) {
+        if (!Refill()) {
+            result.status = FrameStatus::ReadError;
+            return result;
+        }
+        if (available_ < kMp3HeaderBytes) {
+            result.status = FrameStatus::EndOfStream;
+            return result;
+        }
+        const auto header = parseMp3FrameHeader(data());
+        if (header) {
+            if (static_cast<std::size_t>(header->frameLength) > available_) {
+                if (!atEnd_ && threshold_ > 0) {
+                    if (!fill()) {
+                        result.status = FrameStatus::ReadError;
+                        return result;
+                    }
+                    continue;
+                }
+                result.status = FrameStatus::EndOfStream;
+                return result;
+            }
+            result.status = FrameStatus::Frame;
+            result.header = *header;
+            return result;
+        }
+        advance(1);
+        if (++skipped > watchdog) {
+            result.status = FrameStatus::WatchdogExpired;
+            return result;
+        }
+    }
+}
+
+} // namespace audio

@@ -1,0 +1,161 @@
+#include "audio/peak_scan.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "audio/audio_messages.h"
+#include "audio/mp3_decode_stream.h"
+#include "audio/producers.h"
+#include "audio/wave_file.h"
+
+namespace audio {
+
+namespace {
+
+void postProgress(PeakScanJob& job)
+{
+    base::Message m;
+    m.id = kMsgNormalizeProgress;
+    m.wParam = static_cast<std::int64_t>(job.workDone);
+    m.lParam = static_cast<std::int64_t>(job.workTotal);
+    job.notifier.post(std::move(m));
+}
+
+std::optional<PeakDecision> fail(PeakScanJob& job, std::string text)
+{
+    postBurnError(job.notifier, std::move(text));
+    job.stop.set();
+    return std::nullopt;
+}
+
+int scanMessageId(WaveStatus status)
+{
+    switch (status) {
+    case WaveStatus::CannotOpen:
+        return kMsgCantOpenForReading;
+    case WaveStatus::ShortHeader:
+    case WaveStatus::ShortFormatBody:
+    case WaveStatus::FormatBodyTooSmall:
+    case WaveStatus::DataBeyondEnd:
+        return kMsgWaveHeaderError;
+    case WaveStatus::TooManyChannels:
+        return kMsgWaveTooManyChannels;
+    default:
+        return kMsgWaveFormatError;
+    }
+}
+
+struct Fd {
+    int fd;
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+bool readFully(int fd, std::uint8_t* data, std::size_t size, std::uint64_t offset)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, data + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<PeakDecision> scanWavePeak(const std::filesystem::path& path, PeakScanJob& job)
+{
+    const WaveLayout layout = readWaveLayout(path);
+    if (layout.status != WaveStatus::Ok) {
+        const int id = scanMessageId(layout.status);
+        return fail(job, id == kMsgWaveTooManyChannels
+                             ? job.texts.format(id, path.c_str(), static_cast<int>(layout.channels()))
+                             : job.texts.format(id, path.c_str()));
+    }
+    Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0)
+        return fail(job, job.texts.format(kMsgCantOpenForReading, path.c_str()));
+
+    // Pieces run across chunk boundaries, as one stream of samples.
+    std::vector<std::int16_t> piece(kWaveScanPieceBytes / 2);
+    auto* bytes = reinterpret_cast<std::uint8_t*>(piece.data());
+    PeakTracker peak;
+    std::size_t filled = 0;
+    std::uint64_t pieces = 0;
+    auto scanPiece = [&] {
+        peak.scan(std::span<const std::int16_t>(piece).first(filled / 2));
+        job.workDone += filled;
+        filled = 0;
+        if (++pieces % 50 == 0)
+            postProgress(job);
+    };
+    for (const WaveDataChunk& chunk : layout.dataChunks) {
+        std::uint64_t offset = chunk.offset;
+        std::uint64_t left = chunk.size;
+        while (left > 0) {
+            if (filled == 0 && job.stop.isSet())
+                return std::nullopt;
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kWaveScanPieceBytes - filled));
+            if (!readFully(file.fd, bytes + filled, want, offset))
+                return fail(job, job.texts.format(kMsgWaveHeaderError, path.c_str()));
+            filled += want;
+            offset += want;
+            left -= want;
+            if (filled == kWaveScanPieceBytes)
+                scanPiece();
+        }
+    }
+    if (filled > 0) {
+        if (job.stop.isSet())
+            return std::nullopt;
+        scanPiece();
+    }
+    return decidePeak(peak.smallest, peak.largest, job.settings);
+}
+
+std::optional<PeakDecision> scanMp3Peak(const std::filesystem::path& path, PeakScanJob& job)
+{
+    Mp3DecodeStream stream;
+    const auto status = stream.open(path, job.mp3Watchdog);
+    if (status != Mp3DecodeStream::Status::Ok) {
+        const int id = messageFor(status);
+        return fail(job, id == kMsgCantOpenForReading ? job.texts.format(id, path.c_str()) : job.texts.text(id));
+    }
+    const std::size_t second = static_cast<std::size_t>(stream.info().sampleRate) * stream.info().channels;
+    std::vector<std::int16_t> pcm;
+    pcm.reserve(second + Mp3Decoder::kMaxFrameValues);
+    PeakTracker peak;
+    std::uint64_t pieces = 0;
+    for (;;) {
+        if (job.stop.isSet())
+            return std::nullopt;
+        const auto step = stream.decodeNext(pcm);
+        if (step == Mp3DecodeStream::Step::End)
+            break;
+        if (step == Mp3DecodeStream::Step::ReadError)
+            return fail(job, job.texts.text(kMsgDecodeReadError));
+        if (pcm.size() >= second) {
+            peak.scan(std::span<const std::int16_t>(pcm).first(second));
+            job.workDone += second * 2;
+            pcm.erase(pcm.begin(), pcm.begin() + static_cast<std::ptrdiff_t>(second));
+            if (++pieces % 5 == 0)
+                postProgress(job);
+        }
+    }
+    peak.scan(pcm);
+    job.workDone += pcm.size() * 2;
+    postProgress(job);
+    return decidePeak(peak.smallest, peak.largest, job.settings);
+}
+
+} // namespace audio

@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "audio/mp3_stream_reader.h"
+#include "audio/normalize.h"
+#include "base/manual_reset_event.h"
+#include "base/notifier.h"
+#include "base/text_lookup.h"
+
+// The peak scans of the normalisation pre-pass: each reads one track,
+// finds its absolute peak and decides whether the producers scale it.
+namespace audio {
+
+// What a scan shares with the burn job and its dialog.
+struct PeakScanJob {
+    base::Notifier& notifier;          // progress 1224 and errors 1227
+    const base::TextLookup& texts;
+    base::ManualResetEvent& stop;      // set: stop; set by a scan on failure
+    std::uint64_t& workDone;           // bytes scanned so far (all tracks)
+    std::uint64_t workTotal = 0;       // progress denominator
+    NormalizeSettings settings;
+    long mp3Watchdog = Mp3StreamReader::kDefaultWatchdog;
+};
+
+// Reads the "data" chunks in pieces of 58,800 bytes, checking the stop event
+// before each and posting 1224 after every 50th. Empty on failure (message
+// 104, 154 or 155 posted as 1227, stop event set) or when stopped (nothing
+// posted).
+std::optional<PeakDecision> scanWavePeak(const std::filesystem::path& path, PeakScanJob& job);
+
+// Decodes the file at its own rate and channel count and scans it in pieces
+// of one second of decoded audio, posting 1224 after every 5th piece and at
+// the end. Failures as the MP3 producer reports them (104, 105, 106, 108).
+std::optional<PeakDecision> scanMp3Peak(const std::filesystem::path& path, PeakScanJob& job);
+
+inline constexpr std::size_t kWaveScanPieceBytes = 58800;
+
+} // namespace audio

@@ -1,0 +1,195 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+#include <vector>
+
+#include "audio/audio_messages.h"
+#include "audio/block_emitter.h"
+#include "audio/producers.h"
+#include "audio/wave_file.h"
+
+namespace audio {
+
+namespace {
+
+// The burn-time message for a failed chunk walk.
+int producerMessageId(WaveStatus status)
+{
+    switch (status) {
+    case WaveStatus::Ok:
+        return 0;
+    case WaveStatus::CannotOpen:
+        return kMsgCantOpenForReading;
+    case WaveStatus::ShortHeader:
+    case WaveStatus::ShortFormatBody:
+    case WaveStatus::FormatBodyTooSmall:
+    case WaveStatus::DataBeyondEnd:
+        return kMsgWaveHeaderError;
+    case WaveStatus::TooManyChannels:
+        return kMsgWaveTooManyChannels;
+    case WaveStatus::NotRiffWave:
+    case WaveStatus::NotSixteenBits:
+    case WaveStatus::NoFormatChunk:
+    case WaveStatus::NoChannels:
+    case WaveStatus::TooLong:
+        return kMsgWaveFormatError;
+    }
+    return kMsgWaveFormatError;
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Reads exactly size bytes at offset; false on a short read or an error.
+bool readFully(int fd, std::uint8_t* data, std::size_t size, std::uint64_t offset)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, data + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+class WaveTrack {
+public:
+    WaveTrack(const std::filesystem::path& path, BlockSink& sink, const ProducerReports& reports,
+              const ProducerOptions& options)
+        : path_(path), sink_(sink), reports_(reports),
+          emitter_(sink, options.gain, options.roomPoll.value_or(kWaveRoomPoll))
+    {
+    }
+
+    bool run()
+    {
+        if (sink_.stopEvent().isSet())
+            return false;
+        const WaveLayout layout = readWaveLayout(path_);
+        const std::uint32_t rate = layout.format.sampleRate == 0 ? kCdSampleRateHz : layout.format.sampleRate;
+        if (layout.status != WaveStatus::Ok)
+            return failHeader(producerMessageId(layout.status), layout.channels());
+        if (rate > kMaxWaveSampleRate)
+            return failHeader(kMsgWaveFormatError, 0);
+        FileDescriptor file(path_);
+        if (file.get() < 0)
+            return failHeader(kMsgCantOpenForReading, 0);
+        if (!emitter_.init(rate, layout.channels()))
+            return failHeader(kMsgCantAllocMemory, 0);
+        try {
+            piece_.assign(emitter_.sourceValuesPerSecond(), 0);
+        } catch (const std::bad_alloc&) {
+            return failHeader(kMsgCantAllocMemory, 0);
+        }
+        for (const WaveDataChunk& chunk : layout.dataChunks)
+            if (!stream(file.get(), chunk))
+                return false;
+        const std::size_t values = filled_ / 2;
+        const std::size_t frames = values / static_cast<std::size_t>(layout.channels());
+        const auto partial = std::span<const std::int16_t>(piece_).first(frames * layout.channels());
+        return emitted(emitter_.emitTrackEnd(partial));
+    }
+
+private:
+    // Reads one "data" chunk into one-second pieces, continuing the piece
+    // left incomplete by the chunk before.
+    bool stream(int fd, const WaveDataChunk& chunk)
+    {
+        auto* bytes = reinterpret_cast<std::uint8_t*>(piece_.data());
+        const std::size_t second = emitter_.sourceBytesPerSecond();
+        std::uint64_t offset = chunk.offset;
+        std::uint64_t left = chunk.size;
+        while (left > 0) {
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, second - filled_));
+            if (!readFully(fd, bytes + filled_, want, offset))
+                return failData();
+            filled_ += want;
+            offset += want;
+            left -= want;
+            if (filled_ == second) {
+                if (!emitted(emitter_.emitData(piece_)))
+                    return false;
+                filled_ = 0;
+            }
+        }
+        return true;
+    }
+
+    bool emitted(bool ok)
+    {
+        if (!ok && emitter_.outOfMemory())
+            return failHeader(kMsgCantAllocMemory, 0);
+        return ok;
+    }
+
+    std::string text(int id, int channels) const
+    {
+        if (id == kMsgWaveTooManyChannels)
+            return reports_.texts.format(id, path_.c_str(), channels);
+        if (id == kMsgCantAllocMemory)
+            return reports_.texts.text(id);
+        return reports_.texts.format(id, path_.c_str());
+    }
+
+    // Header, format and memory failures: a red log line, and the burn
+    // dialog is told as well so that the burn ends on its error page.
+    bool failHeader(int id, int channels)
+    {
+        std::string message = text(id, channels);
+        base::postLog(reports_.notifier, message, base::LogKind::Error);
+        postBurnError(reports_.notifier, std::move(message));
+        sink_.stopEvent().set();
+        return false;
+    }
+
+    bool failData()
+    {
+        postBurnError(reports_.notifier, text(kMsgWaveHeaderError, 0));
+        sink_.stopEvent().set();
+        return false;
+    }
+
+    const std::filesystem::path& path_;
+    BlockSink& sink_;
+    const ProducerReports& reports_;
+    BlockEmitter emitter_;
+    std::vector<std::int16_t> piece_;
+    std::size_t filled_ = 0; // bytes of the pending piece
+};
+
+} // namespace
+
+void postBurnError(base::Notifier& notifier, std::string text)
+{
+    base::Message m;
+    m.id = kMsgBurnError;
+    m.text = std::move(text);
+    notifier.post(std::move(m));
+}
+
+bool produceWaveTrack(const std::filesystem::path& path, BlockSink& sink, const ProducerReports& reports,
+                      const ProducerOptions& options)
+{
+    WaveTrack track(path, sink, reports, options);
+    return track.run();
+}
+
+} // namespace audio
