@@ -31,6 +31,7 @@
 
 namespace {
 
+constexpr int kFailingInquiryTarget = STANDIN_FAILING_INQUIRY_TARGET;
 aspi::SRB_ExecSCSICmd lastRequest{};
 std::uint32_t requestCount = 0;
 
@@ -101,8 +102,7 @@ EXPORT aspi::DWORD SendASPI32Command(void* request)
     srb->SRB_Status = aspi::SS_PENDING;
     switch (srb->CDBByte[0]) {
     case 0x12:
-        constexpr int failing = STANDIN_FAILING_INQUIRY_TARGET;
-        if (failing >= 0 && srb->SRB_Target == failing) {
+        if (kFailingInquiryTarget >= 0 && srb->SRB_Target == kFailingInquiryTarget) {
             srb->SRB_HaStat = aspi::HASTAT_SEL_TO;
             finish(*srb, aspi::SS_ERR);
             break;
