@@ -76,6 +76,8 @@ void TrackListModel::insertRow(TrackItem item)
     r.checked = item.initiallyChecked;
     r.numberText = r.checked ? numberText(checkedCount() + 1) : kUncheckedText;
     r.item = std::make_unique<TrackItem>(std::move(item));
+    if (observer_)
+        observer_->rowAboutToBeInserted(rows_.size());
     rows_.push_back(std::move(r));
     if (observer_)
         observer_->rowInserted(rows_.size() - 1);
@@ -142,6 +144,8 @@ void TrackListModel::deleteSelected()
         return;
     const std::size_t row = *selected_;
     selected_.reset();
+    if (observer_)
+        observer_->rowAboutToBeRemoved(row);
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(row));
     if (observer_)
         observer_->rowRemoved(row);
@@ -156,6 +160,8 @@ void TrackListModel::deleteSelected()
 void TrackListModel::deleteAll()
 {
     modified_ = true;
+    if (observer_)
+        observer_->rowsAboutToBeCleared();
     rows_.clear();
     selected_.reset();
     dragging_ = false;
@@ -173,6 +179,8 @@ void TrackListModel::removeRow(std::size_t row)
         selected_.reset();
     else if (selected_ && *selected_ > row)
         --*selected_;
+    if (observer_)
+        observer_->rowAboutToBeRemoved(row);
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(row));
     if (observer_)
         observer_->rowRemoved(row);
@@ -261,6 +269,8 @@ void TrackListModel::newLayout()
 {
     layoutPath_.clear();
     modified_ = false;
+    if (observer_)
+        observer_->rowsAboutToBeCleared();
     rows_.clear();
     selected_.reset();
     dragging_ = false;

@@ -7,8 +7,12 @@ namespace layout {
 class TrackListObserver {
 public:
     virtual ~TrackListObserver() = default;
+    // Each structural change is announced before and reported after it.
+    virtual void rowAboutToBeInserted(std::size_t row) = 0;
     virtual void rowInserted(std::size_t row) = 0;
+    virtual void rowAboutToBeRemoved(std::size_t row) = 0;
     virtual void rowRemoved(std::size_t row) = 0;
+    virtual void rowsAboutToBeCleared() = 0;
     virtual void rowsCleared() = 0;
     // Any text or the check state of the row changed.
     virtual void rowChanged(std::size_t row) = 0;

@@ -8,7 +8,8 @@
 #include "layout/add_messages.h"
 #include "layout/add_thread.h"
 #include "layout/file_inspection.h"
-#include "layout/wave_files.h"
+#include "support/temp_dir.h"
+#include "support/wave_fixture.h"
 
 namespace layout {
 namespace {
@@ -54,9 +55,9 @@ protected:
 
 TEST_F(AddThreadTest, DeliversRowsInQueueOrderAndLogsRefusals)
 {
-    testing::writeWave(dir / "one.wav", 1764000);               // 10 s → 11 s
-    testing::writeWave(dir / "two.Wav", 705600, 1, 22050);      // 16 s of mono 22,050 Hz → 17 s
-    testing::writeWave(dir / "three.WAV", 1000, 2, 44100, 8);   // 8-bit: refused
+    testsupport::writeWaveFile(dir / "one.wav", {44100, 2, 16, 441000});   // 10 s → 11 s
+    testsupport::writeWaveFile(dir / "two.Wav", {22050, 1, 16, 352800});   // 16 s → 17 s
+    testsupport::writeWaveFile(dir / "three.WAV", {44100, 2, 8, 1000});    // 8-bit: refused
     testsupport::writeFile(dir / "song.mp3", "ID3");
     testsupport::writeFile(dir / "README", "text");
     testsupport::writeFile(dir / ".hidden", "x");
@@ -109,7 +110,7 @@ TEST_F(AddThreadTest, LaterRequestsAreTakenWhileIdleAndACleanBatchAsksForNoLog)
 {
     AddThread thread(queue, owner, texts);
     std::this_thread::sleep_for(50ms);
-    testing::writeWave(dir / "late.wav", 4);
+    testsupport::writeWaveFile(dir / "late.wav", {44100, 2, 16, 1});
     queue.append(request("late.wav"));
     ASSERT_TRUE(waitForDrained(owner));
     EXPECT_EQ(addedItems(owner).size(), 1u);

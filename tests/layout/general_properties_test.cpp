@@ -3,7 +3,8 @@
 #include "base/text_lookup.h"
 #include "layout/general_properties.h"
 #include "layout/track_list_model.h"
-#include "layout/wave_files.h"
+#include "support/temp_dir.h"
+#include "support/wave_fixture.h"
 
 namespace layout {
 namespace {
@@ -14,7 +15,7 @@ TEST(GeneralProperties, WaveFileShowsSizeLengthAndPcmInfo)
     base::TextLookup texts;
     TrackListModel model(texts);
     const std::string path = (dir / "tune.wav").string();
-    testing::writeWave(path, 1764000);
+    testsupport::writeWaveFile(path, {44100, 2, 16, 441000});
 
     TrackItem item;
     item.title = "tune";
