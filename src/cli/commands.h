@@ -9,5 +9,12 @@ namespace cli {
 using Args = std::vector<std::string>;
 
 int runInfo(const Args& args); // cmd_info.cpp
+int runDecode(const Args& args); // cmd_decode.cpp
+int runDevices(const Args& args); // cmd_devices.cpp
+int runReadToc(const Args& args); // cmd_devices.cpp
+int runEject(const Args& args); // cmd_devices.cpp
+
+int runVdrive(const Args& args); // cmd_vdrive.cpp
+int runToc(const Args& args); // cmd_toc.cpp
 
 } // namespace cli

@@ -17,6 +17,12 @@ struct Command {
 // One line per sub-command.
 constexpr Command kCommands[] = {
     {"info", "FILE...  show what each file would add to the CD layout", cli::runInfo},
+    {"decode", "FILE OUT.wav [--normalize]  write the blocks a burn would produce as a WAVE file", cli::runDecode},
+    {"devices", "list the CD devices, the recorder and the driver it gets (writes device.txt)", cli::runDevices},
+    {"read-toc", "[--reader N]  print the table of contents of the disc in a reader", cli::runReadToc},
+    {"eject", "[--reader N]  open the tray of a reader", cli::runEject},
+    {"vdrive", "show|insert|eject|load|remove|image [DRIVE] [cd-r|cd-rw|FILE.cue]  a virtual drive of vdrive.ini", cli::runVdrive},
+    {"toc", "[--cd-text] [--album-title T] [--album-artist A] [--raw] FILE...  show the disc layout, cue sheet and CD-TEXT a burn would send", cli::runToc},
     {"", "", nullptr},
 };
 
