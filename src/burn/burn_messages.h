@@ -1,0 +1,68 @@
+#pragma once
+
+// The numbers of the burn: window messages between the burn workers and the
+// burn dialog, and the message-table texts the burn shows.
+namespace burn {
+
+// Window messages posted to the burn dialog.
+inline constexpr int kMsgNormalizeProgress = 1224; // work done / work total
+inline constexpr int kMsgNormalizeDone = 1225;
+inline constexpr int kMsgAudioWriting = 1226;      // StartDAO succeeded
+inline constexpr int kMsgBurnFailed = 1227;        // text: the error message
+inline constexpr int kMsgLeadInProgress = 1228;    // value / total
+inline constexpr int kMsgTrackProgress = 1229;     // value / total
+inline constexpr int kMsgClosingProgress = 1230;   // value / total
+inline constexpr int kMsgBurnSucceeded = 1231;
+inline constexpr int kMsgTrackDataDone = 1232;
+inline constexpr int kMsgFlushingCache = 1237;
+inline constexpr int kMsgPleaseWait = 1238;
+
+// Texts of the message table.
+inline constexpr int kTextCantOpenFile = 104;
+inline constexpr int kTextCantAllocMemory = 105;
+inline constexpr int kTextWriteDataError = 115;
+inline constexpr int kTextClose = 156;
+inline constexpr int kTextDiscInfoError = 157;
+inline constexpr int kTextInsertBlank = 158;
+inline constexpr int kTextNoInternalDriver = 159;
+inline constexpr int kTextNotReady = 160;
+inline constexpr int kTextSummary = 164;
+inline constexpr int kTextFlushingCache = 166;
+inline constexpr int kTextSendingCueSheet = 167;
+inline constexpr int kTextPleaseWait = 169;
+inline constexpr int kTextBurnedSuccessfully = 172;
+inline constexpr int kTextSimulationPassed = 173;
+inline constexpr int kTextNoWriter = 178;
+inline constexpr int kTextDiscTooSmall = 213;
+inline constexpr int kTextOverBurn = 214;
+inline constexpr int kTextNoTrackChecked = 287;
+inline constexpr int kTextSimulationStarted = 309;
+inline constexpr int kTextBurningStarted = 310;
+inline constexpr int kTextSimulationCompleted = 311;
+inline constexpr int kTextBurningCompleted = 312;
+inline constexpr int kTextSimulation = 318;
+inline constexpr int kTextConvertedTracks = 334;
+inline constexpr int kTextCheckSourceProperties = 335;
+inline constexpr int kTextSimulationQuestion = 336;
+
+// Texts added on Linux: the burn dialog's own labels, and refusals.
+inline constexpr int kTextBurnDialogCaption = 3400;  // "Burning Audio CD"
+inline constexpr int kTextSimulate = 3401;
+inline constexpr int kTextWriteCd = 3402;
+inline constexpr int kTextWritingSpeed = 3403;
+inline constexpr int kTextNormalize = 3404;
+inline constexpr int kTextWriteCdText = 3405;
+inline constexpr int kTextStageNormalizing = 3406;
+inline constexpr int kTextStageTableOfContents = 3407;
+inline constexpr int kTextStageTrackData = 3408;
+inline constexpr int kTextStageClosing = 3409;
+inline constexpr int kTextOk = 3410;
+inline constexpr int kTextCancel = 3411;
+inline constexpr int kTextErrorPage = 3412;
+inline constexpr int kTextCancelledPage = 3413;
+inline constexpr int kTextSuccessPage = 3414;
+inline constexpr int kTextSpeedFactor = 3415;         // "%dx"
+inline constexpr int kTextSpeedMaximum = 3416;        // "Maximum"
+inline constexpr int kTextTooManyTracks = 3417;       // more than 99 checked tracks
+
+} // namespace burn

@@ -1,0 +1,448 @@
+#include "burn/burn_session.h"
+
+#include <algorithm>
+
+#include "burn/burn_messages.h"
+#include "burn/decode_dispatch_thread.h"
+#include "burn/normalize_thread.h"
+#include "burn/write_thread.h"
+#include "driver/cdr_driver.h"
+
+namespace burn {
+
+namespace {
+
+constexpr const char* kMessageCaption = "Sonatrix";
+constexpr const char* kDialogSection = "BurnNow_DIALOG";
+constexpr std::uint64_t k74MinuteBytes = 783216000;
+constexpr std::uint64_t k80MinuteBytes = 846720000;
+constexpr std::int32_t k80MinuteFrames = 360000;
+
+constexpr int kStageNormalize = 0;
+constexpr int kStageTableOfContents = 1;
+constexpr int kStageTrackData = 2;
+constexpr int kStageClosing = 3;
+
+} // namespace
+
+int perMille(std::int64_t value, std::int64_t total)
+{
+    if (total == 0)
+        total = 1;
+    std::int64_t p = value / total;
+    return static_cast<int>(std::clamp<std::int64_t>(p, 0, 1000));
+}
+
+std::string percentText(int perMilleValue)
+{
+    return std::to_string(perMilleValue / 10) + "." + std::to_string(perMilleValue % 10) + "%";
+}
+
+std::uint64_t nominalCapacityBytes(std::int32_t capacityFrames)
+{
+    return capacityFrames < k80MinuteFrames ? k74MinuteBytes : k80MinuteBytes;
+}
+
+std::vector<std::string> speedList(const std::string& driverName, const base::TextLookup& texts)
+{
+    static constexpr std::array<int, 6> kMmcFactors{1, 2, 4, 8, 12, 0};
+    static constexpr std::array<int, 6> kRawFactors{1, 2, 4, 8, 0, 0};
+    const auto& factors = driverName == "RAW" ? kRawFactors : kMmcFactors;
+    std::vector<std::string> list;
+    for (int factor : factors)
+        list.push_back(factor == 0 ? texts.text(kTextSpeedMaximum) : texts.format(kTextSpeedFactor, factor));
+    return list;
+}
+
+std::string summaryText(const base::TextLookup& texts, std::size_t tracks, std::uint64_t totalBytes,
+                        std::chrono::milliseconds elapsed)
+{
+    const auto ms = static_cast<std::uint64_t>(std::max<std::int64_t>(elapsed.count(), 0));
+    return texts.format(kTextSummary, static_cast<int>(tracks), static_cast<int>(totalBytes / 10584000),
+                        static_cast<int>((totalBytes / 176400) % 60), static_cast<int>(ms / 60000),
+                        static_cast<int>((ms / 1000) % 60));
+}
+
+BurnSession::BurnSession(PreparedBurn burn, Services services)
+    : job_(std::move(burn.job)), items_(std::move(burn.items)), cdTextCapable_(burn.cdTextCapable),
+      services_(services)
+{
+    initialiseView();
+}
+
+BurnSession::~BurnSession()
+{
+    job_->stopEvent.set();
+    waitForWorkers();
+}
+
+void BurnSession::initialiseView()
+{
+    const base::TextLookup& texts = services_.texts;
+    const BurnSettings& s = job_->settings;
+    const std::string title = texts.lookup(kDialogSection, "Title");
+    view_.caption = title.empty() ? texts.text(kTextBurnDialogCaption) : title;
+    view_.page = BurnPage::Settings;
+    view_.parameters.simulate = s.simulate;
+    view_.parameters.normalize = s.normalize.normalize;
+    view_.parameters.speedIndex = s.speedIndex();
+    view_.parameters.cdTextEnabled = cdTextCapable_ || s.forceCdText;
+    view_.parameters.cdText = view_.parameters.cdTextEnabled && s.writeCdText;
+    const std::string driverName = job_->driver ? job_->driver->name() : std::string();
+    view_.speedList = speedList(driverName, texts);
+    view_.stageLabels = {texts.text(kTextStageNormalizing),
+                         texts.text(driverName == "MMC" ? kTextSendingCueSheet : kTextStageTableOfContents),
+                         texts.text(kTextStageTrackData), texts.text(kTextStageClosing)};
+    view_.stages.fill(StageMark::Waiting);
+    view_.actionText = texts.text(kTextOk);
+    view_.cancelText = texts.text(kTextCancel);
+    view_.actionEnabled = true;
+    view_.progressText = percentText(0);
+}
+
+void BurnSession::setObserver(BurnSessionObserver* observer)
+{
+    observer_ = observer;
+    changed();
+}
+
+void BurnSession::changed()
+{
+    if (observer_)
+        observer_->viewChanged(view_);
+}
+
+void BurnSession::closeWith(DialogResult result)
+{
+    if (observer_)
+        observer_->closeDialog(result);
+}
+
+base::Answer BurnSession::ask(int textId, base::Buttons buttons, base::Icon icon)
+{
+    return services_.prompter.ask(services_.texts.text(textId), kMessageCaption, buttons, icon);
+}
+
+void BurnSession::setSimulate(bool simulate)
+{
+    if (state_ != BurnState::Idle)
+        return;
+    view_.parameters.simulate = simulate;
+    changed();
+}
+
+void BurnSession::setSpeedIndex(int index)
+{
+    if (state_ != BurnState::Idle || index < 0 || index >= static_cast<int>(view_.speedList.size()))
+        return;
+    view_.parameters.speedIndex = index;
+    changed();
+}
+
+void BurnSession::setNormalize(bool normalize)
+{
+    if (state_ != BurnState::Idle)
+        return;
+    view_.parameters.normalize = normalize;
+    changed();
+}
+
+void BurnSession::setCdText(bool cdText)
+{
+    if (state_ != BurnState::Idle || !view_.parameters.cdTextEnabled)
+        return;
+    view_.parameters.cdText = cdText;
+    changed();
+}
+
+bool BurnSession::applySettingsPage()
+{
+    BurnSettings& s = job_->settings;
+    s.normalize.normalize = view_.parameters.normalize;
+    s.simulate = view_.parameters.simulate;
+    s.burnSpeed = view_.parameters.speedIndex;
+    // A box the page offers is honoured, also when it is offered only
+    // because "ForceCDText" is on.
+    s.writeCdText = view_.parameters.cdTextEnabled && view_.parameters.cdText;
+    if (job_->driver) {
+        job_->driver->settings.burnSpeed = s.speedIndex();
+        job_->driver->settings.simulate = s.simulate;
+    }
+    return true;
+}
+
+void BurnSession::pressAction()
+{
+    switch (state_) {
+    case BurnState::Idle:
+        break;
+    case BurnState::Failed:
+    case BurnState::Succeeded:
+        closeWith(DialogResult::Cancel);
+        return;
+    default:
+        return;
+    }
+    applySettingsPage();
+    if (job_->settings.simulate && ask(kTextSimulationQuestion, base::Buttons::YesNo, base::Icon::Question) !=
+                                       base::Answer::Yes)
+        return;
+    if (!job_->driver) {
+        ask(kTextNoInternalDriver, base::Buttons::Ok, base::Icon::Error);
+        return;
+    }
+    if (!checkMedium())
+        return;
+    start();
+}
+
+bool BurnSession::checkMedium()
+{
+    driver::CDRDriver& driver = *job_->driver;
+    for (;;) {
+        if (driver.TestUnitReady() == driver::kUnitNotReady) {
+            if (ask(kTextNotReady, base::Buttons::RetryCancel, base::Icon::Warning) == base::Answer::Retry)
+                continue;
+            return false;
+        }
+        int blank = 0;
+        std::int32_t capacity = 0;
+        if (!driver.ReadDiscStatus(blank, capacity)) {
+            ask(kTextDiscInfoError, base::Buttons::Ok, base::Icon::Error);
+            return false;
+        }
+        if (!blank) {
+            driver.LoadUnload(true);
+            if (ask(kTextInsertBlank, base::Buttons::RetryCancel, base::Icon::Warning) == base::Answer::Retry)
+                continue;
+            return false;
+        }
+        return checkCapacity(capacity);
+    }
+}
+
+bool BurnSession::checkCapacity(std::int32_t capacityFrames)
+{
+    const std::uint64_t total = job_->totalBytes;
+    const std::uint64_t discBytes = static_cast<std::uint64_t>(std::max<std::int32_t>(capacityFrames, 0)) * kFrameBytes;
+    if (total > discBytes) {
+        ask(kTextDiscTooSmall, base::Buttons::Ok, base::Icon::Error);
+        return false;
+    }
+    if (total > nominalCapacityBytes(capacityFrames))
+        return ask(kTextOverBurn, base::Buttons::YesNo, base::Icon::Question) == base::Answer::Yes;
+    return true;
+}
+
+void BurnSession::start()
+{
+    view_.page = BurnPage::Progress;
+    if (job_->settings.simulate)
+        view_.caption = view_.caption + " [" + services_.texts.text(kTextSimulation) + "]";
+    state_ = BurnState::Normalizing;
+    view_.actionEnabled = false;
+    job_->notify = &services_.workerMessages;
+    startTime_ = std::chrono::steady_clock::now();
+    mark(kStageNormalize, StageMark::Active);
+    setProgress(0, percentText(0));
+    if (!job_->settings.normalize.normalize) {
+        startWriting();
+        return;
+    }
+    BurnJob* job = job_.get();
+    normalizeThread_ = std::thread([job] { NormalizeThread(*job); });
+    changed();
+}
+
+void BurnSession::startWriting()
+{
+    if (normalizeThread_.joinable())
+        normalizeThread_.join();
+    mark(kStageNormalize, StageMark::Done);
+    mark(kStageTableOfContents, StageMark::Active);
+    setProgress(0, percentText(0));
+    // The scan's results stay with the rows, so that the next burn of the
+    // same layout does not scan again. A track no scan measured keeps its
+    // peak unknown.
+    for (std::size_t i = 0; i < items_.size() && i < job_->tracks.size(); ++i) {
+        const BurnJobTrack& track = job_->tracks[i];
+        if (!items_[i] || !track.peakKnown)
+            continue;
+        items_[i]->peak = track.peak;
+        items_[i]->peakKnown = true;
+        items_[i]->leaveUnscaled = track.leaveUnscaled;
+    }
+    BurnJob* job = job_.get();
+    job->writerFinished = std::make_shared<base::ManualResetEvent>(false);
+    decodeThread_ = std::thread([job] { DecodeDispatchThread(*job); });
+    writeThread_ = std::thread([job] { WriteThread(*job); });
+    state_ = BurnState::Writing;
+    changed();
+}
+
+void BurnSession::startEject()
+{
+    if (job_->driver)
+        services_.ejector.start(*job_->driver, job_->writerFinished);
+}
+
+void BurnSession::fail(const std::string& text)
+{
+    if (state_ == BurnState::Failed) {
+        // The burn has already failed; a later report only goes to the log.
+        if (services_.log)
+            base::postLog(*services_.log, text, base::LogKind::Error);
+        return;
+    }
+    const BurnState was = state_;
+    view_.page = BurnPage::Error;
+    view_.errorText = text;
+    if (services_.log)
+        base::postLog(*services_.log, text, base::LogKind::Error);
+    if (observer_)
+        observer_->showLog();
+    view_.cancelText = services_.texts.text(kTextClose);
+    job_->queue.FreeBlockQueue();
+    if (was == BurnState::Writing)
+        startEject();
+    state_ = BurnState::Failed;
+    changed();
+}
+
+void BurnSession::succeed()
+{
+    mark(kStageClosing, StageMark::Done);
+    view_.page = BurnPage::Success;
+    view_.cancelText = services_.texts.text(kTextClose);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - startTime_);
+    view_.summaryText = summaryText(services_.texts, job_->tracks.size(), job_->totalBytes, elapsed);
+    view_.statusText =
+        services_.texts.text(job_->settings.simulate ? kTextSimulationPassed : kTextBurnedSuccessfully);
+    state_ = BurnState::Succeeded;
+    changed();
+}
+
+void BurnSession::pressCancel()
+{
+    switch (state_) {
+    case BurnState::Idle:
+    case BurnState::Failed:
+    case BurnState::Cancelled:
+        closeWith(DialogResult::Cancel);
+        return;
+    case BurnState::Succeeded:
+        closeWith(DialogResult::Ok);
+        return;
+    case BurnState::Normalizing:
+    case BurnState::Writing:
+        break;
+    }
+    const BurnState was = state_;
+    job_->stopEvent.set();
+    job_->queue.FreeBlockQueue();
+    view_.page = BurnPage::Cancelled;
+    view_.cancelText = services_.texts.text(kTextClose);
+    if (was == BurnState::Writing)
+        startEject();
+    state_ = BurnState::Cancelled;
+    changed();
+}
+
+void BurnSession::mark(int stage, StageMark mark)
+{
+    view_.stages[static_cast<std::size_t>(stage)] = mark;
+}
+
+void BurnSession::setProgress(int percent, std::string text)
+{
+    view_.progressPercent = percent;
+    view_.progressText = std::move(text);
+}
+
+void BurnSession::showProgress(std::int64_t value, std::int64_t total)
+{
+    const int p = perMille(value, total);
+    setProgress(p / 10, percentText(p));
+    changed();
+}
+
+void BurnSession::handle(const base::Message& message)
+{
+    const bool writing = state_ == BurnState::Writing;
+    switch (message.id) {
+    case base::kMsgLogLine:
+        if (services_.log)
+            services_.log->post(message);
+        return;
+    case kMsgNormalizeProgress:
+        if (state_ == BurnState::Normalizing)
+            showProgress(message.wParam, message.lParam);
+        return;
+    case kMsgNormalizeDone:
+        if (state_ == BurnState::Normalizing)
+            startWriting();
+        return;
+    case kMsgBurnFailed:
+        if (state_ != BurnState::Idle && state_ != BurnState::Succeeded)
+            fail(message.text);
+        return;
+    default:
+        break;
+    }
+    if (!writing)
+        return;
+    switch (message.id) {
+    case kMsgAudioWriting:
+        mark(kStageTableOfContents, StageMark::Done);
+        mark(kStageTrackData, StageMark::Active);
+        setProgress(0, percentText(0));
+        changed();
+        break;
+    case kMsgLeadInProgress:
+    case kMsgTrackProgress:
+    case kMsgClosingProgress:
+        showProgress(message.wParam, message.lParam);
+        break;
+    case kMsgTrackDataDone:
+        setProgress(0, "0%");
+        mark(kStageTrackData, StageMark::Done);
+        mark(kStageClosing, StageMark::Active);
+        changed();
+        break;
+    case kMsgFlushingCache:
+        setProgress(100, services_.texts.text(kTextFlushingCache));
+        changed();
+        break;
+    case kMsgPleaseWait:
+        setProgress(0, services_.texts.text(kTextPleaseWait));
+        changed();
+        break;
+    case kMsgBurnSucceeded:
+        succeed();
+        break;
+    default:
+        break;
+    }
+}
+
+bool BurnSession::ended() const
+{
+    return state_ == BurnState::Failed || state_ == BurnState::Succeeded || state_ == BurnState::Cancelled;
+}
+
+void BurnSession::waitForWorkers()
+{
+    for (std::thread* t : {&normalizeThread_, &decodeThread_, &writeThread_})
+        if (t->joinable())
+            t->join();
+    // A producer may have queued one more block after the queue was freed.
+    job_->queue.FreeBlockQueue();
+}
+
+bool BurnSession::workersRunning() const
+{
+    return normalizeThread_.joinable() || decodeThread_.joinable() || writeThread_.joinable();
+}
+
+} // namespace burn

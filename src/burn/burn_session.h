@@ -1,0 +1,160 @@
+#pragma once
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/notifier.h"
+#include "base/prompter.h"
+#include "base/text_lookup.h"
+#include "burn/burn_job.h"
+#include "burn/burn_now.h"
+#include "burn/ejector.h"
+
+namespace burn {
+
+// The burn dialog's states.
+enum class BurnState { Idle = 0, Normalizing = 1, Writing = 2, Failed = 3, Succeeded = 4, Cancelled = 5 };
+
+enum class BurnPage { Settings, Progress, Error, Success, Cancelled };
+enum class StageMark { Waiting, Active, Done };
+enum class DialogResult { Ok, Cancel };
+
+inline constexpr int kStageCount = 4;
+
+// The settings page's controls.
+struct BurnParameters {
+    bool simulate = false;
+    int speedIndex = 0;      // into speedList
+    bool normalize = true;
+    bool cdText = false;
+    bool cdTextEnabled = false;
+};
+
+// Everything the burn dialog shows; the dialog renders it as it is.
+struct BurnDialogView {
+    std::string caption;
+    BurnPage page = BurnPage::Settings;
+    BurnParameters parameters;
+    std::vector<std::string> speedList;
+    std::array<std::string, kStageCount> stageLabels;
+    std::array<StageMark, kStageCount> stages{};
+    int progressPercent = 0;      // the bar, 0 … 100
+    std::string progressText;     // "12.5%", or a status text
+    std::string errorText;        // error page
+    std::string summaryText;      // success page: message 164
+    std::string statusText;       // success page: message 172 or 173
+    std::string actionText;
+    std::string cancelText;
+    bool actionEnabled = true;
+};
+
+class BurnSessionObserver {
+public:
+    virtual ~BurnSessionObserver() = default;
+    // The view changed; render it.
+    virtual void viewChanged(const BurnDialogView& view) = 0;
+    // The dialog is to close with this result.
+    virtual void closeDialog(DialogResult result) = 0;
+    // Bring the log window into view (after a failure).
+    virtual void showLog() {}
+};
+
+// The burn dialog's rules, without the dialog: the settings page, the
+// medium and capacity checks, the normalisation pre-pass and the burn
+// threads, their progress stage by stage, and the three outcomes with the
+// eject after a failed or cancelled write. It lives on the dialog's thread:
+// workers post their messages to services.workerMessages, and whoever owns
+// that notifier hands them to handle() on this thread.
+class BurnSession {
+public:
+    struct Services {
+        const base::TextLookup& texts;
+        base::Prompter& prompter;
+        base::Notifier& workerMessages; // the burn threads report here
+        base::Notifier* log = nullptr;  // the log window, when it exists
+        Ejector& ejector;
+    };
+
+    BurnSession(PreparedBurn burn, Services services);
+    // Stops the burn threads if they still run and waits for them.
+    ~BurnSession();
+    BurnSession(const BurnSession&) = delete;
+    BurnSession& operator=(const BurnSession&) = delete;
+
+    void setObserver(BurnSessionObserver* observer);
+    const BurnDialogView& view() const { return view_; }
+    BurnState state() const { return state_; }
+    const BurnJob& job() const { return *job_; }
+    // The settings as the settings page applied them (for the caller to keep).
+    const BurnSettings& settings() const { return job_->settings; }
+
+    // The settings page.
+    void setSimulate(bool simulate);
+    void setSpeedIndex(int index);
+    void setNormalize(bool normalize);
+    void setCdText(bool cdText);
+
+    // The dialog's two buttons.
+    void pressAction();
+    void pressCancel();
+    // A worker message, on the dialog's thread.
+    void handle(const base::Message& message);
+
+    // True once the burn has ended (failed, succeeded or cancelled).
+    bool ended() const;
+    // Waits for the burn threads (after an end they finish on their own).
+    void waitForWorkers();
+    bool workersRunning() const;
+
+private:
+    void initialiseView();
+    bool applySettingsPage();
+    bool checkMedium();
+    bool checkCapacity(std::int32_t capacityFrames);
+    void start();
+    void startWriting();
+    void fail(const std::string& text);
+    void succeed();
+    void showProgress(std::int64_t value, std::int64_t total);
+    void setProgress(int percent, std::string text);
+    void mark(int stage, StageMark mark);
+    void closeWith(DialogResult result);
+    void changed();
+    base::Answer ask(int textId, base::Buttons buttons, base::Icon icon);
+    void startEject();
+
+    std::unique_ptr<BurnJob> job_;
+    std::vector<layout::TrackItem*> items_;
+    bool cdTextCapable_ = false;
+    Services services_;
+    BurnSessionObserver* observer_ = nullptr;
+    BurnState state_ = BurnState::Idle;
+    BurnDialogView view_;
+    std::chrono::steady_clock::time_point startTime_;
+    std::thread normalizeThread_;
+    std::thread decodeThread_;
+    std::thread writeThread_;
+};
+
+// Progress in tenths of a percent: value / total (a total of 0 counts as
+// 1), capped at 1,000.
+int perMille(std::int64_t value, std::int64_t total);
+// "%d.%d%%" of a per-mille value.
+std::string percentText(int perMille);
+
+// The nominal capacity of a disc of this many frames: 74 minutes below
+// 360,000 frames, else 80 minutes, in bytes.
+std::uint64_t nominalCapacityBytes(std::int32_t capacityFrames);
+
+// The speed list of a driver: "%dx" per factor, the maximum by name.
+std::vector<std::string> speedList(const std::string& driverName, const base::TextLookup& texts);
+
+// The success page's summary (message 164).
+std::string summaryText(const base::TextLookup& texts, std::size_t tracks, std::uint64_t totalBytes,
+                        std::chrono::milliseconds elapsed);
+
+} // namespace burn

@@ -1,0 +1,72 @@
+#include "burn/first_start_recorder.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "device/pass_through_transport.h"
+
+namespace burn {
+
+std::string defaultVirtualRecorderConfig()
+{
+    return "; Sonatrix's virtual drives, reached through its ASPI manager (setting UseASPIManager=1).\n"
+           "; Written on the first start because no optical writer was found.\n"
+           "; Every burn becomes a disc image (.cue/.bin/.cdt) in image_folder; afterwards\n"
+           "; the drive holds a fresh blank CD-R again.\n"
+           "[Image Recorder]\n"
+           "vendor = SONATRIX\n"
+           "product = VIRTUAL CD-RW\n"
+           "medium = cd-r\n"
+           "capacity = 80\n"
+           "image_recorder = yes\n"
+           "image_folder = images\n"
+           "write_modes = sao, raw\n"
+           "speed = 0\n";
+}
+
+bool ensureVirtualRecorderConfig(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec))
+        return true;
+    if (file.has_parent_path())
+        std::filesystem::create_directories(file.parent_path(), ec);
+    const std::filesystem::path temporary = file.string() + ".new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << defaultVirtualRecorderConfig();
+        if (!out.flush())
+            return false;
+    }
+    std::filesystem::rename(temporary, file, ec);
+    if (ec) {
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
+
+FirstStartChoice chooseFirstStartRecorder(bool firstStart, int& useAspiManager,
+                                          const std::filesystem::path& virtualDriveFile,
+                                          const std::function<bool()>& realWriterPresent)
+{
+    FirstStartChoice choice;
+    if (firstStart && useAspiManager == 0 && !(realWriterPresent && realWriterPresent())) {
+        useAspiManager = 1;
+        choice.virtualRecorder = true;
+    }
+    if (useAspiManager != 0) {
+        std::error_code ec;
+        const bool existed = std::filesystem::exists(virtualDriveFile, ec);
+        choice.wroteConfig = !existed && ensureVirtualRecorderConfig(virtualDriveFile);
+    }
+    return choice;
+}
+
+bool systemHasOpticalWriter()
+{
+    device::PassThroughTransport transport(device::TransportSettings{});
+    return transport.Init(0, 1) != 0 && !transport.writers().empty();
+}
+
+} // namespace burn
