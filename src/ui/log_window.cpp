@@ -1,0 +1,58 @@
+#include "ui/log_window.h"
+
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "base/text_util.h"
+#include "layout/layout_texts.h"
+
+namespace ui {
+
+namespace {
+const QColor kInformationColour(0x00, 0x00, 0x80);
+const QColor kErrorColour(0x80, 0x00, 0x00);
+constexpr int kMaxLineBytes = 1023;
+} // namespace
+
+QString logLineText(const std::string& text, QTime time)
+{
+    QString body = QString::fromStdString(base::cutUtf8(text, kMaxLineBytes));
+    while (body.endsWith('\n') || body.endsWith('\r'))
+        body.chop(1);
+    return QString::asprintf("[%02d:%02d:%02d]    ", time.hour(), time.minute(), time.second()) + body;
+}
+
+LogWindow::LogWindow(const base::TextLookup& texts, QWidget* parent) : QDialog(parent), view_(new QTextEdit(this))
+{
+    std::string title = texts.lookup("LOG_DIALOG", "Title");
+    if (title.empty())
+        title = texts.text(layout::kMsgLogTitle);
+    setWindowTitle(QString::fromStdString(title));
+    view_->setReadOnly(true);
+    view_->setLineWrapMode(QTextEdit::NoWrap);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(view_);
+    resize(560, 300);
+}
+
+void LogWindow::appendLine(const std::string& text, base::LogKind kind, QTime time)
+{
+    QTextCursor cursor(view_->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!view_->document()->isEmpty())
+        cursor.insertBlock();
+    QTextCharFormat format;
+    format.setForeground(kind == base::LogKind::Error ? kErrorColour : kInformationColour);
+    cursor.insertText(logLineText(text, time), format);
+    view_->setTextCursor(cursor);
+    view_->ensureCursorVisible();
+}
+
+QString LogWindow::plainText() const
+{
+    return view_->toPlainText();
+}
+
+} // namespace ui

@@ -1,0 +1,45 @@
+#include "ui/main_menu.h"
+
+#include <vector>
+
+#include "ui/main_window.h"
+
+namespace ui {
+
+std::span<const MenuEntry> mainMenuEntries()
+{
+    using C = Command;
+    static const std::vector<MenuEntry> entries = {
+        {0, "&New CD Layout", QKeySequence(Qt::CTRL | Qt::Key_N), C::NewLayout, false},
+        {0, "&Open CD Layout...", QKeySequence(Qt::CTRL | Qt::Key_O), C::OpenLayout, false},
+        {0, "&Save", QKeySequence(Qt::CTRL | Qt::Key_S), C::Save, false},
+        {0, "Save As...", {}, C::SaveAs, false},
+        {0, "CD Text &Info...", {}, C::CdTextInfo, false, true},
+        {0, "Print Cover...", {}, C::PrintCover, false},
+        {0, "&Log", {}, C::Log, true},
+        {0, "&Exit", {}, C::Exit, true, true},
+        {1, "Add &Files...", QKeySequence(Qt::CTRL | Qt::Key_F), C::AddFiles, true},
+        {1, "&Delete", QKeySequence(Qt::Key_Delete), C::Delete, true},
+        {1, "Delete All", {}, C::DeleteAll, true},
+        {1, "Move &Up", {}, C::MoveUp, true, true},
+        {1, "Move &Down", {}, C::MoveDown, true},
+        {1, "Select &All", QKeySequence(Qt::CTRL | Qt::Key_A), C::SelectAll, true, true},
+        {1, "Select None", {}, C::SelectNone, true},
+        {1, "&Clear Search Result", QKeySequence(Qt::CTRL | Qt::Key_R), C::ClearSearchResult, false, true},
+        {1, "Property", QKeySequence(Qt::Key_Return), C::Property, true, true},
+        {1, "Copy TOC to Clipboard", QKeySequence(Qt::CTRL | Qt::Key_C), C::CopyToc, true},
+        {2, "&Burn Now!", QKeySequence(Qt::CTRL | Qt::Key_B), C::BurnNow, false},
+        {2, "Play", QKeySequence(Qt::CTRL | Qt::Key_P), C::Play, false},
+        {2, "Erase CD-RW...", {}, C::EraseCdRw, false, true},
+        {2, "&Eject CD", QKeySequence(Qt::CTRL | Qt::Key_X), C::EjectCd, false, true},
+        {2, "&Close CD-ROM", QKeySequence(Qt::CTRL | Qt::Key_Z), C::CloseTray, false},
+        {2, "&Volume Control", QKeySequence(Qt::CTRL | Qt::Key_V), C::VolumeControl, false, true},
+        {3, "&Options...", QKeySequence(Qt::CTRL | Qt::Key_Q), C::Options, false},
+        {4, "&Content", QKeySequence(Qt::Key_F1), C::HelpContent, false},
+        {4, "Check For &New Version", {}, C::CheckNewVersion, false, true},
+        {4, "&About...", {}, C::About, false},
+    };
+    return entries;
+}
+
+} // namespace ui

@@ -1,0 +1,426 @@
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+#include "layout/add_messages.h"
+#include "layout/general_properties.h"
+#include "layout/layout_texts.h"
+#include "ui/capacity_gauge_widget.h"
+#include "ui/log_window.h"
+#include "ui/main_menu.h"
+#include "ui/properties_dialog.h"
+#include "ui/qt_notifier.h"
+#include "ui/track_list_view.h"
+#include "ui/track_table_model.h"
+
+namespace ui {
+
+namespace {
+constexpr int kMsgAudioFilter = 315;
+constexpr int kMsgMp3Filter = 316;
+constexpr int kMsgWaveFilter = 317;
+constexpr int kMsgCopiedToc = 135;
+constexpr int kMsgNoWriter = 177;
+constexpr int kNumberColumnWidth = 56;
+
+// Settings colours are 0x00BBGGRR.
+QColor colourFromSetting(int value)
+{
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+// A file-dialog filter from a message and its patterns: a message that ends
+// in its own "(...)" keeps it, with ";" turned into the blanks Qt expects.
+QString dialogFilter(const std::string& message, const QString& patterns)
+{
+    QString text = QString::fromStdString(message).trimmed();
+    const qsizetype open = text.lastIndexOf('(');
+    if (text.endsWith(')') && open >= 0) {
+        QString inside = text.mid(open + 1, text.size() - open - 2);
+        inside.replace(';', ' ');
+        return text.left(open + 1) + inside + ")";
+    }
+    return text + " (" + patterns + ")";
+}
+
+QString qs(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+} // namespace
+
+MainWindow::MainWindow(app::Settings& settings, const app::AppPaths& paths, const base::TextLookup& texts,
+                       base::Prompter& prompter, QWidget* parent)
+    : QMainWindow(parent), settings_(settings), paths_(paths), texts_(texts), prompter_(prompter), tracks_(texts)
+{
+    setAcceptDrops(true);
+    log_ = new LogWindow(texts_, this);
+    buildCentralWidgets();
+    buildMenus();
+    applySettings();
+    setDeviceText(qs(texts_.text(kMsgNoWriter)));
+
+    notifier_ = std::make_unique<QtNotifier>([this](base::Message m) { handleMessage(std::move(m)); });
+    addThread_ = std::make_unique<layout::AddThread>(addQueue_, *notifier_, texts_);
+    refreshSummary();
+    refreshCommands();
+}
+
+MainWindow::~MainWindow()
+{
+    // Release a sending add thread first, then stop it, then the views.
+    notifier_->shutdown();
+    addThread_.reset();
+    if (busyCursor_)
+        QGuiApplication::restoreOverrideCursor();
+    delete view_;
+    delete tableModel_;
+}
+
+base::Notifier& MainWindow::notifier()
+{
+    return *notifier_;
+}
+
+void MainWindow::buildCentralWidgets()
+{
+    tableModel_ = new TrackTableModel(tracks_, texts_, this);
+    view_ = new TrackListView;
+    view_->setModel(tableModel_);
+    gauge_ = new CapacityGaugeWidget(texts_);
+
+    auto* central = new QWidget(this);
+    auto* box = new QVBoxLayout(central);
+    box->setContentsMargins(4, 4, 4, 0);
+    box->addWidget(view_, 1);
+    box->addWidget(gauge_);
+    setCentralWidget(central);
+
+    deviceLabel_ = new QLabel(this);
+    totalsLabel_ = new QLabel(this);
+    statusBar()->addWidget(deviceLabel_, 1);
+    statusBar()->addPermanentWidget(totalsLabel_);
+
+    connect(tableModel_, &TrackTableModel::layoutSummaryChanged, this, &MainWindow::refreshSummary);
+    connect(tableModel_, &TrackTableModel::layoutSelectionChanged, this, &MainWindow::syncSelectionToView);
+    connect(tableModel_, &TrackTableModel::checkFileError, this, &MainWindow::showFileError);
+    connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainWindow::syncSelectionFromView);
+    connect(view_, &TrackListView::rowDragStarted, this, [this](int row) {
+        tracks_.beginDrag(static_cast<std::size_t>(row));
+    });
+    connect(view_, &TrackListView::rowDraggedOver, this, [this](int row) {
+        tracks_.dragOver(static_cast<std::size_t>(row));
+    });
+    connect(view_, &TrackListView::rowDragEnded, this, [this] {
+        tracks_.endDrag();
+        refreshCommands();
+    });
+    connect(view_, &TrackListView::filesDropped, this, &MainWindow::addFiles);
+    connect(view_, &QAbstractItemView::doubleClicked, this, [this] { showProperties(); });
+}
+
+void MainWindow::buildMenus()
+{
+    QMenu* menus[std::size(kMenuTitles)];
+    int position = 0;
+    auto menuText = [&](const char* builtIn) {
+        char key[16];
+        std::snprintf(key, sizeof key, "item_%02d", ++position);
+        const std::string translated = texts_.lookup("MAIN_MENU", key);
+        return translated.empty() ? QString(builtIn) : qs(translated);
+    };
+    for (std::size_t m = 0; m < std::size(kMenuTitles); ++m) {
+        menus[m] = menuBar()->addMenu(menuText(kMenuTitles[m]));
+        for (const MenuEntry& entry : mainMenuEntries()) {
+            if (entry.menu != static_cast<int>(m))
+                continue;
+            if (entry.separatorBefore && !menus[m]->isEmpty())
+                menus[m]->addSeparator();
+            QAction* action = menus[m]->addAction(menuText(entry.text));
+            action->setShortcut(entry.accelerator);
+            action->setEnabled(entry.available);
+            actions_[entry.command] = action;
+        }
+    }
+    // Enter works from the keypad too.
+    action(Command::Property)->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+
+    const std::pair<Command, void (MainWindow::*)()> handlers[] = {
+        {Command::Log, &MainWindow::showLog},
+        {Command::AddFiles, &MainWindow::chooseAndAddFiles},
+        {Command::Delete, &MainWindow::deleteSelected},
+        {Command::DeleteAll, &MainWindow::deleteAll},
+        {Command::MoveUp, &MainWindow::moveUp},
+        {Command::MoveDown, &MainWindow::moveDown},
+        {Command::SelectAll, &MainWindow::selectAll},
+        {Command::SelectNone, &MainWindow::selectNone},
+        {Command::Property, &MainWindow::showProperties},
+        {Command::CopyToc, &MainWindow::copyTocToClipboard},
+    };
+    for (const auto& [command, handler] : handlers)
+        connect(action(command), &QAction::triggered, this, handler);
+    connect(action(Command::Exit), &QAction::triggered, this, &QWidget::close);
+}
+
+QAction* MainWindow::action(Command command) const
+{
+    auto it = actions_.find(command);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void MainWindow::applySettings()
+{
+    QPalette palette = view_->palette();
+    palette.setColor(QPalette::Base, colourFromSetting(settings_.backgroundColor));
+    palette.setColor(QPalette::Text, colourFromSetting(settings_.textColor));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    view_->setPalette(palette);
+    tableModel_->setColours(colourFromSetting(settings_.backgroundColor), colourFromSetting(settings_.textColor));
+
+    QHeaderView* header = view_->header();
+    header->resizeSection(static_cast<int>(layout::Column::Number), kNumberColumnWidth);
+    header->resizeSection(static_cast<int>(layout::Column::Title), settings_.titleWidth);
+    header->resizeSection(static_cast<int>(layout::Column::Artist), settings_.artistWidth);
+    header->resizeSection(static_cast<int>(layout::Column::Album), settings_.albumWidth);
+    header->resizeSection(static_cast<int>(layout::Column::Length), settings_.lengthWidth);
+    header->resizeSection(static_cast<int>(layout::Column::Location), settings_.locationWidth);
+
+    if (settings_.windowWidth > 0 && settings_.windowHeight > 0)
+        setGeometry(settings_.windowX, settings_.windowY, settings_.windowWidth, settings_.windowHeight);
+    else
+        resize(820, 520);
+    if (settings_.windowMaximized != 0)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MainWindow::storeWindowSettings()
+{
+    const QRect frame = isMaximized() ? normalGeometry() : geometry();
+    settings_.windowMaximized = isMaximized() ? 1 : 0;
+    settings_.windowX = frame.x();
+    settings_.windowY = frame.y();
+    settings_.windowWidth = frame.width();
+    settings_.windowHeight = frame.height();
+    const QHeaderView* header = view_->header();
+    settings_.titleWidth = header->sectionSize(static_cast<int>(layout::Column::Title));
+    settings_.artistWidth = header->sectionSize(static_cast<int>(layout::Column::Artist));
+    settings_.albumWidth = header->sectionSize(static_cast<int>(layout::Column::Album));
+    settings_.lengthWidth = header->sectionSize(static_cast<int>(layout::Column::Length));
+    settings_.locationWidth = header->sectionSize(static_cast<int>(layout::Column::Location));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    storeWindowSettings();
+    app::saveSettings(settings_, paths_);
+    log_->close();
+    event->accept();
+}
+
+QString MainWindow::statusText() const
+{
+    return totalsLabel_->text();
+}
+
+QString MainWindow::deviceText() const
+{
+    return deviceLabel_->text();
+}
+
+void MainWindow::setDeviceText(const QString& text)
+{
+    deviceLabel_->setText(text);
+}
+
+void MainWindow::addFiles(const QStringList& paths)
+{
+    std::vector<layout::AddRequest> requests;
+    requests.reserve(static_cast<std::size_t>(paths.size()));
+    for (const QString& path : paths) {
+        layout::AddRequest r;
+        r.path = path.toStdString();
+        r.checked = true;
+        requests.push_back(std::move(r));
+    }
+    addQueue_.appendAll(std::move(requests));
+}
+
+void MainWindow::chooseAndAddFiles()
+{
+    const QString filter = dialogFilter(texts_.text(kMsgAudioFilter), "*.wav *.mp3") + ";;"
+        + dialogFilter(texts_.text(kMsgMp3Filter), "*.mp3") + ";;" + dialogFilter(texts_.text(kMsgWaveFilter), "*.wav");
+    const QStringList files = QFileDialog::getOpenFileNames(this, {}, qs(settings_.sourcePath), filter);
+    if (files.isEmpty())
+        return;
+    settings_.sourcePath = QFileInfo(files.last()).absolutePath().toStdString();
+    addFiles(files);
+}
+
+void MainWindow::deleteSelected()
+{
+    tracks_.deleteSelected();
+}
+
+void MainWindow::deleteAll()
+{
+    tracks_.deleteAll();
+}
+
+void MainWindow::moveUp()
+{
+    tracks_.moveUp();
+    refreshCommands();
+}
+
+void MainWindow::moveDown()
+{
+    tracks_.moveDown();
+    refreshCommands();
+}
+
+void MainWindow::selectAll()
+{
+    const std::size_t failures = tracks_.selectAll();
+    for (std::size_t i = 0; i < failures; ++i)
+        showFileError();
+}
+
+void MainWindow::selectNone()
+{
+    tracks_.selectNone();
+}
+
+void MainWindow::showProperties()
+{
+    const std::optional<std::size_t> row = tracks_.selectedRow();
+    if (!row)
+        return;
+    const layout::GeneralPropertiesResult result = layout::generalProperties(tracks_, *row, texts_);
+    if (!result.page) {
+        prompter_.ask(result.error, {}, base::Buttons::Ok, base::Icon::Error);
+        return;
+    }
+    PropertiesDialog dialog(*result.page, texts_, this);
+    dialog.exec();
+}
+
+void MainWindow::copyTocToClipboard()
+{
+    QGuiApplication::clipboard()->setText(qs(tracks_.copyTocText()));
+    prompter_.ask(texts_.text(kMsgCopiedToc), {}, base::Buttons::Ok, base::Icon::Information);
+}
+
+void MainWindow::showLog()
+{
+    log_->show();
+    log_->raise();
+}
+
+void MainWindow::showFileError()
+{
+    prompter_.ask(texts_.text(layout::kMsgFileError), {}, base::Buttons::Ok, base::Icon::Error);
+}
+
+void MainWindow::handleMessage(base::Message message)
+{
+    switch (message.id) {
+    case layout::kMsgAddTrackItem:
+        if (auto* item = std::any_cast<layout::TrackItem>(&message.payload))
+            tracks_.insertRow(std::move(*item));
+        break;
+    case base::kMsgLogLine:
+        log_->appendLine(message.text, static_cast<base::LogKind>(message.wParam));
+        break;
+    case layout::kMsgAddBusy:
+        if (!busyCursor_)
+            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        busyCursor_ = true;
+        break;
+    case layout::kMsgAddQueueDrained:
+        if (busyCursor_)
+            QGuiApplication::restoreOverrideCursor();
+        busyCursor_ = false;
+        if (message.wParam != 0)
+            showLog();
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::refreshSummary()
+{
+    totalsLabel_->setText(qs(tracks_.statusText()));
+    gauge_->setSeconds(tracks_.totals().seconds);
+    setWindowTitle(qs(tracks_.windowTitle()));
+    refreshCommands();
+}
+
+void MainWindow::refreshCommands()
+{
+    const layout::CommandStates s = tracks_.commandStates();
+    action(Command::Delete)->setEnabled(s.remove);
+    action(Command::MoveUp)->setEnabled(s.moveUp);
+    action(Command::MoveDown)->setEnabled(s.moveDown);
+    action(Command::Property)->setEnabled(s.property);
+}
+
+void MainWindow::syncSelectionToView()
+{
+    syncingSelection_ = true;
+    const std::optional<std::size_t> row = tracks_.selectedRow();
+    if (row) {
+        const QModelIndex index = tableModel_->index(static_cast<int>(*row), 0);
+        view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        view_->scrollTo(index);
+    } else {
+        view_->selectionModel()->clearSelection();
+    }
+    syncingSelection_ = false;
+    refreshCommands();
+}
+
+void MainWindow::syncSelectionFromView()
+{
+    if (syncingSelection_ || tableModel_->isChangingRows())
+        return;
+    const QModelIndexList rows = view_->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        tracks_.select(std::nullopt);
+    else
+        tracks_.select(static_cast<std::size_t>(rows.first().row()));
+    refreshCommands();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const QStringList paths = droppedFiles(event->mimeData());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    addFiles(paths);
+}
+
+} // namespace ui

@@ -1,0 +1,110 @@
+#pragma once
+#include <QMainWindow>
+
+#include <map>
+#include <memory>
+
+#include "app/app_paths.h"
+#include "app/settings.h"
+#include "base/notifier.h"
+#include "base/prompter.h"
+#include "base/text_lookup.h"
+#include "layout/add_queue.h"
+#include "layout/add_thread.h"
+#include "layout/track_list_model.h"
+
+class QLabel;
+
+namespace ui {
+
+class CapacityGaugeWidget;
+class LogWindow;
+class QtNotifier;
+class TrackListView;
+class TrackTableModel;
+
+// The main window's menu commands.
+enum class Command {
+    NewLayout, OpenLayout, Save, SaveAs, CdTextInfo, PrintCover, Log, Exit,
+    AddFiles, Delete, DeleteAll, MoveUp, MoveDown, SelectAll, SelectNone, ClearSearchResult, Property, CopyToc,
+    BurnNow, Play, EraseCdRw, EjectCd, CloseTray, VolumeControl,
+    Options,
+    HelpContent, CheckNewVersion, About,
+};
+
+// The main window: the track list of the CD layout with its check boxes and
+// numbers, the capacity gauge, the status bar with the device text and the
+// totals, the menus, and the log window. It owns the layout's model, the add
+// queue and the add thread; the rules live in the layout model, the window
+// renders it and forwards commands.
+class MainWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow(app::Settings& settings, const app::AppPaths& paths, const base::TextLookup& texts,
+               base::Prompter& prompter, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    layout::TrackListModel& trackList() { return tracks_; }
+    layout::AddQueue& addQueue() { return addQueue_; }
+    base::Notifier& notifier();
+    TrackListView* trackView() const { return view_; }
+    LogWindow* logWindow() const { return log_; }
+    QAction* action(Command command) const;
+    QString statusText() const;
+    QString deviceText() const;
+    void setDeviceText(const QString& text);
+
+    // Queues the files as checked add requests, in order.
+    void addFiles(const QStringList& paths);
+
+    // The commands, as the menu runs them.
+    void chooseAndAddFiles();
+    void deleteSelected();
+    void deleteAll();
+    void moveUp();
+    void moveDown();
+    void selectAll();
+    void selectNone();
+    void showProperties();
+    void copyTocToClipboard();
+    void showLog();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildCentralWidgets();
+    void applySettings();
+    void storeWindowSettings();
+    void handleMessage(base::Message message);
+    void refreshSummary();
+    void refreshCommands();
+    void syncSelectionToView();
+    void syncSelectionFromView();
+    void showFileError();
+
+    app::Settings& settings_;
+    app::AppPaths paths_;
+    const base::TextLookup& texts_;
+    base::Prompter& prompter_;
+
+    layout::TrackListModel tracks_;
+    layout::AddQueue addQueue_;
+    std::unique_ptr<QtNotifier> notifier_;
+    std::unique_ptr<layout::AddThread> addThread_;
+
+    TrackTableModel* tableModel_ = nullptr;
+    TrackListView* view_ = nullptr;
+    CapacityGaugeWidget* gauge_ = nullptr;
+    QLabel* deviceLabel_ = nullptr;
+    QLabel* totalsLabel_ = nullptr;
+    LogWindow* log_ = nullptr;
+    std::map<Command, QAction*> actions_;
+    bool syncingSelection_ = false;
+    bool busyCursor_ = false;
+};
+
+} // namespace ui

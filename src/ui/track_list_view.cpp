@@ -1,0 +1,123 @@
+#include "ui/track_list_view.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+
+namespace ui {
+
+QStringList droppedFiles(const QMimeData* mime)
+{
+    QStringList paths;
+    if (mime == nullptr || !mime->hasUrls())
+        return paths;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    return paths;
+}
+
+TrackListView::TrackListView(QWidget* parent) : QTreeView(parent)
+{
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setDragEnabled(false);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
+    header()->setStretchLastSection(true);
+    header()->setSectionsMovable(false);
+}
+
+void TrackListView::mousePressEvent(QMouseEvent* event)
+{
+    QTreeView::mousePressEvent(event);
+    pressPosition_ = event->position().toPoint();
+    const QModelIndex index = indexAt(pressPosition_);
+    pressRow_ = event->button() == Qt::LeftButton && index.isValid() ? index.row() : -1;
+}
+
+void TrackListView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton)) {
+        QTreeView::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    if (!dragging_) {
+        if (pressRow_ < 0 || (pos - pressPosition_).manhattanLength() < QApplication::startDragDistance())
+            return;
+        dragging_ = true;
+        emit rowDragStarted(pressRow_);
+    }
+    const QModelIndex over = indexAt(pos);
+    if (over.isValid())
+        emit rowDraggedOver(over.row());
+    if (pos.y() < 0 || pos.y() > viewport()->height())
+        scrollTo(over.isValid() ? over : currentIndex());
+}
+
+void TrackListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    pressRow_ = -1;
+    if (dragging_) {
+        endRowDrag();
+        event->accept();
+        return;
+    }
+    QTreeView::mouseReleaseEvent(event);
+}
+
+void TrackListView::keyPressEvent(QKeyEvent* event)
+{
+    if (dragging_ && event->key() == Qt::Key_Escape) {
+        pressRow_ = -1;
+        endRowDrag();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void TrackListView::endRowDrag()
+{
+    dragging_ = false;
+    emit rowDragEnded();
+}
+
+void TrackListView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TrackListView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!droppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TrackListView::dropEvent(QDropEvent* event)
+{
+    const QStringList paths = droppedFiles(event->mimeData());
+    if (paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit filesDropped(paths);
+}
+
+} // namespace ui

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <functional>
+
+#include "app/app_paths.h"
+#include "app/settings.h"
+#include "base/prompter.h"
+#include "base/text_lookup.h"
+#include "support/temp_dir.h"
+#include "support/wave_fixture.h"
+#include "ui/log_window.h"
+#include "ui/main_window.h"
+#include "ui/track_list_view.h"
+
+namespace ui {
+namespace {
+
+// One application for the whole run, gone before the process's exit handlers run.
+class QtApplicationEnvironment final : public ::testing::Environment {
+public:
+    void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
+    void TearDown() override { app_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[8] = "test_ui";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> app_;
+};
+[[maybe_unused]] ::testing::Environment* const qtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+
+bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest()
+    {
+        paths = app::resolveAppPaths(dir.path(), dir / "config", app::Environment{});
+        app::ensureConfigDir(paths);
+        settings = app::defaultSettings(paths);
+        window = std::make_unique<MainWindow>(settings, paths, texts, prompter);
+        window->show();
+    }
+
+    QString cell(int row, int column) const
+    {
+        const QAbstractItemModel* m = window->trackView()->model();
+        return m->data(m->index(row, column), Qt::DisplayRole).toString();
+    }
+    QString path(const std::string& name) const { return QString::fromStdString((dir / name).string()); }
+    void addAndWait(const QStringList& files, int rows, int logLines)
+    {
+        window->addFiles(files);
+        ASSERT_TRUE(pumpUntil([&] {
+            const int lines = window->logWindow()->plainText().isEmpty()
+                ? 0
+                : static_cast<int>(window->logWindow()->plainText().count('\n')) + 1;
+            return window->trackView()->model()->rowCount() == rows && lines == logLines;
+        }));
+    }
+    QPoint rowCentre(int row) const
+    {
+        const QAbstractItemModel* m = window->trackView()->model();
+        return window->trackView()->visualRect(m->index(row, 1)).center();
+    }
+    void mouse(QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
+    {
+        QWidget* viewport = window->trackView()->viewport();
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    }
+
+    testsupport::TempDir dir;
+    app::AppPaths paths;
+    app::Settings settings;
+    base::TextLookup texts;
+    base::ScriptedPrompter prompter{{}, base::Answer::Ok};
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(MainWindowTest, AddedWaveFilesBecomeNumberedRowsWithTotalsAndRefusalsGoToTheLog)
+{
+    testsupport::writeWaveFile(dir / "first.wav", {44100, 2, 16, 441000});    // 10 s → 00:11
+    testsupport::writeWaveFile(dir / "second.wav", {22050, 1, 16, 110250});   // 5 s → 00:06
+    testsupport::writeWaveFile(dir / "eight.wav", {44100, 2, 8, 100});
+    testsupport::writeFile(dir / "notes.txt", "text");
+
+    addAndWait({path("first.wav"), path("eight.wav"), path("second.wav"), path("notes.txt")}, 2, 2);
+
+    const QAbstractItemModel* m = window->trackView()->model();
+    EXPECT_EQ(m->columnCount(), 6);
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "Title");
+    EXPECT_EQ(m->headerData(5, Qt::Horizontal).toString(), "Location");
+    EXPECT_EQ(cell(0, 0), " 1");
+    EXPECT_EQ(cell(0, 1), "first");
+    EXPECT_EQ(cell(0, 4), "  00:11");
+    EXPECT_EQ(cell(0, 5), path("first.wav"));
+    EXPECT_EQ(cell(1, 0), " 2");
+    EXPECT_EQ(cell(1, 1), "second");
+    EXPECT_EQ(cell(1, 4), "  00:06");
+    EXPECT_EQ(m->data(m->index(1, 0), Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+    EXPECT_EQ(window->statusText(), "Total Tracks:2  Total Length: 00:17");
+    EXPECT_EQ(window->deviceText(), "No CD-Writer is Found");
+    EXPECT_EQ(window->windowTitle(), "Sonatrix - [New CD Layout]");
+
+    // The failures are error lines with the time in front, and the log shows itself.
+    ASSERT_TRUE(pumpUntil([&] { return window->logWindow()->isVisible(); }));
+    const QStringList lines = window->logWindow()->plainText().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(QRegularExpression(R"(^\[\d\d:\d\d:\d\d\]    Wave format of file .*eight\.wav is not supported)")
+                    .match(lines[0])
+                    .hasMatch())
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith("File format of file " + path("notes.txt") + " is not supported."))
+        << lines[1].toStdString();
+
+    // Unchecking the first row renumbers; the totals still count it.
+    window->trackView()->model()->setData(m->index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
+    EXPECT_EQ(cell(0, 0), " ");
+    EXPECT_EQ(cell(1, 0), " 1");
+    EXPECT_EQ(window->statusText(), "Total Tracks:2  Total Length: 00:17");
+    EXPECT_TRUE(window->action(Command::Delete)->isEnabled()) << "the unchecked row became selected";
+}
+
+TEST_F(MainWindowTest, MenuCommandsEditTheListAndCopyTheToc)
+{
+    for (const char* name : {"a.wav", "b.wav", "c.wav"})
+        testsupport::writeWaveFile(dir / name, {44100, 2, 16, 44100});
+    addAndWait({path("a.wav"), path("b.wav"), path("c.wav")}, 3, 0);
+
+    EXPECT_FALSE(window->action(Command::Delete)->isEnabled());
+    EXPECT_FALSE(window->action(Command::BurnNow)->isEnabled()) << "burning arrives later";
+    EXPECT_EQ(window->action(Command::AddFiles)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+
+    // Select the last row and move it up.
+    window->trackView()->selectionModel()->setCurrentIndex(window->trackView()->model()->index(2, 0),
+                                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_FALSE(window->action(Command::MoveDown)->isEnabled());
+    window->action(Command::MoveUp)->trigger();
+    EXPECT_EQ(cell(1, 1), "c");
+    EXPECT_EQ(cell(1, 0), " 2");
+    EXPECT_TRUE(window->action(Command::MoveDown)->isEnabled());
+
+    window->action(Command::CopyToc)->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              "01  Unknown Artist - a  [00:02]\n02  Unknown Artist - c  [00:02]\n03  Unknown Artist - b  [00:02]\n\n");
+    ASSERT_EQ(prompter.asked().size(), 1u);
+    EXPECT_EQ(prompter.asked()[0].text, "Successfully copy the TOC to clipboard.");
+
+    window->action(Command::Delete)->trigger();
+    EXPECT_EQ(window->trackView()->model()->rowCount(), 2);
+    EXPECT_EQ(cell(1, 1), "b");
+    EXPECT_EQ(window->trackView()->selectionModel()->selectedRows().first().row(), 1);
+
+    window->action(Command::SelectNone)->trigger();
+    EXPECT_EQ(cell(0, 0), " ");
+    EXPECT_EQ(cell(1, 0), " ");
+    window->action(Command::SelectAll)->trigger();
+    EXPECT_EQ(cell(1, 0), " 2");
+
+    window->action(Command::DeleteAll)->trigger();
+    EXPECT_EQ(window->trackView()->model()->rowCount(), 0);
+    EXPECT_EQ(window->statusText(), "Total Tracks:0  Total Length: 00:00");
+}
+
+TEST_F(MainWindowTest, DraggingARowTradesPlacesWithTheRowsItEnters)
+{
+    for (const char* name : {"a.wav", "b.wav", "c.wav"})
+        testsupport::writeWaveFile(dir / name, {44100, 2, 16, 44100});
+    addAndWait({path("a.wav"), path("b.wav"), path("c.wav")}, 3, 0);
+
+    mouse(QEvent::MouseButtonPress, rowCentre(0), Qt::LeftButton);
+    mouse(QEvent::MouseMove, rowCentre(0) + QPoint(0, 3), Qt::LeftButton);
+    mouse(QEvent::MouseMove, rowCentre(2), Qt::LeftButton);
+    EXPECT_TRUE(window->trackView()->isDraggingRow());
+    mouse(QEvent::MouseButtonRelease, rowCentre(2), Qt::NoButton);
+    EXPECT_FALSE(window->trackView()->isDraggingRow());
+
+    EXPECT_EQ(cell(0, 1), "c");
+    EXPECT_EQ(cell(1, 1), "b");
+    EXPECT_EQ(cell(2, 1), "a");
+    EXPECT_EQ(cell(0, 0), " 1");
+    EXPECT_EQ(cell(2, 0), " 3");
+    EXPECT_TRUE(window->trackList().isModified());
+}
+
+TEST_F(MainWindowTest, ClosingStoresGeometryAndColumnWidthsInTheSettingsFile)
+{
+    window->trackView()->header()->resizeSection(1, 222);
+    window->close();
+    const std::string ini = testsupport::readFile(paths.settingsFile());
+    EXPECT_NE(ini.find("TitleWidth=222"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[Window]"), std::string::npos);
+    EXPECT_EQ(settings.titleWidth, 222);
+}
+
+} // namespace
+} // namespace ui
