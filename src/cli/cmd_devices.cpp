@@ -1,0 +1,239 @@
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "app/app_paths.h"
+#include "app/language_files.h"
+#include "app/settings.h"
+#include "base/ini_profile.h"
+#include "base/prompter.h"
+#include "base/text_lookup.h"
+#include "cli/commands.h"
+#include "device/aspi_transport.h"
+#include "device/import_drive.h"
+#include "device/recorder_setup.h"
+#include "device/transport_factory.h"
+
+namespace cli {
+
+namespace {
+
+// Set-up messages of the device layer go to the terminal.
+class TerminalNotices final : public base::Prompter {
+public:
+    base::Answer ask(const std::string& text, const std::string&, base::Buttons, base::Icon) override
+    {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return base::Answer::Ok;
+    }
+};
+
+// What every device command needs: the paths, the settings, the texts and
+// the transport settings made from them.
+struct DeviceContext {
+    app::AppPaths paths = app::currentAppPaths();
+    app::Settings settings = app::loadSettings(paths);
+    base::TextLookup texts = app::makeTextLookup(settings, paths);
+    TerminalNotices notices;
+
+    device::TransportSettings transportSettings() const
+    {
+        device::TransportSettings t;
+        t.cdRomType = settings.cdRomType;
+        t.retryTimes = settings.retryTimes;
+        // "Misc" / "ASPIManagerPath" names another ASPI manager than the bundled one.
+        t.aspiLibrary = base::IniProfile(paths.settingsFile()).readString("Misc", "ASPIManagerPath");
+        t.virtualDriveConfiguration = paths.virtualDriveFile();
+        return t;
+    }
+
+    device::TransportMaker maker() { return device::transportMaker(transportSettings(), notices, texts); }
+};
+
+std::string transportDescription(const DeviceContext& context)
+{
+    if (context.settings.useAspiManager == 0)
+        return "SCSI pass-through (SG_IO)";
+    device::AspiTransport aspi(context.transportSettings(), const_cast<TerminalNotices&>(context.notices),
+                               context.texts);
+    return "ASPI manager (" + aspi.libraryPath().string() + ")";
+}
+
+const char* driveClassText(device::DriveClass answer)
+{
+    switch (answer) {
+    case device::DriveClass::SessionAtOnceCdText:
+        return "session-at-once with CD-TEXT";
+    case device::DriveClass::SessionAtOnce:
+        return "session-at-once";
+    case device::DriveClass::Raw:
+        return "raw";
+    case device::DriveClass::NotListed:
+        break;
+    }
+    return "not listed";
+}
+
+void printDevices(const device::ScsiTransport& transport)
+{
+    std::printf("CD devices:\n");
+    if (transport.devices().empty())
+        std::printf("  (none)\n");
+    for (std::size_t i = 0; i < transport.devices().size(); ++i) {
+        const auto& d = transport.devices()[i];
+        std::printf("  %zu  [%s] [%s] [%s]  %s  %s%s%s\n", i, d.vendor.c_str(), d.product.c_str(), d.revision.c_str(),
+                    device::addressText(d).c_str(), d.writer ? "writer" : "reader",
+                    d.devicePath.empty() ? "" : "  ", d.devicePath.c_str());
+    }
+}
+
+void printSense(const device::ScsiTransport& transport)
+{
+    std::array<std::uint8_t, device::kSenseLength> sense{};
+    transport.GetSense(sense);
+    std::fprintf(stderr, "  last sense: key %02x, code %02x, qualifier %02x\n", sense[2] & 0x0F, sense[12], sense[13]);
+}
+
+// "--reader N" or the "nCDReader" setting; nullopt (after a message) for a bad option.
+std::optional<int> readerOption(const Args& args, int fallback, const char* command)
+{
+    int reader = fallback;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--reader" && i + 1 < args.size()) {
+            char* end = nullptr;
+            long n = std::strtol(args[i + 1].c_str(), &end, 10);
+            if (args[i + 1].empty() || *end != '\0' || n < 0 || n > 255) {
+                std::fprintf(stderr, "sonatrix-cli %s: --reader needs a device number\n", command);
+                return std::nullopt;
+            }
+            reader = static_cast<int>(n);
+            ++i;
+        } else {
+            std::fprintf(stderr, "Usage: sonatrix-cli %s [--reader N]\n", command);
+            return std::nullopt;
+        }
+    }
+    return reader;
+}
+
+std::optional<device::ImportDrive> openReader(DeviceContext& context, int reader)
+{
+    device::ImportDrive drive =
+        device::setUpImportDrive(context.maker(), context.settings.useAspiManager, reader, context.notices, context.texts);
+    if (!drive.transport)
+        return std::nullopt;
+    if (!drive.ready || !drive.transport->currentEntry()) {
+        std::fprintf(stderr, "No CD device found (%s).\n", transportDescription(context).c_str());
+        return std::nullopt;
+    }
+    const auto& entry = *drive.transport->currentEntry();
+    std::printf("Reader %d: %s\n", drive.transport->currentIndex(), device::deviceListText(entry).c_str());
+    return drive;
+}
+
+struct TocDescriptor {
+    int control;
+    int track;
+    std::uint32_t address;
+    int minutes, seconds, frames;
+};
+
+void printToc(const std::array<std::uint8_t, device::kTocBufferLength>& lba,
+              const std::array<std::uint8_t, device::kTocBufferLength>& msf)
+{
+    std::size_t dataLength = static_cast<std::size_t>(lba[0]) << 8 | lba[1];
+    std::size_t count = dataLength >= 2 ? (dataLength - 2) / 8 : 0;
+    if (count > 100)
+        count = 100;
+    std::printf("First track %d, last track %d\n", lba[2], lba[3]);
+    std::printf("  track  adr/ctl       lba   msf\n");
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* l = lba.data() + 4 + 8 * i;
+        const std::uint8_t* m = msf.data() + 4 + 8 * i;
+        std::uint32_t address = static_cast<std::uint32_t>(l[4]) << 24 | static_cast<std::uint32_t>(l[5]) << 16
+            | static_cast<std::uint32_t>(l[6]) << 8 | l[7];
+        char track[16];
+        if (l[2] == 0xAA)
+            std::snprintf(track, sizeof track, "%s", "lead-out");
+        else
+            std::snprintf(track, sizeof track, "%d", l[2]);
+        std::printf("  %-8s  %02X     %8d   %02d:%02d:%02d\n", track, l[1], static_cast<std::int32_t>(address), m[5],
+                    m[6], m[7]);
+    }
+}
+
+} // namespace
+
+// The transport in use, every CD device it finds and, for the selected
+// recorder, the drive table's answer and the driver it gets. Runs the device
+// set-up, which also writes device.txt.
+int runDevices(const Args& args)
+{
+    if (!args.empty()) {
+        std::fprintf(stderr, "Usage: sonatrix-cli devices\n");
+        return 2;
+    }
+    DeviceContext context;
+    std::printf("Transport: %s\n", transportDescription(context).c_str());
+    device::ChoiceOnlyDriverHost host;
+    device::RecorderSetup setup({context.maker(), host, context.notices, context.texts, context.paths.deviceFile()});
+    device::RecorderSettings recorder{context.settings.recorder, context.settings.driver, context.settings.useAspiManager};
+    int ok = setup.setUp(recorder);
+    if (setup.transport())
+        printDevices(*setup.transport());
+    std::printf("Status: %s\n", setup.statusText().c_str());
+    if (!ok || !setup.driverChoice())
+        return 1;
+    const device::DeviceEntry& writer = *setup.transport()->currentEntry();
+    const device::DriverChoice& choice = *setup.driverChoice();
+    std::printf("Recorder %d: %s\n", recorder.recorder, device::deviceListText(writer).c_str());
+    std::printf("Drive table: %s\n", driveClassText(device::lookupDrive(writer.product)));
+    std::printf("Driver: %s (%s)%s\n", std::string(device::driverName(choice.kind)).c_str(),
+                context.texts.text(306 + recorder.driver).c_str(), choice.cdTextCapable ? ", CD-TEXT capable" : "");
+    std::printf("Device description: %s\n", context.paths.deviceFile().c_str());
+    return 0;
+}
+
+// The table of contents of the disc in a reader, with LBA and MSF addresses.
+int runReadToc(const Args& args)
+{
+    DeviceContext context;
+    std::optional<int> reader = readerOption(args, context.settings.cdReader, "read-toc");
+    if (!reader)
+        return 2;
+    auto drive = openReader(context, *reader);
+    if (!drive)
+        return 1;
+    std::array<std::uint8_t, device::kTocBufferLength> lba{};
+    std::array<std::uint8_t, device::kTocBufferLength> msf{};
+    if (!drive->transport->ReadToc(0, lba) || !drive->transport->ReadToc(1, msf)) {
+        std::fprintf(stderr, "The table of contents could not be read.\n");
+        printSense(*drive->transport);
+        return 1;
+    }
+    printToc(lba, msf);
+    return 0;
+}
+
+// Opens the tray of a reader.
+int runEject(const Args& args)
+{
+    DeviceContext context;
+    std::optional<int> reader = readerOption(args, context.settings.cdReader, "eject");
+    if (!reader)
+        return 2;
+    auto drive = openReader(context, *reader);
+    if (!drive)
+        return 1;
+    if (!drive->transport->Eject()) {
+        std::fprintf(stderr, "The tray could not be opened.\n");
+        printSense(*drive->transport);
+        return 1;
+    }
+    std::printf("Tray opened.\n");
+    return 0;
+}
+
+} // namespace cli
