@@ -50,7 +50,7 @@ TEST_P(Mp3InfoCases, MeasuresAndDescribes)
     EXPECT_EQ(r.info.fileType, 1);
     EXPECT_TRUE(r.info.lengthExact);
     EXPECT_EQ(r.info.formatDescription, c.description);
-    EXPECT_EQ(r.info.title, "track"); // no tag: the file name
+    EXPECT_EQ(r.info.title, c.bytes.starts_with("ID3") ? "Tagged" : "track"); // untagged: the file name
     EXPECT_EQ(r.info.audioBytesInFrames % 2352, 0u);
     EXPECT_GE(r.info.audioBytesInFrames, r.info.audioBytes);
     EXPECT_LT(r.info.audioBytesInFrames, r.info.audioBytes + 2352);
