@@ -16,5 +16,6 @@ int runEject(const Args& args); // cmd_devices.cpp
 
 int runVdrive(const Args& args); // cmd_vdrive.cpp
 int runToc(const Args& args); // cmd_toc.cpp
+int runBurn(const Args& args); // cmd_burn.cpp
 
 } // namespace cli
