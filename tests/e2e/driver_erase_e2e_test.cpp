@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "base/prompter.h"
+#include "device/recorder_setup.h"
+#include "device/scsi_target_port.h"
+#include "driver/driver_factory.h"
+#include "driver/driver_messages.h"
+#include "driver/erase_controller.h"
+#include "driver/recorder_driver_host.h"
+#include "driver_write_harness.h"
+#include "support/temp_dir.h"
+
+using namespace drivere2e;
+using driver::EraseController;
+
+namespace {
+
+class DriverErase : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    base::TextLookup texts;
+    base::ScriptedPrompter prompter;
+    std::shared_ptr<InstantPacer> pacer = std::make_shared<InstantPacer>();
+    base::RecordingNotifier log;
+    vdrive::VirtualDriveConfig config = VirtualRecorder::blankCdR(dir.path());
+    std::unique_ptr<VirtualRecorder> recorder;
+    std::unique_ptr<driver::CDRDriver> drv;
+    std::unique_ptr<EraseController> controller;
+    base::RecordingNotifier dialog{[this](const base::Message& m) { controller->handle(m); }};
+
+    void makeRecorder(vdrive::MediumKind medium)
+    {
+        config.medium.kind = medium;
+        recorder = std::make_unique<VirtualRecorder>(dir.path(), config);
+        drv = driver::createRecorderDriver(1, "", &recorder->transport(), texts).driver;
+        drv->setPacer(pacer);
+        drv->setLogWindow(&log);
+        controller = std::make_unique<EraseController>(*drv, texts, dialog, prompter);
+    }
+
+    // Writes a short disc and puts it back in the tray.
+    void burnDisc()
+    {
+        base::RecordingNotifier window;
+        base::ManualResetEvent stop;
+        ASSERT_TRUE(runWriteThread(*drv, {{300, "T", "P"}}, {}, window, stop).ok());
+        ASSERT_EQ(drv->LoadUnload(false), 1);
+        drv->TestUnitReady();
+    }
+
+    int blank()
+    {
+        int isBlank = -1;
+        std::int32_t capacity = 0;
+        EXPECT_EQ(drv->ReadDiscStatus(isBlank, capacity), 1);
+        return isBlank;
+    }
+};
+
+TEST_F(DriverErase, QuickAndFullEraseBlankAWrittenCdRw)
+{
+    for (int method : {EraseController::kQuickErase, EraseController::kFullErase}) {
+        config.faults.busyAfterBlank = 3;
+        makeRecorder(vdrive::MediumKind::BlankCdRw);
+        burnDisc();
+        ASSERT_EQ(blank(), 0);
+        controller->setMethod(method);
+        const std::size_t before = dialog.messagesWithId(driver::kMsgEraseElapsed).size();
+        ASSERT_TRUE(controller->erase());
+        controller->join();
+        EXPECT_EQ(controller->state(), EraseController::State::Finished);
+        EXPECT_EQ(dialog.messagesWithId(driver::kMsgEraseElapsed).size() - before, 4u);
+        EXPECT_EQ(controller->description(), "Erasing ReWritable, Please wait...\nElapsed time: 00:03 min");
+        EXPECT_EQ(blank(), 1);
+        EXPECT_TRUE(prompter.asked().empty());
+    }
+}
+
+TEST_F(DriverErase, EmptyTrayShows343)
+{
+    makeRecorder(vdrive::MediumKind::BlankCdRw);
+    recorder->drive().removeMedium();
+    EXPECT_FALSE(controller->erase());
+    ASSERT_EQ(prompter.asked().size(), 1u);
+    EXPECT_EQ(prompter.asked()[0].text, texts.text(driver::kTextNoEraseDisc));
+    EXPECT_EQ(controller->state(), EraseController::State::Idle);
+}
+
+TEST_F(DriverErase, ACdRIsNotErasedAndTheRefusalIsShown)
+{
+    makeRecorder(vdrive::MediumKind::BlankCdR);
+    burnDisc();
+    ASSERT_TRUE(controller->erase());
+    controller->join();
+    EXPECT_EQ(controller->state(), EraseController::State::Failed);
+    ASSERT_EQ(prompter.asked().size(), 1u);
+    EXPECT_EQ(prompter.asked()[0].text, texts.text(driver::kTextEraseRefused));
+    ASSERT_EQ(log.messages().size(), 1u);
+    EXPECT_EQ(log.messages()[0].text.rfind("Error: sense key = 05,", 0), 0u);
+    EXPECT_EQ(blank(), 0);
+}
+
+// The device set-up makes the recorder driver through the host.
+TEST(RecorderDriverHost, DeviceSetUpMakesTheDriverOfTheChoice)
+{
+    testsupport::TempDir dir;
+    base::TextLookup texts;
+    base::ScriptedPrompter prompter;
+    vdrive::VirtualDrive drive(VirtualRecorder::blankCdR(dir.path()));
+    driver::RecorderDriverHost host(texts);
+    device::TransportMaker maker = [&](int) -> std::unique_ptr<device::ScsiTransport> {
+        auto port = std::make_unique<device::ScsiTargetPort>();
+        port->addDrive("/dev/vsr0", drive);
+        return std::make_unique<device::PassThroughTransport>(device::TransportSettings{}, std::move(port));
+    };
+    device::RecorderSetup setup({maker, host, prompter, texts, dir / "device.txt"});
+    for (const auto& [setting, name] : std::vector<std::pair<int, std::string>>{{0, "MMC"}, {1, "MMC"}, {2, "RAW"}}) {
+        device::RecorderSettings settings;
+        settings.driver = setting;
+        ASSERT_EQ(setup.setUp(settings), 1);
+        ASSERT_NE(host.driver(), nullptr);
+        EXPECT_EQ(host.driver()->name(), name);
+        EXPECT_EQ(host.driver()->transport(), setup.transport());
+        EXPECT_EQ(host.driver()->TestUnitReady(), driver::kUnitReady);
+    }
+    EXPECT_TRUE(prompter.asked().empty());
+}
+
+} // namespace
