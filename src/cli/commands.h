@@ -17,5 +17,6 @@ int runEject(const Args& args); // cmd_devices.cpp
 int runVdrive(const Args& args); // cmd_vdrive.cpp
 int runToc(const Args& args); // cmd_toc.cpp
 int runBurn(const Args& args); // cmd_burn.cpp
+int runErase(const Args& args); // cmd_erase.cpp
 
 } // namespace cli
