@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "audio/audio_messages.h"
+#include "audio/producers.h"
+#include "audio_test_support.h"
+#include "base/recording_notifier.h"
+#include "support/temp_dir.h"
+#include "support/wave_fixture.h"
+
+namespace {
+
+using audiotest::CollectingSink;
+using testsupport::WaveSpec;
+
+struct ProducerRun {
+    bool ok = false;
+    std::vector<base::Message> messages;
+};
+
+ProducerRun produceWave(const std::filesystem::path& path, CollectingSink& sink, audio::ProducerOptions options = {})
+{
+    base::RecordingNotifier notifier;
+    const base::TextLookup texts;
+    ProducerRun r;
+    r.ok = audio::produceWaveTrack(path, sink, {notifier, texts}, options);
+    r.messages = notifier.messages();
+    return r;
+}
+
+TEST(WaveProducer, TenSecondsGiveTenDataBlocksAndASilentTrackEnd)
+{
+    testsupport::TempDir dir;
+    const WaveSpec spec{44100, 2, 16, 441000};
+    testsupport::writeWaveFile(dir / "ten.wav", spec);
+    CollectingSink sink;
+    const ProducerRun r = produceWave(dir / "ten.wav", sink);
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.messages.empty());
+    ASSERT_EQ(sink.blocks.size(), 11u);
+    EXPECT_EQ(sink.count(audio::BLOCK_DATA), 10);
+    EXPECT_EQ(sink.blocks.back()->kind, audio::BLOCK_TRACK_END);
+    EXPECT_EQ(sink.blocks.back()->payloadLength, audio::kPcmBlockBytes);
+    const auto& tail = sink.blocks.back()->samples;
+    EXPECT_TRUE(std::all_of(tail.begin(), tail.end(), [](std::int16_t s) { return s == 0; }));
+    const auto samples = sink.samples();
+    for (std::uint32_t f = 0; f < spec.frames; f += 997) {
+        ASSERT_EQ(samples[2 * f], testsupport::patternSample(f, 0)) << f;
+        ASSERT_EQ(samples[2 * f + 1], testsupport::patternSample(f, 1)) << f;
+    }
+}
+
+TEST(WaveProducer, PartialLastSecondStartsTheTrackEndBlock)
+{
+    testsupport::TempDir dir;
+    const WaveSpec spec{44100, 1, 16, 44100 + 1000}; // mono, 1 s + 1,000 frames
+    testsupport::writeWaveFile(dir / "mono.wav", spec);
+    CollectingSink sink;
+    ASSERT_TRUE(produceWave(dir / "mono.wav", sink).ok);
+    ASSERT_EQ(sink.blocks.size(), 2u);
+    const auto s = sink.samples();
+    for (std::uint32_t f = 0; f < spec.frames; ++f) {
+        ASSERT_EQ(s[2 * f], testsupport::patternSample(f, 0)) << f;
+        ASSERT_EQ(s[2 * f + 1], testsupport::patternSample(f, 0)) << f;
+    }
+    EXPECT_TRUE(std::all_of(s.begin() + 2 * spec.frames, s.end(), [](std::int16_t v) { return v == 0; }));
+}
+
+// Several "data" chunks form one stream; a piece left incomplete at the end
+// of one chunk continues with the next chunk's bytes.
+TEST(WaveProducer, SeveralDataChunksAreOneStream)
+{
+    testsupport::TempDir dir;
+    const WaveSpec spec{44100, 2, 16, 0};
+    const std::string chunks = testsupport::chunk("fmt ", testsupport::formatBody(spec))
+        + testsupport::chunk("data", testsupport::patternBytes(spec, 0, 30000))
+        + testsupport::chunk("LIST", std::string(33, 'x'))
+        + testsupport::chunk("data", testsupport::patternBytes(spec, 30000, 60000));
+    testsupport::writeFile(dir / "chunks.wav", testsupport::riffFile(chunks));
+    CollectingSink sink;
+    ASSERT_TRUE(produceWave(dir / "chunks.wav", sink).ok);
+    ASSERT_EQ(sink.count(audio::BLOCK_DATA), 2);
+    const auto s = sink.samples();
+    for (std::uint32_t f = 0; f < 90000; ++f)
+        ASSERT_EQ(s[2 * f + 1], testsupport::patternSample(f, 1)) << f;
+}
+
+TEST(WaveProducer, OtherRatesAreResampledToFullBlocks)
+{
+    testsupport::TempDir dir;
+    for (std::uint32_t rate : {22050u, 48000u, 8000u}) {
+        SCOPED_TRACE(rate);
+        testsupport::writeWaveFile(dir / "r.wav", WaveSpec{rate, 1, 16, rate * 3});
+        CollectingSink sink;
+        ASSERT_TRUE(produceWave(dir / "r.wav", sink).ok);
+        EXPECT_EQ(sink.count(audio::BLOCK_DATA), 3);
+        EXPECT_EQ(sink.count(audio::BLOCK_TRACK_END), 1);
+        // The data blocks are full: the last frame of each second is audio.
+        for (int b = 0; b < 3; ++b)
+            EXPECT_NE(sink.blocks[static_cast<std::size_t>(b)]->samples[audio::kPcmBlockSamples - 2], 0);
+    }
+    // 22,050 Hz: every other output frame is an input frame.
+    testsupport::writeWaveFile(dir / "h.wav", WaveSpec{22050, 2, 16, 22050});
+    CollectingSink sink;
+    ASSERT_TRUE(produceWave(dir / "h.wav", sink).ok);
+    for (std::uint32_t f = 0; f + 1 < 22050; f += 101)
+        ASSERT_EQ(sink.blocks[0]->samples[4 * f + 1], testsupport::patternSample(f, 1)) << f;
+}
+
+TEST(WaveProducer, GainScalesEveryBlockWithSaturation)
+{
+    testsupport::TempDir dir;
+    testsupport::writeWaveFile(dir / "g.wav", WaveSpec{44100, 2, 16, 50000});
+    CollectingSink sink;
+    audio::ProducerOptions options;
+    options.gain = {true, 1.5};
+    ASSERT_TRUE(produceWave(dir / "g.wav", sink, options).ok);
+    const auto s = sink.samples();
+    for (std::uint32_t f = 0; f < 50000; f += 13) {
+        const double v = std::trunc(testsupport::patternSample(f, 0) * 1.5 + 0.5);
+        ASSERT_EQ(s[2 * f], static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0))) << f;
+    }
+}
+
+TEST(WaveProducer, CancelWhileTheSinkIsFullEndsWithoutATrackEnd)
+{
+    testsupport::TempDir dir;
+    testsupport::writeWaveFile(dir / "c.wav", WaveSpec{44100, 2, 16, 44100 * 5});
+    CollectingSink sink;
+    sink.capacity = 2;
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sink.stop.set();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const ProducerRun r = produceWave(dir / "c.wav", sink);
+    canceller.join();
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_EQ(sink.blocks.size(), 2u);
+    EXPECT_EQ(sink.count(audio::BLOCK_TRACK_END), 0);
+    EXPECT_GE(sink.roomChecks, 3); // it looked again while waiting
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST(WaveProducer, FailuresAreReportedToTheLogAndTheBurnDialog)
+{
+    testsupport::TempDir dir;
+    const WaveSpec eightBit{44100, 2, 8, 100};
+    const WaveSpec sixChannels{44100, 6, 16, 100};
+    testsupport::writeWaveFile(dir / "8bit.wav", eightBit);
+    testsupport::writeWaveFile(dir / "6ch.wav", sixChannels);
+    testsupport::writeFile(dir / "short.wav", "RIFF");
+    testsupport::writeFile(dir / "notwave.wav", testsupport::riffFile("").replace(8, 4, "AVI "));
+    struct Case {
+        std::string file;
+        int messageId;
+        std::string text;
+    };
+    const auto p = [&](const char* f) { return (dir / f).string(); };
+    const Case cases[] = {
+        {"missing.wav", 104, "Can't open file " + p("missing.wav") + "."},
+        {"short.wav", 154, "Error while reading wave header of file " + p("short.wav") + "."},
+        {"notwave.wav", 155, "Not supported wave format of file " + p("notwave.wav")
+                                 + ". Must in 44.1kHz 16 bits stereo format."},
+        {"8bit.wav", 155, "Not supported wave format of file " + p("8bit.wav")
+                              + ". Must in 44.1kHz 16 bits stereo format."},
+        {"6ch.wav", 3000, "Wave file " + p("6ch.wav") + " has 6 channels. Only mono and stereo files are supported."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CollectingSink sink;
+        const ProducerRun r = produceWave(dir / c.file, sink);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(sink.stop.isSet());
+        EXPECT_TRUE(sink.blocks.empty());
+        ASSERT_EQ(r.messages.size(), 2u);
+        EXPECT_EQ(r.messages[0].id, base::kMsgLogLine);
+        EXPECT_EQ(r.messages[0].wParam, 1);
+        EXPECT_EQ(r.messages[0].text, c.text);
+        EXPECT_EQ(r.messages[1].id, audio::kMsgBurnError);
+        EXPECT_EQ(r.messages[1].text, c.text);
+    }
+}
+
+TEST(Mp3Producer, FailuresGoToTheBurnDialog)
+{
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir / "noise.mp3", audiotest::garbage(409700));
+    const base::TextLookup texts;
+    for (const char* file : {"missing.mp3", "noise.mp3"}) {
+        SCOPED_TRACE(file);
+        base::RecordingNotifier notifier;
+        CollectingSink sink;
+        EXPECT_FALSE(audio::produceMp3Track(dir / file, sink, {notifier, texts}, {}));
+        EXPECT_TRUE(sink.stop.isSet());
+        const auto m = notifier.messagesWithId(audio::kMsgBurnError);
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].text, std::string(file) == "noise.mp3" ? "File read error while decoding."
+                                                              : "Can't open file " + (dir / file).string() + ".");
+    }
+}
+
+// Hand-made silent frames: 1,000 frames of 1,152 samples are 26.12 s, so 26
+// data blocks and a track-end block; a stop before the start gives nothing.
+TEST(Mp3Producer, EmitsOneBlockPerSecondAndStopsOnRequest)
+{
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir / "s.mp3", audiotest::repeat(audiotest::silentFrame({}), 1000));
+    const base::TextLookup texts;
+    base::RecordingNotifier notifier;
+    CollectingSink sink;
+    ASSERT_TRUE(audio::produceMp3Track(dir / "s.mp3", sink, {notifier, texts}, {}));
+    EXPECT_EQ(sink.count(audio::BLOCK_DATA), 26);
+    EXPECT_EQ(sink.count(audio::BLOCK_TRACK_END), 1);
+
+    CollectingSink stopped;
+    stopped.stop.set();
+    EXPECT_FALSE(audio::produceMp3Track(dir / "s.mp3", stopped, {notifier, texts}, {}));
+    EXPECT_TRUE(stopped.blocks.empty());
+    EXPECT_TRUE(notifier.messages().empty());
+}
+
+} // namespace
