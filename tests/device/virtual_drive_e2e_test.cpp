@@ -1,0 +1,200 @@
+// Both transports driving the virtual drive: the pass-through transport
+// through its port seam, the ASPI transport through Sonatrix's own ASPI
+// manager library configured with a vdrive.ini.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/prompter.h"
+#include "base/text_lookup.h"
+#include "device/aspi_transport.h"
+#include "device/pass_through_transport.h"
+#include "device/scsi_target_port.h"
+#include "support/temp_dir.h"
+#include "vdrive/virtual_drive.h"
+
+namespace {
+
+constexpr std::size_t kBlock = device::kCdAudioBlockLength;
+constexpr int kTrack1Blocks = 900;  // 12 s
+constexpr int kTrack2Blocks = 1125; // 15 s
+
+std::uint8_t patternByte(std::size_t offset)
+{
+    return static_cast<std::uint8_t>((offset * 7 + offset / kBlock * 13) & 0xFF);
+}
+
+// A two-track pressed disc: track 2 starts at 00:12:00 of the file, with a
+// 2-second pause before it.
+struct DiscImage {
+    explicit DiscImage(const testsupport::TempDir& dir) : cue(dir / "album.cue"), bin(dir / "album.bin")
+    {
+        bytes.resize((kTrack1Blocks + kTrack2Blocks) * kBlock);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = patternByte(i);
+        testsupport::writeFile(bin, std::string(bytes.begin(), bytes.end()));
+        testsupport::writeFile(cue, "FILE \"album.bin\" BINARY\n"
+                                    "  TRACK 01 AUDIO\n"
+                                    "    INDEX 01 00:00:00\n"
+                                    "  TRACK 02 AUDIO\n"
+                                    "    INDEX 00 00:10:00\n"
+                                    "    INDEX 01 00:12:00\n");
+    }
+    std::filesystem::path cue;
+    std::filesystem::path bin;
+    std::vector<std::uint8_t> bytes;
+};
+
+std::uint32_t be32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16
+        | static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+// The checks every transport must pass on the loaded disc.
+void expectReadsTheDisc(device::ScsiTransport& transport, const DiscImage& disc)
+{
+    std::array<std::uint8_t, device::kTocBufferLength> lba{};
+    std::array<std::uint8_t, device::kTocBufferLength> msf{};
+    ASSERT_EQ(transport.ReadToc(0, lba), 1);
+    ASSERT_EQ(transport.ReadToc(1, msf), 1);
+    EXPECT_EQ(lba[2], 1);
+    EXPECT_EQ(lba[3], 2);
+    EXPECT_EQ(lba[4 + 2], 1);
+    EXPECT_EQ(be32(&lba[4 + 4]), 0u);
+    EXPECT_EQ(lba[12 + 2], 2);
+    EXPECT_EQ(be32(&lba[12 + 4]), 900u);
+    EXPECT_EQ(lba[20 + 2], 0xAA);
+    EXPECT_EQ(be32(&lba[20 + 4]), 2025u);
+    // 900 + 150 frames = 00:14:00.
+    EXPECT_EQ(msf[12 + 5], 0);
+    EXPECT_EQ(msf[12 + 6], 14);
+    EXPECT_EQ(msf[12 + 7], 0);
+
+    for (int type : {0, 1, 3, 9}) {
+        transport.setCdRomType(type);
+        std::vector<std::uint8_t> audio(4 * kBlock, 0);
+        ASSERT_EQ(transport.ReadCdda({900, 4, audio}), 1) << "reader type " << type;
+        EXPECT_TRUE(std::equal(audio.begin(), audio.end(), disc.bytes.begin() + 900 * kBlock))
+            << "reader type " << type;
+    }
+    transport.setCdRomType(0);
+}
+
+class VirtualDriveTransports : public testing::Test {
+protected:
+    VirtualDriveTransports() : disc(dir) {}
+
+    vdrive::VirtualDriveConfig config()
+    {
+        vdrive::VirtualDriveConfig c;
+        c.name = "E2E Recorder";
+        c.imageFolder = dir.path() / "images";
+        c.persistState = false;
+        c.medium.kind = vdrive::MediumKind::PressedDisc;
+        c.medium.image = disc.cue;
+        return c;
+    }
+
+    testsupport::TempDir dir;
+    DiscImage disc;
+    base::ScriptedPrompter prompter{{}, base::Answer::Ok};
+    base::TextLookup texts;
+};
+
+TEST_F(VirtualDriveTransports, PassThroughIdentifiesReadsEjectsAndLoads)
+{
+    vdrive::VirtualDrive drive(config());
+    auto port = std::make_unique<device::ScsiTargetPort>();
+    port->addDrive("/dev/sr0", drive, {0, 0, 1, 0});
+    device::PassThroughTransport transport({}, std::move(port));
+    ASSERT_EQ(transport.Init(0, 0), 1);
+    ASSERT_EQ(transport.devices().size(), 1u);
+    const auto& entry = transport.devices()[0];
+    EXPECT_EQ(entry.vendor, "SONATRIX");
+    EXPECT_EQ(entry.product, "VIRTUAL CD-RW   ");
+    EXPECT_EQ(entry.revision, "1.0 ");
+    EXPECT_EQ(entry.writer, 1);
+    EXPECT_EQ(transport.writers().size(), 1u);
+
+    expectReadsTheDisc(transport, disc);
+
+    EXPECT_EQ(transport.Eject(), 1);
+    EXPECT_TRUE(drive.status().trayOpen);
+    std::array<std::uint8_t, device::kTocBufferLength> toc{};
+    EXPECT_EQ(transport.ReadToc(0, toc), 0); // nothing to read with the tray open
+    const std::array<std::uint8_t, 6> load{0x1B, 0, 0, 0, 0x03, 0};
+    EXPECT_EQ(transport.SendCommand(load, {}, {}), device::kSendGood);
+    EXPECT_FALSE(drive.status().trayOpen);
+    EXPECT_EQ(transport.ReadToc(0, toc), 1);
+}
+
+TEST_F(VirtualDriveTransports, AspiManagerPresentsTheConfiguredDrives)
+{
+    testsupport::writeFile(dir / "vdrive.ini", "[Reader]\n"
+                                               "vendor = PIONEER\n"
+                                               "product = DVD-ROM DVD-120\n"
+                                               "writer = no\n"
+                                               "medium = image\n"
+                                               "image = " + disc.cue.string() + "\n"
+                                               "state = no\n"
+                                               "\n"
+                                               "[Recorder]\n"
+                                               "medium = cd-r\n"
+                                               "state = no\n");
+    device::TransportSettings settings;
+    settings.aspiLibrary = SONATRIX_ASPI_LIBRARY;
+    settings.virtualDriveConfiguration = dir / "vdrive.ini";
+    device::AspiTransport transport(settings, prompter, texts);
+    ASSERT_EQ(transport.Init(0, 0), 1);
+    EXPECT_TRUE(prompter.asked().empty());
+    ASSERT_EQ(transport.devices().size(), 2u);
+    EXPECT_EQ(transport.devices()[0].vendor, "PIONEER ");
+    EXPECT_EQ(transport.devices()[0].product, "DVD-ROM DVD-120 ");
+    EXPECT_EQ(transport.devices()[0].writer, 0);
+    EXPECT_EQ(device::addressText(transport.devices()[0]), "(0:0:0)");
+    EXPECT_EQ(device::addressText(transport.devices()[1]), "(0:1:0)");
+    ASSERT_EQ(transport.writers().size(), 1u);
+    EXPECT_EQ(transport.writers()[0].product, "VIRTUAL CD-RW   ");
+
+    expectReadsTheDisc(transport, disc);
+
+    // A CHECK CONDITION comes back with its sense: the blank CD-R has no TOC.
+    ASSERT_EQ(transport.SelectDevice(1), 1);
+    std::array<std::uint8_t, device::kTocBufferLength> toc{};
+    EXPECT_EQ(transport.ReadToc(0, toc), 0);
+    EXPECT_EQ(transport.SendCommand(device::readTocCdb(0), {}, toc), device::kSendCheckCondition);
+    std::array<std::uint8_t, device::kSenseLength> sense{};
+    transport.GetSense(sense);
+    EXPECT_EQ(sense[0] & 0x7F, 0x70);
+    EXPECT_NE(sense[2] & 0x0F, 0);
+
+    ASSERT_EQ(transport.SelectDevice(0), 1);
+    EXPECT_EQ(transport.Eject(), 1);
+    EXPECT_EQ(transport.ReadToc(0, toc), 0);
+    const std::array<std::uint8_t, 6> load{0x1B, 0, 0, 0, 0x03, 0};
+    EXPECT_EQ(transport.SendCommand(load, {}, {}), device::kSendGood);
+    // The first command after loading learns of the medium change.
+    const std::array<std::uint8_t, 6> testUnitReady{};
+    EXPECT_EQ(transport.SendCommand(testUnitReady, {}, {}), device::kSendCheckCondition);
+    transport.GetSense(sense);
+    EXPECT_EQ(sense[2] & 0x0F, 0x06);
+    EXPECT_EQ(transport.ReadToc(0, toc), 1);
+}
+
+TEST_F(VirtualDriveTransports, AspiManagerWithoutDrivesHasNoAdapters)
+{
+    testsupport::writeFile(dir / "vdrive.ini", "; no drives\n");
+    device::TransportSettings settings;
+    settings.aspiLibrary = SONATRIX_ASPI_LIBRARY;
+    settings.virtualDriveConfiguration = dir / "vdrive.ini";
+    device::AspiTransport transport(settings, prompter, texts);
+    EXPECT_EQ(transport.Init(0, 1), 0);
+    ASSERT_EQ(prompter.asked().size(), 1u);
+    EXPECT_EQ(prompter.asked()[0].text, texts.text(142));
+}
+
+} // namespace
