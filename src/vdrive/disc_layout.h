@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The layout of a written or loaded disc as the drive reports it: tracks with
+// their indexes, the lead-out, and the CD-TEXT titles and performers.
+namespace vdrive {
+
+struct DiscTrack {
+    int number = 1;
+    std::uint8_t control = 0;   // Q CONTROL nibble: 0 = two-channel audio, copy 2, pre-emphasis 1
+    int pregapStart = 0;        // LBA of index 0 (the same as start when there is no pre-gap)
+    int start = 0;              // LBA of index 1
+    std::vector<int> indexes;   // LBAs of index 2, 3, ...
+    std::string title;          // UTF-8
+    std::string performer;
+};
+
+struct DiscLayout {
+    std::vector<DiscTrack> tracks;
+    int leadOut = 0;            // LBA of the lead-out
+    std::string title;
+    std::string performer;
+
+    bool hasText() const;
+};
+
+// A disc whose program area is stored in a BINARY file of 2,352-byte sectors.
+struct DiscImage {
+    DiscLayout layout;
+    std::filesystem::path cueFile;
+    std::filesystem::path binFile;
+    long long binFrameOfLba0 = 0; // sector of the file that holds LBA 0
+    int firstReadableLba = 0;     // negative when the file holds track 1's pre-gap
+};
+
+} // namespace vdrive

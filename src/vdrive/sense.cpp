@@ -1,0 +1,36 @@
+#include "vdrive/sense.h"
+
+#include <cstdio>
+
+namespace vdrive {
+
+ScsiResult goodResult(std::size_t transferred)
+{
+    ScsiResult result;
+    result.status = kStatusGood;
+    result.transferred = transferred;
+    return result;
+}
+
+ScsiResult checkCondition(Sense sense)
+{
+    ScsiResult result;
+    result.status = kStatusCheckCondition;
+    result.sense.fill(0);
+    result.sense[0] = 0x70; // current error, fixed format
+    result.sense[2] = sense.key & 0x0F;
+    result.sense[7] = 10;   // additional sense length: bytes 8-17
+    result.sense[12] = sense.asc;
+    result.sense[13] = sense.ascq;
+    result.senseLength = 18;
+    return result;
+}
+
+std::string formatSense(Sense sense)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%02X/%02X/%02X", sense.key, sense.asc, sense.ascq);
+    return text;
+}
+
+} // namespace vdrive

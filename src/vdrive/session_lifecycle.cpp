@@ -1,0 +1,218 @@
+// Opening, completing, failing and abandoning write sessions, and their reports.
+#include <chrono>
+#include <ctime>
+#include <system_error>
+
+#include "vdrive/drive_core.h"
+#include "vdrive/image_sink.h"
+#include "vdrive/raw_session.h"
+
+namespace vdrive {
+
+namespace {
+
+constexpr std::size_t kMaxPendingRefusals = 64;
+
+std::string replaceAll(std::string text, const std::string& token, const std::string& value)
+{
+    for (auto at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size()))
+        text.replace(at, token.size(), value);
+    return text;
+}
+
+std::string timeText(const char* format)
+{
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, format, &local);
+    return text;
+}
+
+std::string fileSafe(const std::string& name)
+{
+    std::string out;
+    for (char c : name)
+        out.push_back(c == '/' || c == '\\' || c == ':' ? '_' : c);
+    return out;
+}
+
+bool anyExists(const std::filesystem::path& base)
+{
+    std::error_code ec;
+    for (const char* extension : {".bin", ".cue", ".report", ".bin.part", ".cdt", ".sub"}) {
+        auto p = base;
+        p += extension;
+        if (std::filesystem::exists(p, ec))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::filesystem::path DriveCore::reserveImageBase()
+{
+    std::string pattern = config_.namePattern;
+    if (pattern.find("{n}") == std::string::npos)
+        pattern += "-{n}";
+    pattern = replaceAll(pattern, "{drive}", fileSafe(config_.name));
+    pattern = replaceAll(pattern, "{date}", timeText("%Y%m%d"));
+    pattern = replaceAll(pattern, "{time}", timeText("%H%M%S"));
+    for (int n = 1;; ++n) {
+        std::string number = std::to_string(n);
+        if (number.size() < 3)
+            number.insert(0, 3 - number.size(), '0');
+        auto base = config_.imageFolder / fileSafe(replaceAll(pattern, "{n}", number));
+        if (!anyExists(base))
+            return base;
+    }
+}
+
+void DriveCore::openReport()
+{
+    if (report_)
+        return;
+    report_ = SessionReport{};
+    report_->refusals = std::move(pendingRefusals_);
+    pendingRefusals_.clear();
+    busyCueLeft_ = config_.faults.busyCueSheet;
+    busyWriteLeft_ = config_.faults.busyWrite;
+    imageBase_ = reserveImageBase();
+    reportFile_ = imageBase_;
+    reportFile_ += ".report";
+    saveReport();
+}
+
+void DriveCore::saveReport()
+{
+    if (!report_)
+        return;
+    SessionReport& r = *report_;
+    r.writeType = writeType();
+    r.dataBlockType = dataBlockType();
+    r.testWrite = testWrite();
+    r.underrunProtection = underrunProtection();
+    r.speed = effectiveSpeed();
+    if (session_)
+        session_->fillReport(r);
+    if (pacer_)
+        r.underrunsAvoided = pacer_->underrunsAvoided();
+    writeReport(reportFile_, r);
+}
+
+ScsiResult DriveCore::refuseWrite(std::string command, Sense sense, std::string reason)
+{
+    Refusal refusal{std::move(command), sense, std::move(reason)};
+    if (report_) {
+        report_->refusals.push_back(std::move(refusal));
+        saveReport();
+    } else if (pendingRefusals_.size() < kMaxPendingRefusals) {
+        pendingRefusals_.push_back(std::move(refusal));
+    }
+    return refuse(sense);
+}
+
+ImageSink* DriveCore::prepareSession(bool withSubchannel)
+{
+    session_.reset();
+    sink_.reset();
+    if (!testWrite()) {
+        sink_ = ImageSink::open(imageBase_, withSubchannel);
+    }
+    pacer_ = std::make_unique<WritePacer>(effectiveSpeed(), config_.bufferBytes);
+    return sink_.get();
+}
+
+bool DriveCore::sessionHasData() const
+{
+    if (!session_ || !report_)
+        return false;
+    SessionReport probe;
+    session_->fillReport(probe);
+    return probe.leadInBlocks + probe.pauseBlocks + probe.programBlocks + probe.leadOutBlocks > 0;
+}
+
+void DriveCore::completeSession()
+{
+    DiscLayout layout = session_->layout();
+    std::optional<DiscImage> written;
+    if (sink_) {
+        auto cue = sink_->commit(layout, session_->cdTextPacks());
+        if (cue) {
+            DiscImage image;
+            image.layout = layout;
+            image.cueFile = *cue;
+            image.binFile = imageBase_;
+            image.binFile += ".bin";
+            written = image;
+            report_->image = *cue;
+            lastImage_ = *cue;
+        }
+    }
+    if (writeType() == 2)
+        report_->leadOutBlocks = RawSession::kLeadOutBlocks; // the drive writes it itself
+    session_->fillReport(*report_);
+    if (writeType() == 2)
+        report_->leadOutBlocks = RawSession::kLeadOutBlocks;
+    bool recorded = testWrite() || written.has_value();
+    afterRealWrite(recorded, written);
+    closeReport(recorded ? "completed" : "failed");
+    busyLeft_ = config_.faults.busyAfterLeadOut;
+    busySense_ = Sense{0x2, 0x04, static_cast<std::uint8_t>(config_.faults.busyAscq.value_or(0x08))};
+}
+
+ScsiResult DriveCore::failSession(Sense sense, const std::string& reason, std::string command)
+{
+    report_->refusals.push_back(Refusal{std::move(command), sense, reason});
+    afterRealWrite(false, std::nullopt);
+    closeReport("failed");
+    return refuse(sense);
+}
+
+void DriveCore::abandonSession(const std::string& why)
+{
+    if (!report_)
+        return;
+    bool wrote = sessionHasData();
+    if (wrote)
+        afterRealWrite(false, std::nullopt);
+    report_->refusals.push_back(Refusal{"(session end)", sense::kNoSense, why});
+    closeReport(session_ ? "abandoned" : "refused");
+}
+
+// What the medium becomes after a session that reached the disc (nothing
+// changes after a test write).
+void DriveCore::afterRealWrite(bool completed, const std::optional<DiscImage>& written)
+{
+    if (testWrite())
+        return;
+    bool rewritable = medium_.kind == MediumKind::BlankCdRw;
+    if (config_.imageRecorder) {
+        setMedium(Medium{rewritable ? MediumKind::BlankCdRw : MediumKind::BlankCdR, std::nullopt});
+    } else if (completed && written) {
+        setMedium(Medium{rewritable ? MediumKind::WrittenCdRw : MediumKind::WrittenCdR, written});
+    } else {
+        setMedium(Medium{rewritable ? MediumKind::SpoiledCdRw : MediumKind::SpoiledCdR, std::nullopt});
+    }
+}
+
+void DriveCore::closeReport(const std::string& outcome)
+{
+    if (sink_ && !report_->image.empty())
+        sink_.reset();
+    if (sink_) {
+        sink_->discard();
+        sink_.reset();
+    }
+    report_->outcome = outcome;
+    saveReport();
+    lastReport_ = reportFile_;
+    report_.reset();
+    session_.reset();
+    pacer_.reset();
+    persist();
+}
+
+} // namespace vdrive
