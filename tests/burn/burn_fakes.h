@@ -30,6 +30,13 @@ public:
                     std::span<std::uint8_t> dataIn) override;
     int Init(int, int) override { return 1; }
     int SelectDevice(int) override { return 1; }
+    // A new medium, asked about from its first answer on.
+    void setMedium(Medium m)
+    {
+        medium = std::move(m);
+        readyAsked_ = 0;
+        blankAsked_ = 0;
+    }
 
     Medium medium;
     std::atomic<int> ejects = 0;
