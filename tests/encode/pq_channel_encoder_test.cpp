@@ -106,7 +106,7 @@ TEST(PQChannelEncoder, SetUpChecksEveryRuleOfTheCueSheet)
         {"Illegal track number at cue sheet entry: 5", [&](Bytes& s) { entry(s, 5)[1] = 0x64; entry(s, 6)[1] = 0x64; }},
         {"Wrong track number sequence at cue sheet entry: 5",
          [&](Bytes& s) { entry(s, 5)[1] = 4; entry(s, 6)[1] = 4; }},
-        {"Wrong track number sequence at cue sheet entry: 3", [&](Bytes& s) { entry(s, 3)[1] = 0; entry(s, 3)[1] = 0x09; }},
+        {"Wrong track number sequence at cue sheet entry: 3", [&](Bytes& s) { entry(s, 3)[1] = 0x09; }},
         {"Time field does not increase at cue sheet entry: 4", [&](Bytes& s) { entry(s, 4)[6] = 0x0D; entry(s, 4)[7] = 0x19; }},
         {"Catalog number must be first cue sheet entry.", [&](Bytes& s) { entry(s, 3)[0] = 0x02; }},
         {"Missing second catalog number entry.", [&](Bytes& s) { entry(s, 0)[0] = 0x02; }},
