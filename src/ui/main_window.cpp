@@ -132,7 +132,6 @@ void MainWindow::buildCentralWidgets()
         refreshCommands();
     });
     connect(view_, &TrackListView::filesDropped, this, &MainWindow::addFiles);
-    connect(view_, &QAbstractItemView::doubleClicked, this, [this] { showProperties(); });
 }
 
 void MainWindow::buildMenus()
@@ -176,6 +175,14 @@ void MainWindow::buildMenus()
     for (const auto& [command, handler] : handlers)
         connect(action(command), &QAction::triggered, this, handler);
     connect(action(Command::Exit), &QAction::triggered, this, &QWidget::close);
+}
+
+bool MainWindow::isAvailable(Command command) const
+{
+    for (const MenuEntry& entry : mainMenuEntries())
+        if (entry.command == command)
+            return entry.available;
+    return false;
 }
 
 QAction* MainWindow::action(Command command) const
@@ -375,10 +382,13 @@ void MainWindow::refreshSummary()
 void MainWindow::refreshCommands()
 {
     const layout::CommandStates s = tracks_.commandStates();
-    action(Command::Delete)->setEnabled(s.remove);
-    action(Command::MoveUp)->setEnabled(s.moveUp);
-    action(Command::MoveDown)->setEnabled(s.moveDown);
-    action(Command::Property)->setEnabled(s.property);
+    const std::pair<Command, bool> states[] = {
+        {Command::Delete, s.remove}, {Command::MoveUp, s.moveUp},     {Command::MoveDown, s.moveDown},
+        {Command::Play, s.play},     {Command::Property, s.property}, {Command::BurnNow, s.burn},
+        {Command::Save, s.save},
+    };
+    for (const auto& [command, enabled] : states)
+        action(command)->setEnabled(enabled && isAvailable(command));
 }
 
 void MainWindow::syncSelectionToView()

@@ -50,6 +50,8 @@ public:
     TrackListView* trackView() const { return view_; }
     LogWindow* logWindow() const { return log_; }
     QAction* action(Command command) const;
+    // Whether the command works in this build (others stay disabled).
+    bool isAvailable(Command command) const;
     QString statusText() const;
     QString deviceText() const;
     void setDeviceText(const QString& text);
