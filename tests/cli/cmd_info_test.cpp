@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+#include "support/temp_dir.h"
+#include "support/wave_fixture.h"
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string output;
+};
+
+std::string quoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Runs sonatrix-cli with a private configuration directory.
+CliRun runCli(const testsupport::TempDir& config, const std::string& arguments)
+{
+    const std::string command = std::string("env -u SONATRIX_CONFIG_DIR ") + quoted(SONATRIX_CLI_PATH)
+        + " --config-dir " + quoted(config.path().string()) + " " + arguments + " 2>&1";
+    CliRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(CliInfo, ReportsTheTrackOfAWaveFile)
+{
+    testsupport::TempDir dir;
+    testsupport::writeWaveFile(dir / "Ten Seconds.wav", {44100, 2, 16, 441000});
+
+    CliRun run = runCli(dir, "info " + quoted((dir / "Ten Seconds.wav").string()));
+
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("title:       Ten Seconds\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("byte length: 1940400\n"), std::string::npos);
+    EXPECT_NE(run.output.find("length:      00:11\n"), std::string::npos);
+    EXPECT_NE(run.output.find("file type:   2 (WAVE)\n"), std::string::npos);
+    EXPECT_NE(run.output.find("stereo:      1\n"), std::string::npos);
+    EXPECT_NE(run.output.find("sample rate: 44100\n"), std::string::npos);
+    EXPECT_NE(run.output.find("format:      44100hz, 16 Bits,  Stereo\n"), std::string::npos);
+}
+
+TEST(CliInfo, BadFilesGiveTheirMessageAndStatusOne)
+{
+    testsupport::TempDir dir;
+    testsupport::writeWaveFile(dir / "good.wav", {22050, 1, 16, 100});
+    testsupport::writeFile(dir / "cut.wav", testsupport::waveFileBytes({44100, 2, 16, 100}).substr(0, 30));
+    testsupport::writeWaveFile(dir / "eight.wav", {44100, 2, 8, 100});
+    testsupport::writeFile(dir / "notes.txt", "text");
+
+    CliRun run = runCli(dir, "info " + quoted((dir / "good.wav").string()) + " " + quoted((dir / "cut.wav").string()) + " "
+                              + quoted((dir / "eight.wav").string()) + " " + quoted((dir / "missing.wav").string())
+                              + " " + quoted((dir / "notes.txt").string()));
+
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("format:      22050hz, 16 Bits,  Single channel\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Read file " + (dir / "cut.wav").string() + " error.\n"), std::string::npos);
+    EXPECT_NE(run.output.find("Wave format of file " + (dir / "eight.wav").string() + " is not supported."),
+              std::string::npos);
+    EXPECT_NE(run.output.find("Can't open file " + (dir / "missing.wav").string() + ".\n"), std::string::npos);
+    EXPECT_NE(run.output.find("File format of file " + (dir / "notes.txt").string() + " is not supported.\n"),
+              std::string::npos);
+}
+
+TEST(CliInfo, MessagesComeFromTheLanguageInTheConfigurationDirectory)
+{
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir / "lang_tst.ini", "[STRINGS]\n119=Kann %s nicht oeffnen\\n\n");
+    testsupport::writeFile(dir / "sntx_setting.ini", "[MISC]\nLanguage=" + (dir / "lang_tst.ini").string() + "\n");
+
+    CliRun run = runCli(dir, "info " + quoted((dir / "none.wav").string()));
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("Kann " + (dir / "none.wav").string() + " nicht oeffnen\n"), std::string::npos)
+        << run.output;
+}
+
+} // namespace
