@@ -5,7 +5,9 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -203,6 +205,25 @@ TEST_F(MainWindowTest, DraggingARowTradesPlacesWithTheRowsItEnters)
     EXPECT_EQ(cell(0, 0), " 1");
     EXPECT_EQ(cell(2, 0), " 3");
     EXPECT_TRUE(window->trackList().isModified());
+}
+
+TEST_F(MainWindowTest, FilesDroppedOnTheListAreAddedInDropOrder)
+{
+    for (const char* name : {"z.wav", "y.wav"})
+        testsupport::writeWaveFile(dir / name, {44100, 2, 16, 44100});
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path("z.wav")), QUrl("https://example.org/x.wav"),
+                  QUrl::fromLocalFile(path("y.wav"))});
+    QWidget* viewport = window->trackView()->viewport();
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_TRUE(pumpUntil([&] { return window->trackView()->model()->rowCount() == 2; }));
+    EXPECT_EQ(cell(0, 1), "z");
+    EXPECT_EQ(cell(1, 1), "y");
 }
 
 TEST_F(MainWindowTest, ClosingStoresGeometryAndColumnWidthsInTheSettingsFile)
