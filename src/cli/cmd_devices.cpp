@@ -148,7 +148,7 @@ void printToc(const std::array<std::uint8_t, device::kTocBufferLength>& lba,
     if (count > 100)
         count = 100;
     std::printf("First track %d, last track %d\n", lba[2], lba[3]);
-    std::printf("  track  adr/ctl       lba   msf\n");
+    std::printf("  %-8s  %-7s  %8s  %s\n", "track", "adr/ctl", "lba", "msf");
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* l = lba.data() + 4 + 8 * i;
         const std::uint8_t* m = msf.data() + 4 + 8 * i;
@@ -159,7 +159,7 @@ void printToc(const std::array<std::uint8_t, device::kTocBufferLength>& lba,
             std::snprintf(track, sizeof track, "%s", "lead-out");
         else
             std::snprintf(track, sizeof track, "%d", l[2]);
-        std::printf("  %-8s  %02X     %8d   %02d:%02d:%02d\n", track, l[1], static_cast<std::int32_t>(address), m[5],
+        std::printf("  %-8s  %02X       %8d  %02d:%02d:%02d\n", track, l[1], static_cast<std::int32_t>(address), m[5],
                     m[6], m[7]);
     }
 }

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "base/prompter.h"
 #include "base/text_lookup.h"
 #include "device/aspi_transport.h"
+#include "device/dynamic_library.h"
 #include "device/pass_through_transport.h"
 #include "device/scsi_target_port.h"
 #include "support/temp_dir.h"
@@ -195,6 +199,67 @@ TEST_F(VirtualDriveTransports, AspiManagerWithoutDrivesHasNoAdapters)
     EXPECT_EQ(transport.Init(0, 1), 0);
     ASSERT_EQ(prompter.asked().size(), 1u);
     EXPECT_EQ(prompter.asked()[0].text, texts.text(142));
+}
+
+} // namespace
+
+namespace {
+
+// The manager's own answers to request blocks, sent directly.
+TEST_F(VirtualDriveTransports, AspiManagerAnswersRequestBlocks)
+{
+    testsupport::writeFile(dir / "vdrive.ini", "[Recorder]\nmedium = cd-r\nstate = no\n");
+    device::DynamicLibrary library;
+    ASSERT_TRUE(library.load(SONATRIX_ASPI_LIBRARY));
+    auto configure = reinterpret_cast<aspi::ConfigureFunction>(library.symbol(aspi::kConfigureName));
+    auto info = reinterpret_cast<aspi::GetASPI32SupportInfoFunction>(library.symbol(aspi::kGetSupportInfoName));
+    auto send = reinterpret_cast<aspi::SendASPI32CommandFunction>(library.symbol(aspi::kSendCommandName));
+    ASSERT_TRUE(configure && info && send);
+    configure((dir / "vdrive.ini").c_str());
+    EXPECT_EQ(info(), 0x0101u); // SS_COMP, one adapter
+
+    aspi::SRB_HAInquiry adapter{};
+    adapter.SRB_Cmd = aspi::SC_HA_INQUIRY;
+    EXPECT_EQ(send(&adapter), aspi::SS_COMP);
+    EXPECT_EQ(adapter.HA_Count, 1);
+    EXPECT_EQ(adapter.HA_Unique[3], 8);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(adapter.HA_ManagerId), 14), "ASPI for WIN32");
+    adapter.SRB_HaId = 1;
+    EXPECT_EQ(send(&adapter), aspi::SS_INVALID_HA);
+
+    aspi::SRB_GDEVBlock type{};
+    type.SRB_Cmd = aspi::SC_GET_DEV_TYPE;
+    EXPECT_EQ(send(&type), aspi::SS_COMP);
+    EXPECT_EQ(type.SRB_DeviceType, aspi::DTYPE_CDROM);
+    type.SRB_Target = 1;
+    EXPECT_EQ(send(&type), aspi::SS_NO_DEVICE);
+
+    aspi::SRB_ExecSCSICmd exec{};
+    exec.SRB_Cmd = aspi::SC_EXEC_SCSI_CMD;
+    exec.SRB_Target = 3;
+    exec.SRB_CDBLen = 6;
+    EXPECT_EQ(send(&exec), aspi::SS_NO_DEVICE);
+    EXPECT_EQ(exec.SRB_Status, aspi::SS_NO_DEVICE);
+
+    // Completion by call-back: INQUIRY through SRB_POSTING.
+    static std::atomic<int> posted{0};
+    std::array<std::uint8_t, 36> inquiry{};
+    exec = {};
+    exec.SRB_Cmd = aspi::SC_EXEC_SCSI_CMD;
+    exec.SRB_Flags = aspi::SRB_DIR_IN | aspi::SRB_POSTING;
+    exec.SRB_BufLen = inquiry.size();
+    exec.SRB_BufPointer = inquiry.data();
+    exec.SRB_SenseLen = 14;
+    exec.SRB_CDBLen = 6;
+    exec.SRB_PostProc = reinterpret_cast<void*>(+[](void*) { posted.fetch_add(1); });
+    const std::uint8_t cdb[6] = {0x12, 0, 0, 0, 36, 0};
+    std::copy(std::begin(cdb), std::end(cdb), exec.CDBByte);
+    EXPECT_EQ(send(&exec), aspi::SS_PENDING);
+    for (int i = 0; i < 500 && posted.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(posted.load(), 1);
+    EXPECT_EQ(std::atomic_ref<aspi::BYTE>(exec.SRB_Status).load(), aspi::SS_COMP);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(inquiry.data()) + 8, 8), "SONATRIX");
 }
 
 } // namespace
