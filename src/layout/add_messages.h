@@ -6,6 +6,9 @@ namespace layout {
 // Sent (the add thread waits until the row exists); the payload is the new
 // TrackItem, which the receiver takes over.
 inline constexpr int kMsgAddTrackItem = 1234;
+// Posted by an extraction to the window: queue the finished file. The
+// payload is an AddRequest with path, artist and album; it is queued checked.
+inline constexpr int kMsgQueueExtractedFile = 1239;
 // Posted when the add thread starts working through a non-empty queue
 // (show the busy cursor).
 inline constexpr int kMsgAddBusy = 1700;

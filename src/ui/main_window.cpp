@@ -351,6 +351,12 @@ void MainWindow::handleMessage(base::Message message)
         if (auto* item = std::any_cast<layout::TrackItem>(&message.payload))
             tracks_.insertRow(std::move(*item));
         break;
+    case layout::kMsgQueueExtractedFile:
+        if (auto* request = std::any_cast<layout::AddRequest>(&message.payload)) {
+            request->checked = true;
+            addQueue_.append(std::move(*request));
+        }
+        break;
     case base::kMsgLogLine:
         log_->appendLine(message.text, static_cast<base::LogKind>(message.wParam));
         break;
