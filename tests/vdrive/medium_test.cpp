@@ -1,0 +1,130 @@
+// The medium: tray, unit attention, blanking, image-recorder mode, abandoned
+// sessions, and the state that other processes see through the state file.
+#include <gtest/gtest.h>
+
+#include "drive_fixture.h"
+
+namespace {
+
+using namespace mmctest;
+using vdrive::MediumKind;
+
+void burnOneTrack(Host& host, int frames)
+{
+    ASSERT_TRUE(host.selectWriteMode(2, 0).good());
+    ASSERT_EQ(host.sendCueSheet(simpleCueSheet({frames}, false)).sense(), "GOOD");
+    ASSERT_EQ(writeAudio(host, -150, frames).sense(), "GOOD");
+    ASSERT_EQ(host.synchronizeCache().sense(), "GOOD");
+}
+
+TEST(Medium, EjectOpensTheTrayAndLoadingRaisesUnitAttention)
+{
+    DriveFixture f;
+    f.start();
+    Host& host = *f.host;
+    EXPECT_EQ(host.none(cdbStartStop(true, false)).sense(), "GOOD");
+    EXPECT_EQ(host.testUnitReady().sense(), "02/3A/02");
+    EXPECT_EQ(host.none(cdbStartStop(true, true)).sense(), "GOOD");
+    EXPECT_TRUE(host.in(cdbInquiry(36), 36).good()); // INQUIRY does not take the attention
+    EXPECT_EQ(host.testUnitReady().sense(), "06/28/00");
+    EXPECT_EQ(host.testUnitReady().sense(), "GOOD");
+}
+
+TEST(Medium, BlankingAWrittenCdRwLeavesAnEmptyDisc)
+{
+    DriveFixture f;
+    f.config.medium.kind = MediumKind::BlankCdRw;
+    f.config.faults.busyAfterBlank = 2;
+    f.start();
+    Host& host = *f.host;
+    burnOneTrack(host, 300);
+    ASSERT_TRUE(host.in(cdbReadToc(false, 0, 804), 804).good());
+    EXPECT_EQ(host.in(cdbReadDiscInformation(34), 34).data[2], 0x1E); // erasable, complete
+
+    EXPECT_EQ(host.none(cdbBlank(1)).sense(), "GOOD");
+    EXPECT_EQ(host.testUnitReady().sense(), "02/04/07");
+    EXPECT_EQ(host.testUnitReady().sense(), "02/04/07");
+    EXPECT_EQ(host.testUnitReady().sense(), "GOOD");
+    Answer disc = host.in(cdbReadDiscInformation(34), 34);
+    EXPECT_EQ(disc.data[2], 0x10); // erasable, empty
+    EXPECT_EQ(Bytes(disc.data.begin() + 17, disc.data.begin() + 20), (Bytes{97, 26, 66}));
+    EXPECT_EQ(host.in(cdbReadToc(false, 0, 804), 804).sense(), "05/24/00");
+    EXPECT_EQ(host.in(cdbReadCd(0, 1), 2352).sense(), "05/21/00");
+    Answer track = host.in(cdbReadTrackInformation(1, 0xFF, 36), 36);
+    EXPECT_EQ(track.data[6] & 0x40, 0x40);
+    EXPECT_EQ(track.data[7] & 0x01, 0x01);
+}
+
+TEST(Medium, ACdRCannotBeBlanked)
+{
+    DriveFixture f;
+    f.start();
+    EXPECT_EQ(f.host->none(cdbBlank(0)).sense(), "05/30/00");
+}
+
+TEST(Medium, AnAbandonedSessionSpoilsTheCdRAndRemovesThePartialImage)
+{
+    DriveFixture f;
+    f.start();
+    Host& host = *f.host;
+    ASSERT_TRUE(host.selectWriteMode(2, 0).good());
+    ASSERT_EQ(host.sendCueSheet(simpleCueSheet({300}, false)).sense(), "GOOD");
+    ASSERT_EQ(writeAudio(host, -150, 50).sense(), "GOOD");
+    EXPECT_TRUE(std::filesystem::exists(f.file("disc-001.bin.part")));
+    ASSERT_EQ(host.none(cdbStartStop(true, false)).sense(), "GOOD");
+    EXPECT_FALSE(std::filesystem::exists(f.file("disc-001.bin.part")));
+    EXPECT_NE(testsupport::readFile(f.file("disc-001.report")).find("outcome = abandoned"), std::string::npos);
+    EXPECT_EQ(f.drive->status().medium, MediumKind::SpoiledCdR);
+}
+
+TEST(Medium, AnImageRecorderOffersAFreshBlankAfterEachBurn)
+{
+    DriveFixture f;
+    f.config.imageRecorder = true;
+    f.start();
+    Host& host = *f.host;
+    burnOneTrack(host, 100);
+    EXPECT_EQ(f.drive->status().medium, MediumKind::BlankCdR);
+    EXPECT_EQ(host.none(cdbStartStop(true, false)).sense(), "GOOD");
+    EXPECT_EQ(host.testUnitReady().sense(), "GOOD"); // no tray to leave open
+    burnOneTrack(host, 100);
+    EXPECT_TRUE(std::filesystem::exists(f.file("disc-001.cue")));
+    EXPECT_TRUE(std::filesystem::exists(f.file("disc-002.cue")));
+    EXPECT_EQ(f.drive->status().lastImage, f.file("disc-002.cue"));
+}
+
+TEST(Medium, TheStateFileCarriesTheDiscToOtherDriveObjects)
+{
+    DriveFixture f;
+    f.start();
+    burnOneTrack(*f.host, 200);
+    ASSERT_TRUE(std::filesystem::exists(f.file("Test Recorder.state")));
+
+    // Another process opening the same configuration sees the written disc.
+    vdrive::VirtualDrive other(f.config);
+    Host otherHost(other);
+    Answer toc = otherHost.in(cdbReadToc(false, 0, 804), 804);
+    ASSERT_TRUE(toc.good()) << toc.sense();
+    EXPECT_EQ(toc.data.size(), 4u + 2 * 8);
+    EXPECT_EQ(other.status().lastImage, f.file("disc-001.cue"));
+
+    // A change made elsewhere reaches a drive that is already open.
+    f.drive->insertBlank(MediumKind::BlankCdRw);
+    EXPECT_EQ(other.status().medium, MediumKind::BlankCdRw);
+    other.openTray();
+    EXPECT_EQ(f.host->testUnitReady().sense(), "02/3A/02");
+}
+
+TEST(Medium, WithoutAStateFileTheConfiguredMediumIsUsed)
+{
+    DriveFixture f;
+    f.config.persistState = false;
+    f.config.medium.kind = MediumKind::None;
+    f.start();
+    f.drive->insertBlank(MediumKind::BlankCdR);
+    EXPECT_FALSE(std::filesystem::exists(f.file("Test Recorder.state")));
+    vdrive::VirtualDrive other(f.config);
+    EXPECT_EQ(other.status().medium, MediumKind::None);
+}
+
+} // namespace
