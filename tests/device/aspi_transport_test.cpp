@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ protected:
 struct SetUpFailure {
     std::string library;
     int message;
+    friend void PrintTo(const SetUpFailure& c, std::ostream* os) { *os << c.library << " -> " << c.message; }
 };
 
 class AspiSetUpFailure : public AspiTransportTest, public testing::WithParamInterface<SetUpFailure> {};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "device/drive_table.h"
@@ -24,6 +25,7 @@ TEST(DriveTable, ListsHaveTheirSizes)
 struct LookupCase {
     std::string product;
     DriveClass expected;
+    friend void PrintTo(const LookupCase& c, std::ostream* os) { *os << '"' << c.product << '"'; }
 };
 
 class DriveTableLookup : public testing::TestWithParam<LookupCase> {};
@@ -62,6 +64,7 @@ struct ChoiceCase {
     device::DriverKind kind;
     bool cdText;
     bool autoDetected;
+    friend void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << "driver " << c.driver << " \"" << c.product << '"'; }
 };
 
 class DriverChoiceCases : public testing::TestWithParam<ChoiceCase> {};

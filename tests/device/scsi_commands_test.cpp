@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "device/scsi_commands.h"
@@ -45,7 +46,10 @@ INSTANTIATE_TEST_SUITE_P(AllReaderTypes, ReadCddaCommand,
                                          ReadCase{3, kNec}, ReadCase{4, kRead10}, ReadCase{5, kRead10},
                                          ReadCase{6, kRead10}, ReadCase{7, kRead10}, ReadCase{8, kRead10},
                                          ReadCase{9, kPlextor}, ReadCase{10, kPlextor}, ReadCase{11, kRead10},
-                                         ReadCase{12, kReadCd}, ReadCase{-1, kReadCd}));
+                                         ReadCase{12, kReadCd}, ReadCase{-1, kReadCd}),
+                         [](const testing::TestParamInfo<ReadCase>& info) {
+                             return info.param.type < 0 ? std::string("TypeMinus1") : "Type" + std::to_string(info.param.type);
+                         });
 
 TEST(ScsiCommands, ReadCddaLunUsesThreeBits)
 {
