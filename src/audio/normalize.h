@@ -50,4 +50,5 @@ TrackGain trackGain(const NormalizeSettings& settings, int peak, bool leaveUnsca
 // full scale must not wrap a loud sample around to the other sign).
 void applyGain(std::span<std::int16_t> samples, double gain);
 
+
 } // namespace audio

@@ -21,7 +21,7 @@ bool Resampler::Initialise(double factor, int channels, double gain)
     time_ = 0;
     step_ = static_cast<std::uint32_t>(std::trunc(static_cast<double>(kOne) / factor + 0.5));
     fill_ = kHistory;
-    windows_.assign(static_cast<std::size_t>(channels), std::vector<std::int16_t>(kWindowSamples + kGuard, 0));
+    window_.assign(static_cast<std::size_t>((kWindowSamples + kGuard) * channels), 0);
     return true;
 }
 
@@ -38,49 +38,65 @@ long Resampler::passLimit() const
 
 void Resampler::readInput(std::span<const std::int16_t> input, long from, long count)
 {
-    for (int ch = 0; ch < channels_; ++ch) {
-        std::int16_t* w = windows_[static_cast<std::size_t>(ch)].data() + fill_;
-        const std::int16_t* in = input.data() + from * channels_ + ch;
-        for (long i = 0; i < count; ++i)
-            w[i] = in[i * channels_];
-    }
+    std::copy_n(input.data() + from * channels_, count * channels_, window_.data() + fill_ * channels_);
     fill_ += static_cast<int>(count);
 }
 
 void Resampler::holdTail()
 {
-    for (auto& w : windows_)
-        std::fill(w.begin() + fill_, w.end(), w[static_cast<std::size_t>(fill_ - 1)]);
+    const std::size_t c = static_cast<std::size_t>(channels_);
+    const std::size_t last = static_cast<std::size_t>(fill_ - 1) * c;
+    for (std::size_t i = last + c; i < window_.size(); i += c)
+        std::copy_n(window_.begin() + static_cast<long>(last), c, window_.begin() + static_cast<long>(i));
 }
+
+namespace {
+
+// One channel group: n and the weights are computed once per output frame
+// for all channels. value = x[n] × (32,768 − f) + x[n + 1] × f, rounded by
+// adding half a unit and shifting. The weights are non-negative and sum to
+// 32,768, so the result always lies in -32,768 … 32,767 and needs no
+// saturation: (32,767 × 32,768 + 16,384) >> 15 = 32,767 and
+// (−32,768 × 32,768 + 16,384) >> 15 = −32,768.
+template <int Channels>
+std::uint32_t interpolateFrames(const std::int16_t* x, int channels, std::uint32_t t, std::uint32_t dt,
+                                long outputs, std::int16_t* out)
+{
+    const int c = Channels > 0 ? Channels : channels;
+    for (long i = 0; i < outputs; ++i) {
+        const std::uint32_t n = t >> Resampler::kFractionBits;
+        const std::int32_t f = static_cast<std::int32_t>(t & (Resampler::kOne - 1));
+        const std::int32_t g = static_cast<std::int32_t>(Resampler::kOne) - f;
+        const std::int16_t* p = x + static_cast<std::size_t>(n) * c;
+        for (int ch = 0; ch < c; ++ch) {
+            const std::int32_t value = p[ch] * g + p[ch + c] * f;
+            const std::int32_t r = (value + (1 << (Resampler::kFractionBits - 1))) >> Resampler::kFractionBits;
+            out[i * c + ch] = static_cast<std::int16_t>(r);
+        }
+        t += dt;
+    }
+    return t;
+}
+
+} // namespace
 
 void Resampler::interpolate(long outputs, std::int16_t* out)
 {
-    const std::uint32_t start = time_;
-    const std::uint32_t dt = step_;
-    const int stride = channels_;
-    for (int ch = 0; ch < channels_; ++ch) {
-        const std::int16_t* x = windows_[static_cast<std::size_t>(ch)].data();
-        std::int16_t* o = out + ch;
-        std::uint32_t t = start;
-        for (long i = 0; i < outputs; ++i) {
-            const std::uint32_t n = t >> kFractionBits;
-            const std::int32_t f = static_cast<std::int32_t>(t & (kOne - 1));
-            const std::int32_t value = x[n] * (static_cast<std::int32_t>(kOne) - f) + x[n + 1] * f;
-            const std::int32_t r = (value + (1 << (kFractionBits - 1))) >> kFractionBits;
-            o[i * stride] = static_cast<std::int16_t>(std::clamp(r, -32768, 32767));
-            t += dt;
-        }
-    }
+    if (channels_ == 2)
+        interpolateFrames<2>(window_.data(), 2, time_, step_, outputs, out);
+    else if (channels_ == 1)
+        interpolateFrames<1>(window_.data(), 1, time_, step_, outputs, out);
+    else
+        interpolateFrames<0>(window_.data(), channels_, time_, step_, outputs, out);
 }
 
 void Resampler::shiftWindows(long consumed)
 {
-    const int c = static_cast<int>(consumed);
-    for (auto& w : windows_)
-        std::copy(w.begin() + c, w.end(), w.begin());
+    const std::size_t c = static_cast<std::size_t>(consumed) * static_cast<std::size_t>(channels_);
+    std::copy(window_.begin() + static_cast<long>(c), window_.end(), window_.begin());
     // Consuming past the samples supplied so far (the held ones) cannot move
     // the next read position in front of the current sample.
-    fill_ = std::max(fill_ - c, kHistory);
+    fill_ = std::max(fill_ - static_cast<int>(consumed), kHistory);
 }
 
 long Resampler::Convert(long& inputFrames, long outputFrames, std::span<const std::int16_t> input,
@@ -88,7 +104,7 @@ long Resampler::Convert(long& inputFrames, long outputFrames, std::span<const st
 {
     const long available = inputFrames;
     inputFrames = 0;
-    if (windows_.empty() || available < 0 || outputFrames < 0
+    if (window_.empty() || available < 0 || outputFrames < 0
         || static_cast<std::size_t>(available) * channels_ > input.size()
         || static_cast<std::size_t>(outputFrames) * channels_ > output.size())
         return -1;
@@ -109,7 +125,8 @@ long Resampler::Convert(long& inputFrames, long outputFrames, std::span<const st
             readInput(input, read, count);
             read += count;
         }
-        holdTail();
+        if (fill_ < kWindowSamples + kGuard)
+            holdTail();
         const long owed = outputFrames - produced;
         const long outputs = static_cast<double>(owed) > room ? limit : owed;
         interpolate(outputs, output.data() + produced * channels_);

@@ -59,8 +59,10 @@ private:
     bool firstCall_ = true;
     std::uint32_t time_ = 0;
     std::uint32_t step_ = kOne;
-    int fill_ = kHistory; // valid samples in each window, history included
-    std::vector<std::vector<std::int16_t>> windows_;
+    int fill_ = kHistory; // valid frames in the window, history included
+    // The channels' input windows, kept interleaved as the input comes: frame
+    // i of channel c is window_[i × channels + c].
+    std::vector<std::int16_t> window_;
 };
 
 } // namespace audio

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "audio/audio_messages.h"
 #include "audio/peak_scan.h"
 #include "audio_test_support.h"
@@ -151,6 +153,26 @@ TEST_F(PeakScan, Mp3MatchesTheDecodedPeak)
     ASSERT_TRUE(d);
     EXPECT_EQ(d->peak, std::max(-expected.smallest, expected.largest));
     EXPECT_FALSE(d->leaveUnscaled); // about half of full scale
+}
+
+} // namespace
+
+namespace {
+
+TEST(Normalize, GainRuleHoldsForEveryValue)
+{
+    for (double gain : {0.97, 1.2, 1.589199, 3.5, 0.0001, 40000.0}) {
+        SCOPED_TRACE(gain);
+        std::vector<std::int16_t> all(65536 + 3); // a tail that is not a multiple of 8
+        for (std::size_t i = 0; i < all.size(); ++i)
+            all[i] = static_cast<std::int16_t>(static_cast<int>(i % 65536) - 32768);
+        std::vector<std::int16_t> scaled = all;
+        audio::applyGain(scaled, gain);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const double v = std::trunc(all[i] * gain + 0.5);
+            ASSERT_EQ(scaled[i], static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0))) << all[i];
+        }
+    }
 }
 
 } // namespace
