@@ -62,18 +62,35 @@ bool waitsWhileBusy(std::uint8_t op)
     }
 }
 
+// The CDB length of each command the drive knows; 0 for any other opcode.
 std::size_t cdbLength(std::uint8_t op)
 {
-    switch (op >> 5) {
-    case 0:
+    switch (op) {
+    case kTestUnitReady:
+    case kRequestSense:
+    case kInquiry:
+    case kStartStopUnit:
         return 6;
-    case 1:
-    case 2:
+    case kRead10:
+    case kWrite10:
+    case kSynchronizeCache:
+    case kReadToc:
+    case kReadDiscInformation:
+    case kReadTrackInformation:
+    case kSendOpcInformation:
+    case kModeSelect10:
+    case kModeSense10:
+    case kSendCueSheet:
+    case kReadCddaNec:
         return 10;
-    case 5:
+    case kBlank:
+    case kPlayAudio12:
+    case kSetCdSpeed:
+    case kReadCd:
+    case kReadCddaPlextor:
         return 12;
     default:
-        return op >= 0xC0 ? (op == kReadCddaNec ? 10 : 12) : 16;
+        return 0;
     }
 }
 
@@ -121,9 +138,12 @@ ScsiResult DriveCore::execute(std::span<const std::uint8_t> cdb, DataDirection d
     if (cdb.empty())
         return refuse(sense::kInvalidOpcode);
     std::uint8_t op = cdb[0];
-    if (cdb.size() < cdbLength(op))
-        return refuse(sense::kInvalidFieldInCdb);
     reloadIfChanged();
+    std::size_t length = cdbLength(op);
+    if (length == 0 || (writerOnly(op) && !config_.writer))
+        return refuse(sense::kInvalidOpcode);
+    if (cdb.size() < length)
+        return refuse(sense::kInvalidFieldInCdb);
     if (direction != DataDirection::In)
         buffer = direction == DataDirection::Out ? buffer : Buffer{};
 
@@ -135,8 +155,6 @@ ScsiResult DriveCore::execute(std::span<const std::uint8_t> cdb, DataDirection d
         unitAttention_ = false;
         return refuse(sense::kMediumMayHaveChanged);
     }
-    if (writerOnly(op) && !config_.writer)
-        return refuse(sense::kInvalidOpcode);
     if (busyLeft_ > 0 && waitsWhileBusy(op)) {
         --busyLeft_;
         return refuse(busySense_);

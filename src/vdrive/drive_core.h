@@ -104,10 +104,12 @@ private:
     ScsiResult refuseWrite(std::string command, Sense sense, std::string reason);
     void saveReport();
     // Ends any session not yet written to, opens the image sink (none for a
-    // test write) and the pacer; the caller then makes the session on the sink.
-    ImageSink* prepareSession(bool withSubchannel);
+    // test write) and the pacer; the caller then makes the session on the
+    // sink. False when the image files cannot be created.
+    bool prepareSession(bool withSubchannel);
     bool sessionHasData() const;
-    void completeSession();
+    // False when the image could not be recorded.
+    bool completeSession();
     ScsiResult failSession(Sense sense, const std::string& reason, std::string command);
     void abandonSession(const std::string& why);
     void closeReport(const std::string& outcome);

@@ -114,15 +114,17 @@ ScsiResult DriveCore::refuseWrite(std::string command, Sense sense, std::string 
     return refuse(sense);
 }
 
-ImageSink* DriveCore::prepareSession(bool withSubchannel)
+bool DriveCore::prepareSession(bool withSubchannel)
 {
     session_.reset();
     sink_.reset();
     if (!testWrite()) {
         sink_ = ImageSink::open(imageBase_, withSubchannel);
+        if (!sink_)
+            return false;
     }
     pacer_ = std::make_unique<WritePacer>(effectiveSpeed(), config_.bufferBytes);
-    return sink_.get();
+    return true;
 }
 
 bool DriveCore::sessionHasData() const
@@ -134,7 +136,7 @@ bool DriveCore::sessionHasData() const
     return probe.leadInBlocks + probe.pauseBlocks + probe.programBlocks + probe.leadOutBlocks > 0;
 }
 
-void DriveCore::completeSession()
+bool DriveCore::completeSession()
 {
     DiscLayout layout = session_->layout();
     std::optional<DiscImage> written;
@@ -151,22 +153,24 @@ void DriveCore::completeSession()
             lastImage_ = *cue;
         }
     }
-    if (writeType() == 2)
-        report_->leadOutBlocks = RawSession::kLeadOutBlocks; // the drive writes it itself
     session_->fillReport(*report_);
     if (writeType() == 2)
-        report_->leadOutBlocks = RawSession::kLeadOutBlocks;
+        report_->leadOutBlocks = RawSession::kLeadOutBlocks; // the drive writes it itself
     bool recorded = testWrite() || written.has_value();
     afterRealWrite(recorded, written);
+    if (!recorded)
+        report_->refusals.push_back(Refusal{"SYNCHRONIZE CACHE", sense::kWriteError, "the image could not be recorded"});
     closeReport(recorded ? "completed" : "failed");
     busyLeft_ = config_.faults.busyAfterLeadOut;
     busySense_ = Sense{0x2, 0x04, static_cast<std::uint8_t>(config_.faults.busyAscq.value_or(0x08))};
+    return recorded;
 }
 
 ScsiResult DriveCore::failSession(Sense sense, const std::string& reason, std::string command)
 {
     report_->refusals.push_back(Refusal{std::move(command), sense, reason});
-    afterRealWrite(false, std::nullopt);
+    if (session_)
+        afterRealWrite(false, std::nullopt);
     closeReport("failed");
     return refuse(sense);
 }

@@ -60,8 +60,10 @@ ScsiResult DriveCore::sendCueSheet(Cdb cdb, DataDirection direction, Buffer buff
         return refuseWrite(command, sense::kInvalidFieldInParameterList,
                            "the layout ends at LBA " + std::to_string(check.layout->layout.leadOut)
                                + ", beyond the disc's last possible lead-out start");
-    ImageSink* sink = prepareSession(false);
-    session_ = std::make_unique<SaoSession>(*check.layout, geometry(), sink);
+    if (!prepareSession(false))
+        return failSession(sense::kWriteError, "the image files cannot be created in " + config_.imageFolder.string(),
+                           command);
+    session_ = std::make_unique<SaoSession>(*check.layout, geometry(), sink_.get());
     return goodResult(length);
 }
 
@@ -82,8 +84,10 @@ ScsiResult DriveCore::write10(Cdb cdb, DataDirection direction, Buffer buffer)
             return refuseWrite(command, sense::kInvalidAddressForWrite, "the medium is not blank");
         if (writeType() != kWriteTypeRaw)
             return refuseWrite(command, sense::kCommandSequenceError, "no cue sheet was sent for this session");
-        ImageSink* sink = prepareSession(true);
-        session_ = std::make_unique<RawSession>(dataBlockType(), geometry(), sink);
+        if (!prepareSession(true))
+            return failSession(sense::kWriteError,
+                               "the image files cannot be created in " + config_.imageFolder.string(), command);
+        session_ = std::make_unique<RawSession>(dataBlockType(), geometry(), sink_.get());
     }
     if (blocks == 0)
         return goodResult();
@@ -105,8 +109,8 @@ ScsiResult DriveCore::synchronizeCache()
         return refuse(*absent);
     if (pacer_)
         pacer_->drain();
-    if (session_ && session_->complete())
-        completeSession();
+    if (session_ && session_->complete() && !completeSession())
+        return refuse(sense::kWriteError);
     return goodResult();
 }
 
