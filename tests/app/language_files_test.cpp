@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "support/temp_dir.h"
 
 namespace {
@@ -83,10 +81,8 @@ TEST_F(LanguageFilesTest, DiscoveryOffersNamedLanguagesWithTheirHelp)
 
 TEST(ShippedLanguageFile, EnglishIsOffered)
 {
-    const char* source = std::getenv("SONATRIX_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
     app::AppPaths p;
-    p.dataDir = fs::path(source) / "data";
+    p.dataDir = fs::path(SONATRIX_SOURCE_TREE) / "data";
     std::vector<app::LanguageEntry> found = app::discoverLanguages(p);
     ASSERT_FALSE(found.empty());
     EXPECT_EQ(found[0].file.filename(), "lang_eng.ini");
