@@ -56,9 +56,7 @@ std::string transportDescription(const DeviceContext& context)
 {
     if (context.settings.useAspiManager == 0)
         return "SCSI pass-through (SG_IO)";
-    device::AspiTransport aspi(context.transportSettings(), const_cast<TerminalNotices&>(context.notices),
-                               context.texts);
-    return "ASPI manager (" + aspi.libraryPath().string() + ")";
+    return "ASPI manager (" + device::aspiLibraryPath(context.transportSettings()).string() + ")";
 }
 
 const char* driveClassText(device::DriveClass answer)

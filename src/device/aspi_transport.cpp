@@ -38,10 +38,10 @@ AspiTransport::AspiTransport(TransportSettings settings, base::Prompter& prompte
 {
 }
 
-std::filesystem::path AspiTransport::libraryPath() const
+std::filesystem::path aspiLibraryPath(const TransportSettings& settings)
 {
-    if (!settings().aspiLibrary.empty())
-        return settings().aspiLibrary;
+    if (!settings.aspiLibrary.empty())
+        return settings.aspiLibrary;
     return programDirectory() / aspi::kManagerFileName;
 }
 

@@ -10,6 +10,10 @@
 
 namespace device {
 
+// The ASPI manager a transport with these settings loads: the named one, or
+// Sonatrix's own in the program directory.
+std::filesystem::path aspiLibraryPath(const TransportSettings& settings);
+
 // Commands through an ASPI manager library loaded at run time (Sonatrix's
 // own, from the program directory, unless the settings name another). Each
 // command is submitted with event notification and waited for without a time
@@ -24,7 +28,7 @@ public:
     int SelectDevice(int index) override;
 
     // The library Init loads.
-    std::filesystem::path libraryPath() const;
+    std::filesystem::path libraryPath() const { return aspiLibraryPath(settings()); }
 
 private:
     struct Address {

@@ -294,3 +294,22 @@ TEST_F(PassThroughTest, SelectDeviceKeepsThePreviousDeviceWhenTheNewOneWillNotOp
 }
 
 } // namespace
+
+namespace {
+
+// The operating system's port on a node that is not a SCSI device: it opens,
+// but neither request can be issued.
+TEST(SgIoPort, RequestsOnANodeThatIsNoScsiDeviceFail)
+{
+    auto port = device::makeSgIoPort();
+    EXPECT_EQ(port->open("/nonexistent/sr0", device::OpenMode::ReadOnly), nullptr);
+    auto handle = port->open("/dev/null", device::OpenMode::ReadWrite);
+    ASSERT_NE(handle, nullptr);
+    std::array<std::uint8_t, 100> inquiry{};
+    device::SgIoRequest request = device::PassThroughTransport::buildRequest(device::inquiryCdb(), {}, inquiry);
+    EXPECT_FALSE(handle->execute(request));
+    device::ScsiAddress address;
+    EXPECT_FALSE(handle->scsiAddress(address));
+}
+
+} // namespace

@@ -189,16 +189,21 @@ TEST_F(VirtualDriveTransports, AspiManagerPresentsTheConfiguredDrives)
     EXPECT_EQ(transport.ReadToc(0, toc), 1);
 }
 
-TEST_F(VirtualDriveTransports, AspiManagerWithoutDrivesHasNoAdapters)
+TEST_F(VirtualDriveTransports, AspiManagerWithoutUsableDrives)
 {
-    testsupport::writeFile(dir / "vdrive.ini", "; no drives\n");
-    device::TransportSettings settings;
-    settings.aspiLibrary = SONATRIX_ASPI_LIBRARY;
-    settings.virtualDriveConfiguration = dir / "vdrive.ini";
-    device::AspiTransport transport(settings, prompter, texts);
-    EXPECT_EQ(transport.Init(0, 1), 0);
-    ASSERT_EQ(prompter.asked().size(), 1u);
-    EXPECT_EQ(prompter.asked()[0].text, texts.text(142));
+    // No drives: no adapters. A configuration the drive refuses: a failed list.
+    const std::pair<std::string, int> cases[] = {{"; no drives\n", 142}, {"[Recorder]\nmedium = floppy\n", 141}};
+    for (const auto& [text, message] : cases) {
+        base::ScriptedPrompter notices{{}, base::Answer::Ok};
+        testsupport::writeFile(dir / "vdrive.ini", text);
+        device::TransportSettings settings;
+        settings.aspiLibrary = SONATRIX_ASPI_LIBRARY;
+        settings.virtualDriveConfiguration = dir / "vdrive.ini";
+        device::AspiTransport transport(settings, notices, texts);
+        EXPECT_EQ(transport.Init(0, 1), 0);
+        ASSERT_EQ(notices.asked().size(), 1u);
+        EXPECT_EQ(notices.asked()[0].text, texts.text(message));
+    }
 }
 
 } // namespace

@@ -21,7 +21,7 @@ TargetSet loadVirtualDrives(const std::optional<std::filesystem::path>& configur
     vdrive::ConfigLoad load = vdrive::loadDriveConfigs(file);
     if (load.error) {
         std::fprintf(stderr, "%s\n", vdrive::describeConfigError(*load.error, base::TextLookup()).c_str());
-        return {};
+        return TargetSet::failed();
     }
     std::vector<std::shared_ptr<vdrive::ScsiTarget>> targets;
     for (auto& drive : vdrive::createDrives(load.drives))

@@ -74,7 +74,10 @@ std::shared_ptr<const TargetSet> AspiManager::targets()
 
 aspi::DWORD AspiManager::supportInfo()
 {
-    int adapters = std::min(targets()->adapterCount(), 255);
+    auto set = targets();
+    if (set->isFailed())
+        return static_cast<aspi::DWORD>(aspi::SS_FAILED_INIT) << 8;
+    int adapters = std::min(set->adapterCount(), 255);
     aspi::BYTE status = adapters == 0 ? aspi::SS_NO_ADAPTERS : aspi::SS_COMP;
     return static_cast<aspi::DWORD>(status) << 8 | static_cast<aspi::DWORD>(adapters);
 }

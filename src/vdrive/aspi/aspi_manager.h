@@ -23,6 +23,15 @@ public:
 
     TargetSet() = default;
     explicit TargetSet(std::vector<std::shared_ptr<ScsiTarget>> targets) : targets_(std::move(targets)) {}
+    // The set of a configuration that could not be used: the manager reports
+    // a failed initialisation instead of an empty bus.
+    static TargetSet failed()
+    {
+        TargetSet set;
+        set.failed_ = true;
+        return set;
+    }
+    bool isFailed() const { return failed_; }
 
     int adapterCount() const;
     // The target at an address, or nullptr.
@@ -30,6 +39,7 @@ public:
 
 private:
     std::vector<std::shared_ptr<ScsiTarget>> targets_;
+    bool failed_ = false;
 };
 
 // Executes SRBs for a set of targets: adapter inquiries and device types at
