@@ -20,6 +20,9 @@ inline constexpr int kMsgPleaseWait = 1238;
 // Texts of the message table.
 inline constexpr int kTextCantOpenFile = 104;
 inline constexpr int kTextCantAllocMemory = 105;
+inline constexpr int kTextSessionInfoError = 110;
+inline constexpr int kTextSetCueSheetError = 112;
+inline constexpr int kTextLeadOutError = 113;
 inline constexpr int kTextWriteDataError = 115;
 inline constexpr int kTextClose = 156;
 inline constexpr int kTextDiscInfoError = 157;

@@ -141,15 +141,17 @@ private:
 };
 
 // A driver step that failed: reported with the driver's text unless the
-// burn was stopped, and the burn stops.
-void driverStepFailed(BurnJob& job, std::string errorText)
+// burn was stopped, and the burn stops. A step that leaves no text (the
+// session-at-once writer gives none for a refused cue sheet) is reported
+// with the step's own message, so that the error page never stays empty.
+void driverStepFailed(BurnJob& job, std::string errorText, int fallbackTextId)
 {
     if (job.stopEvent.isSet())
         return;
     job.stopEvent.set();
     base::Message m;
     m.id = kMsgBurnFailed;
-    m.text = std::move(errorText);
+    m.text = errorText.empty() ? job.texts.text(fallbackTextId) : std::move(errorText);
     job.notifier().post(std::move(m));
 }
 
@@ -206,9 +208,9 @@ void WriteThread(BurnJob& job)
 
     std::string errorText;
     if (!driver.GetSessionInfo(notify, errorText, job.stopEvent))
-        return driverStepFailed(job, errorText);
+        return driverStepFailed(job, errorText, kTextSessionInfoError);
     if (!driver.StartDAO(notify, errorText, job.stopEvent))
-        return driverStepFailed(job, errorText);
+        return driverStepFailed(job, errorText, kTextSetCueSheetError);
     job.writeAddress = driver.startAddress;
     post(notify, kMsgAudioWriting);
 
@@ -233,7 +235,7 @@ void WriteThread(BurnJob& job)
     post(notify, kMsgTrackProgress, 1000, 1);
     post(notify, kMsgTrackDataDone);
     if (!driver.FinishDAO(notify, errorText, job.stopEvent))
-        return driverStepFailed(job, errorText);
+        return driverStepFailed(job, errorText, kTextLeadOutError);
     log(job, job.settings.simulate ? kTextSimulationCompleted : kTextBurningCompleted);
     post(notify, kMsgClosingProgress, 1000, 1);
     post(notify, kMsgBurnSucceeded);

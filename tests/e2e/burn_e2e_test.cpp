@@ -1,0 +1,437 @@
+// Burns through the whole engine to the virtual recorder: the CD layout of
+// real WAVE and MP3 files, the burn session, the decode and write threads,
+// the recorder drivers, and the disc image the drive records.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+#include "audio/mp3_info.h"
+#include "audio/producers.h"
+#include "base/prompter.h"
+#include "base/recording_notifier.h"
+#include "base/text_lookup.h"
+#include "burn/burn_messages.h"
+#include "burn/burn_now.h"
+#include "burn/burn_session.h"
+#include "burn/ejector.h"
+#include "burn/message_queue.h"
+#include "device/driver_choice.h"
+#include "disc/toc.h"
+#include "driver/driver_factory.h"
+#include "driver/mmc_driver.h"
+#include "driver_write_harness.h"
+#include "layout/file_inspection.h"
+#include "layout/track_list_model.h"
+#include "support/temp_dir.h"
+#include "support/wave_fixture.h"
+
+namespace {
+
+using base::Answer;
+using burn::BurnState;
+using drivere2e::cueValues;
+using drivere2e::readImage;
+
+// Collects a producer's blocks as the CD audio byte stream.
+class CollectingSink final : public audio::BlockSink {
+public:
+    bool hasRoom() override { return true; }
+    void append(std::unique_ptr<audio::PcmBlock> block) override
+    {
+        const auto bytes = block->bytes();
+        audio.insert(audio.end(), reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                     reinterpret_cast<const std::uint8_t*>(bytes.data()) + bytes.size());
+    }
+    base::ManualResetEvent& stopEvent() override { return stop_; }
+    std::vector<std::uint8_t> audio;
+
+private:
+    base::ManualResetEvent stop_;
+};
+
+bool haveLame()
+{
+    return std::system("command -v lame >/dev/null 2>&1") == 0;
+}
+
+std::string msfText(std::int64_t frames)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "01 %02d:%02d:%02d", static_cast<int>(frames / 4500),
+                  static_cast<int>(frames / 75 % 60), static_cast<int>(frames % 75));
+    return text;
+}
+
+class BurnE2E : public ::testing::Test {
+protected:
+    void makeRecorder(device::DriverKind kind, vdrive::VirtualDriveConfig config)
+    {
+        const auto folder = config.imageFolder.empty() ? dir / "images" : config.imageFolder;
+        recorder = std::make_unique<drivere2e::VirtualRecorder>(folder, config);
+        device::DriverChoice choice;
+        choice.kind = kind;
+        choice.cdTextCapable = kind == device::DriverKind::Mmc;
+        drv = driver::makeDriver(choice, texts);
+        ASSERT_TRUE(drv);
+        drv->setTransport(&recorder->transport());
+        drv->setPacer(std::make_shared<drivere2e::InstantPacer>());
+    }
+
+    static vdrive::VirtualDriveConfig blank() { return drivere2e::VirtualRecorder::blankCdR({}); }
+
+    // Adds a file to the layout as the add thread would.
+    layout::TrackItem& add(const std::filesystem::path& path)
+    {
+        layout::TrackItem item = inspect(path);
+        item.initiallyChecked = true;
+        tracks.insertRow(item);
+        return tracks.item(tracks.rowCount() - 1);
+    }
+
+    layout::TrackItem inspect(const std::filesystem::path& path)
+    {
+        if (burn::sourceKindOf(path.string()) == burn::SourceKind::Mp3) {
+            const audio::Mp3Inspection mp3 = audio::GetMp3Info(path, texts);
+            EXPECT_TRUE(mp3.ok()) << mp3.message;
+            layout::TrackItem item;
+            item.path = path.string();
+            item.title = mp3.info.title;
+            item.byteLength = mp3.info.byteLength;
+            item.fileType = layout::FileType::Mp3;
+            item.stereo = mp3.info.stereo;
+            item.sampleRate = mp3.info.sampleRate;
+            item.lengthExact = true;
+            return item;
+        }
+        layout::AddRequest request;
+        request.path = path.string();
+        layout::InspectionResult r = layout::inspectFile(request, texts);
+        EXPECT_EQ(r.outcome, layout::InspectionResult::Outcome::Added) << r.error;
+        return r.item;
+    }
+
+    std::filesystem::path wave(const std::string& name, testsupport::WaveSpec spec)
+    {
+        const auto path = dir / name;
+        testsupport::writeWaveFile(path, spec);
+        return path;
+    }
+
+    std::filesystem::path mp3(const std::string& name, testsupport::WaveSpec spec)
+    {
+        const auto source = wave(name + ".source.wav", spec);
+        const auto path = dir / name;
+        const std::string command = "lame --quiet " + source.string() + " " + path.string();
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return path;
+    }
+
+    std::unique_ptr<burn::BurnSession> open(std::vector<Answer> answers = {}, Answer fallback = Answer::Yes)
+    {
+        auto first = std::make_unique<base::ScriptedPrompter>(std::vector<Answer>{Answer::No}, fallback);
+        burn::BurnNowContext context{tracks, drv.get(), &recorder->transport(), "Album Title", "Album Artist",
+                                     settings, texts, *first, {}};
+        auto prepared = burn::burnNow(context);
+        if (!prepared)
+            return nullptr;
+        prompter = std::make_unique<base::ScriptedPrompter>(std::move(answers), fallback);
+        return std::make_unique<burn::BurnSession>(
+            std::move(*prepared), burn::BurnSession::Services{texts, *prompter, messages, &log, ejector});
+    }
+
+    void runToEnd(burn::BurnSession& session)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!session.ended() && std::chrono::steady_clock::now() < deadline)
+            messages.dispatch([&](const base::Message& m) { session.handle(m); }, std::chrono::milliseconds(20));
+        ASSERT_TRUE(session.ended());
+        session.waitForWorkers();
+        messages.dispatch([&](const base::Message& m) { session.handle(m); }, std::chrono::milliseconds(0));
+    }
+
+    void runUntil(burn::BurnSession& session, const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            messages.dispatch([&](const base::Message& m) { session.handle(m); }, std::chrono::milliseconds(5));
+        ASSERT_TRUE(done());
+    }
+
+    // What the producer makes of the item's source, with the gain the burn
+    // gave it, cut or filled to the track's frames.
+    std::vector<std::uint8_t> expectedAudio(const layout::TrackItem& item, const burn::BurnSettings& used)
+    {
+        CollectingSink sink;
+        base::NullNotifier quiet;
+        audio::ProducerOptions options;
+        options.gain = audio::trackGain(used.normalize, item.peak, item.leaveUnscaled);
+        const bool isMp3 = burn::sourceKindOf(item.path) == burn::SourceKind::Mp3;
+        const bool ok = isMp3 ? audio::produceMp3Track(item.path, sink, {quiet, texts}, options)
+                              : audio::produceWaveTrack(item.path, sink, {quiet, texts}, options);
+        EXPECT_TRUE(ok);
+        sink.audio.resize(static_cast<std::size_t>(item.byteLength / 2352) * 2352, 0);
+        return sink.audio;
+    }
+
+    // The image holds every checked track at its place, exactly its frames,
+    // with the producer's audio.
+    void expectImage(const std::filesystem::path& cueFile, const burn::BurnSettings& used)
+    {
+        const drivere2e::RecordedImage image = readImage(cueFile);
+        std::vector<std::string> starts;
+        std::int64_t position = 0;
+        std::vector<std::uint8_t> expected;
+        for (std::size_t row = 0; row < tracks.rowCount(); ++row) {
+            starts.push_back(msfText(position));
+            const auto audio = expectedAudio(tracks.item(row), used);
+            expected.insert(expected.end(), audio.begin(), audio.end());
+            position += tracks.item(row).byteLength / 2352;
+        }
+        std::vector<std::string> index01;
+        for (const std::string& v : cueValues(image.cue, "INDEX"))
+            if (v.rfind("01 ", 0) == 0)
+                index01.push_back(v);
+        EXPECT_EQ(index01, starts);
+        if (auto* mmc = dynamic_cast<driver::MmcDriver*>(drv.get()); mmc && mmc->toc()) {
+            ASSERT_EQ(mmc->toc()->trackCount(), static_cast<int>(tracks.rowCount()));
+            std::int64_t at = 0;
+            for (std::size_t row = 0; row < tracks.rowCount(); ++row) {
+                EXPECT_EQ(mmc->toc()->entries()[row].start.lba(), at);
+                at += tracks.item(row).byteLength / 2352;
+            }
+        }
+        ASSERT_EQ(image.bin.size(), expected.size());
+        for (std::size_t row = 0, offset = 0; row < tracks.rowCount(); ++row) {
+            const std::size_t bytes = tracks.item(row).byteLength / 2352 * 2352;
+            EXPECT_TRUE(std::equal(expected.begin() + static_cast<long>(offset),
+                                   expected.begin() + static_cast<long>(offset + bytes),
+                                   image.bin.begin() + static_cast<long>(offset)))
+                << "track " << row + 1;
+            offset += bytes;
+        }
+    }
+
+    void expectCleanEnd(burn::BurnSession& session)
+    {
+        session.waitForWorkers();
+        EXPECT_FALSE(session.workersRunning());
+        EXPECT_EQ(session.job().queue.count(), 0u);
+    }
+
+    // The layout of every source kind the engine converts.
+    void addMixedLayout()
+    {
+        add(wave("stereo44.wav", {44100, 2, 16, 44100 * 3}));          // a whole number of seconds
+        add(wave("mono22.wav", {22050, 1, 16, 22050 * 7 / 2}));
+        add(wave("stereo48.wav", {48000, 2, 16, 48000 * 33 / 10}));
+        add(mp3("stereo44.mp3", {44100, 2, 16, 44100 * 3}));
+        add(mp3("mono22.mp3", {22050, 1, 16, 22050 * 3}));
+        layout::TrackItem& tiny = add(wave("tiny.wav", {44100, 2, 16, 44100}));
+        tiny.byteLength = 20 * 2352;                                    // a track of 20 frames
+    }
+
+    testsupport::TempDir dir;
+    base::TextLookup texts;
+    layout::TrackListModel tracks{texts};
+    std::unique_ptr<drivere2e::VirtualRecorder> recorder;
+    std::unique_ptr<driver::CDRDriver> drv;
+    burn::BurnSettings settings;
+    std::unique_ptr<base::ScriptedPrompter> prompter;
+    burn::MessageQueue messages;
+    base::RecordingNotifier log;
+    burn::Ejector ejector;
+};
+
+TEST_F(BurnE2E, SessionAtOnceWithCdTextWritesTheExactAudio)
+{
+    if (!haveLame())
+        GTEST_SKIP() << "lame is needed to make MP3 sources";
+    makeRecorder(device::DriverKind::Mmc, blank());
+    addMixedLayout();
+    settings.normalize.normalize = false;
+    settings.writeCdText = true;
+    auto session = open();
+    ASSERT_TRUE(session);
+    EXPECT_TRUE(session->view().parameters.cdTextEnabled);
+    session->pressAction();
+    runToEnd(*session);
+    ASSERT_EQ(session->state(), BurnState::Succeeded) << session->view().errorText;
+    EXPECT_EQ(session->view().statusText, texts.text(burn::kTextBurnedSuccessfully));
+    EXPECT_EQ(session->view().summaryText.substr(0, 15), "Total Tracks : ");
+    const auto cue = recorder->drive().status().lastImage;
+    ASSERT_FALSE(cue.empty());
+    expectImage(cue, session->settings());
+    const auto image = readImage(cue);
+    EXPECT_FALSE(image.cdt.empty());
+    EXPECT_EQ(cueValues(image.cue, "TITLE").front(), "\"Album Title\"");
+    expectCleanEnd(*session);
+}
+
+TEST_F(BurnE2E, RawWithNormalisationWritesTheScaledAudioAndASecondBurnDoesNotScan)
+{
+    if (!haveLame())
+        GTEST_SKIP() << "lame is needed to make MP3 sources";
+    auto config = blank();
+    config.imageRecorder = true;
+    makeRecorder(device::DriverKind::Raw, config);
+    addMixedLayout();
+    settings.normalize.normalize = true;
+    settings.normalize.minRatio = 99; // every pattern track is outside the band
+    std::vector<std::uint8_t> firstBin;
+    for (int burnNumber = 0; burnNumber < 2; ++burnNumber) {
+        SCOPED_TRACE(burnNumber);
+        auto session = open();
+        ASSERT_TRUE(session);
+        EXPECT_EQ(session->view().stageLabels[1], texts.text(burn::kTextStageTableOfContents));
+        session->pressAction();
+        runToEnd(*session);
+        ASSERT_EQ(session->state(), BurnState::Succeeded) << session->view().errorText;
+        EXPECT_EQ(session->job().normalizeWorkDone > 0, burnNumber == 0);
+        const auto cue = recorder->drive().status().lastImage;
+        expectImage(cue, session->settings());
+        const auto image = readImage(cue);
+        EXPECT_TRUE(image.cdt.empty());
+        EXPECT_FALSE(image.sub.empty());
+        if (burnNumber == 0)
+            firstBin = image.bin;
+        else
+            EXPECT_TRUE(image.bin == firstBin);
+        for (std::size_t row = 0; row < tracks.rowCount(); ++row)
+            EXPECT_TRUE(tracks.item(row).peakKnown);
+    }
+}
+
+TEST_F(BurnE2E, SimulationRecordsNoImage)
+{
+    makeRecorder(device::DriverKind::Mmc, blank());
+    add(wave("a.wav", {44100, 2, 16, 44100 * 2}));
+    settings.simulate = true;
+    auto session = open();
+    session->pressAction();
+    runToEnd(*session);
+    ASSERT_EQ(session->state(), BurnState::Succeeded) << session->view().errorText;
+    EXPECT_EQ(session->view().statusText, texts.text(burn::kTextSimulationPassed));
+    EXPECT_TRUE(recorder->drive().status().lastImage.empty());
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "images"))
+        EXPECT_NE(entry.path().extension(), ".bin");
+}
+
+TEST_F(BurnE2E, FailuresWhileWritingEndOnTheErrorPageAndEject)
+{
+    struct Case {
+        const char* name;
+        device::DriverKind kind;
+        std::function<void(vdrive::VirtualDriveConfig&)> configure;
+        bool deleteSource;
+        int message;            // or 0: the deleted source's message
+    };
+    // The drive refuses the cue sheet when it cannot create its image files.
+    const auto blocked = dir / "not-a-folder";
+    testsupport::writeFile(blocked, "x");
+    const Case cases[] = {
+        {"write error", device::DriverKind::Mmc, [](auto& c) { c.faults.writeErrorLba = 100; }, false,
+         burn::kTextWriteDataError},
+        {"cue sheet refused", device::DriverKind::Mmc, [&](auto& c) { c.imageFolder = blocked; }, false, 112},
+        {"source deleted after it was added", device::DriverKind::Raw, [](auto&) {}, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tracks.deleteAll();
+        auto config = blank();
+        c.configure(config);
+        makeRecorder(c.kind, config);
+        const auto path = wave("a.wav", {44100, 2, 16, 44100 * 3});
+        add(path);
+        settings.normalize.normalize = false;
+        auto session = open();
+        if (c.deleteSource)
+            std::filesystem::remove(path);
+        session->pressAction();
+        runToEnd(*session);
+        EXPECT_EQ(session->state(), BurnState::Failed);
+        EXPECT_EQ(session->view().page, burn::BurnPage::Error);
+        const std::string expected =
+            c.message ? texts.text(c.message) : texts.format(burn::kTextCantOpenFile, path.c_str());
+        EXPECT_EQ(session->view().errorText, expected);
+        ASSERT_TRUE(ejector.waitFinished(std::chrono::seconds(20)));
+        EXPECT_TRUE(recorder->drive().status().trayOpen);
+        EXPECT_TRUE(recorder->drive().status().lastImage.empty());
+        expectCleanEnd(*session);
+    }
+}
+
+TEST_F(BurnE2E, CancelWhileNormalisingKeepsTheTrayAndWhileWritingEjects)
+{
+    auto config = blank();
+    config.speed = 8; // eight seconds of audio per second
+    makeRecorder(device::DriverKind::Mmc, config);
+    add(wave("long.wav", {44100, 2, 16, 44100 * 60}));
+    {
+        SCOPED_TRACE("state 1");
+        settings.normalize.normalize = true;
+        auto session = open();
+        session->pressAction();
+        EXPECT_EQ(session->state(), BurnState::Normalizing);
+        session->pressCancel();
+        EXPECT_EQ(session->state(), BurnState::Cancelled);
+        expectCleanEnd(*session);
+        EXPECT_TRUE(ejector.finished());
+        EXPECT_FALSE(recorder->drive().status().trayOpen);
+    }
+    {
+        SCOPED_TRACE("state 2");
+        settings.normalize.normalize = false;
+        auto session = open();
+        session->pressAction();
+        runUntil(*session, [&] { return session->view().stages[2] == burn::StageMark::Active; });
+        session->pressCancel();
+        EXPECT_EQ(session->state(), BurnState::Cancelled);
+        EXPECT_EQ(session->view().page, burn::BurnPage::Cancelled);
+        ASSERT_TRUE(ejector.waitFinished(std::chrono::seconds(20)));
+        EXPECT_TRUE(recorder->drive().status().trayOpen);
+        expectCleanEnd(*session);
+        messages.dispatch([&](const base::Message& m) { session->handle(m); }, std::chrono::milliseconds(50));
+        EXPECT_EQ(session->state(), BurnState::Cancelled);
+    }
+}
+
+TEST_F(BurnE2E, TheMediumMustBeBlankAndLargeEnough)
+{
+    {
+        SCOPED_TRACE("not blank: ejected, then cancelled");
+        auto config = blank();
+        config.faults.notBlank = true;
+        makeRecorder(device::DriverKind::Mmc, config);
+        add(wave("a.wav", {44100, 2, 16, 44100}));
+        auto session = open({Answer::Cancel});
+        session->pressAction();
+        EXPECT_EQ(prompter->asked().at(0).text, texts.text(burn::kTextInsertBlank));
+        EXPECT_EQ(session->state(), BurnState::Idle);
+        EXPECT_TRUE(recorder->drive().status().trayOpen);
+    }
+    struct Case {
+        int minutes;
+        std::uint32_t frames;
+        int question;
+    };
+    const Case cases[] = {
+        {74, 333001, burn::kTextDiscTooSmall},  // a 74-minute disc holds 332,850 frames
+        {80, 337500, burn::kTextOverBurn},      // 75 minutes: over the nominal 74 of this disc
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        auto config = blank();
+        config.medium.capacityMinutes = c.minutes;
+        makeRecorder(device::DriverKind::Mmc, config);
+        tracks.item(0).byteLength = c.frames * 2352;
+        auto session = open({Answer::No});
+        session->pressAction();
+        ASSERT_EQ(prompter->asked().size(), 1u);
+        EXPECT_EQ(prompter->asked()[0].text, texts.text(c.question));
+        EXPECT_EQ(session->state(), BurnState::Idle);
+    }
+}
+
+} // namespace
