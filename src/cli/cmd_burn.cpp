@@ -11,6 +11,7 @@
 #include "app/app_paths.h"
 #include "app/language_files.h"
 #include "app/settings.h"
+#include "audio/mp3_info.h"
 #include "base/ini_profile.h"
 #include "base/prompter.h"
 #include "base/text_lookup.h"
@@ -332,6 +333,33 @@ void waitForEject(burn::Ejector& ejector)
         }
 }
 
+// The track list's inspection; an MP3 file the track list does not inspect
+// yet is measured by the MP3 inspector itself.
+layout::InspectionResult inspect(const layout::AddRequest& request, const base::TextLookup& texts, long watchdog)
+{
+    layout::InspectionResult result = layout::inspectFile(request, texts);
+    if (result.outcome == layout::InspectionResult::Outcome::Added || layout::upperExtension(request.path) != "MP3")
+        return result;
+    audio::Mp3InfoOptions options;
+    options.watchdog = watchdog;
+    const audio::Mp3Inspection mp3 = audio::GetMp3Info(request.path, texts, options);
+    if (!mp3.ok())
+        return layout::InspectionResult::failed(mp3.message);
+    layout::TrackItem item;
+    item.title = mp3.info.title;
+    item.artist = mp3.info.artist;
+    item.album = mp3.info.album;
+    item.byteLength = mp3.info.byteLength;
+    item.path = request.path;
+    item.fileType = layout::FileType::Mp3;
+    item.formatDescription = mp3.info.formatDescription;
+    item.lengthExact = mp3.info.lengthExact;
+    item.stereo = mp3.info.stereo;
+    item.sampleRate = mp3.info.sampleRate;
+    item.initiallyChecked = true;
+    return layout::InspectionResult::added(item);
+}
+
 } // namespace
 
 // Burns the files as one audio CD through the recorder of the settings: the
@@ -363,7 +391,7 @@ int runBurn(const Args& args)
     for (const std::string& file : options->files) {
         layout::AddRequest request;
         request.path = std::filesystem::absolute(file).string();
-        layout::InspectionResult inspected = layout::inspectFile(request, texts);
+        layout::InspectionResult inspected = inspect(request, texts, settings.mp3DecoderWatchDog);
         if (inspected.outcome != layout::InspectionResult::Outcome::Added) {
             std::fprintf(stderr, "%s\n", inspected.error.empty() ? file.c_str() : inspected.error.c_str());
             return 1;
