@@ -1,0 +1,270 @@
+#include "ui/burn_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "burn/burn_messages.h"
+#include "ui/qt_notifier.h"
+
+namespace ui {
+
+namespace {
+
+QString qs(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// The stage labels' marks.
+QString stageText(const std::string& label, burn::StageMark mark)
+{
+    switch (mark) {
+    case burn::StageMark::Active:
+        return QStringLiteral("\u25B6  ") + qs(label);
+    case burn::StageMark::Done:
+        return QStringLiteral("\u2714  ") + qs(label);
+    case burn::StageMark::Waiting:
+        break;
+    }
+    return QStringLiteral("     ") + qs(label);
+}
+
+int pageIndex(burn::BurnPage page)
+{
+    return static_cast<int>(page);
+}
+
+} // namespace
+
+BurnDialog::BurnDialog(burn::PreparedBurn burn, const base::TextLookup& texts, base::Prompter& prompter,
+                       base::Notifier* log, burn::Ejector& ejector, QWidget* parent)
+    : QDialog(parent), texts_(texts)
+{
+    notifier_ = std::make_unique<QtNotifier>([this](base::Message m) {
+        if (session_)
+            session_->handle(m);
+    });
+    session_ = std::make_unique<burn::BurnSession>(
+        std::move(burn), burn::BurnSession::Services{texts, prompter, *notifier_, log, ejector});
+
+    pages_ = new QStackedWidget(this);
+    pages_->addWidget(buildSettingsPage(texts));                         // BurnPage::Settings
+    pages_->addWidget(buildProgressPage());                              // BurnPage::Progress
+    pages_->addWidget(buildMessagePage(errorHeading_, errorText_));      // BurnPage::Error
+    pages_->addWidget(buildMessagePage(successStatus_, successSummary_)); // BurnPage::Success
+    pages_->addWidget(buildMessagePage(cancelledHeading_, cancelledBody_)); // BurnPage::Cancelled
+    errorHeading_->setText(qs(texts.text(burn::kTextErrorPage)));
+    cancelledHeading_->setText(qs(texts.text(burn::kTextCancelledPage)));
+
+    action_ = new QPushButton(this);
+    cancel_ = new QPushButton(this);
+    action_->setDefault(true);
+    connect(action_, &QPushButton::clicked, this, &BurnDialog::pressAction);
+    connect(cancel_, &QPushButton::clicked, this, &BurnDialog::pressCancel);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(action_);
+    buttons->addWidget(cancel_);
+
+    auto* box = new QVBoxLayout(this);
+    box->addWidget(pages_);
+    box->addLayout(buttons);
+    setMinimumWidth(420);
+
+    session_->setObserver(this);
+}
+
+BurnDialog::~BurnDialog()
+{
+    // Stop the burn threads and wait for them while the notifier still exists.
+    if (session_)
+        session_->setObserver(nullptr);
+    session_.reset();
+    notifier_->shutdown();
+}
+
+QWidget* BurnDialog::buildSettingsPage(const base::TextLookup& texts)
+{
+    auto* page = new QWidget(this);
+    simulate_ = new QRadioButton(qs(texts.text(burn::kTextSimulate)), page);
+    writeCd_ = new QRadioButton(qs(texts.text(burn::kTextWriteCd)), page);
+    speed_ = new QComboBox(page);
+    normalize_ = new QCheckBox(qs(texts.text(burn::kTextNormalize)), page);
+    cdText_ = new QCheckBox(qs(texts.text(burn::kTextWriteCdText)), page);
+    auto* form = new QFormLayout(page);
+    auto* mode = new QHBoxLayout;
+    mode->addWidget(simulate_);
+    mode->addWidget(writeCd_);
+    mode->addStretch();
+    form->addRow(mode);
+    form->addRow(qs(texts.text(burn::kTextWritingSpeed)), speed_);
+    form->addRow(normalize_);
+    form->addRow(cdText_);
+
+    connect(simulate_, &QRadioButton::toggled, this, [this](bool on) {
+        if (!rendering_)
+            session_->setSimulate(on);
+    });
+    connect(speed_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!rendering_ && index >= 0)
+            session_->setSpeedIndex(index);
+    });
+    connect(normalize_, &QCheckBox::toggled, this, [this](bool on) {
+        if (!rendering_)
+            session_->setNormalize(on);
+    });
+    connect(cdText_, &QCheckBox::toggled, this, [this](bool on) {
+        if (!rendering_)
+            session_->setCdText(on);
+    });
+    return page;
+}
+
+QWidget* BurnDialog::buildProgressPage()
+{
+    auto* page = new QWidget(this);
+    auto* box = new QVBoxLayout(page);
+    for (auto& label : stages_) {
+        label = new QLabel(page);
+        box->addWidget(label);
+    }
+    bar_ = new QProgressBar(page);
+    bar_->setRange(0, 100);
+    bar_->setTextVisible(true);
+    box->addWidget(bar_);
+    box->addStretch();
+    return page;
+}
+
+QWidget* BurnDialog::buildMessagePage(QLabel*& heading, QLabel*& body)
+{
+    auto* page = new QWidget(this);
+    auto* box = new QVBoxLayout(page);
+    heading = new QLabel(page);
+    heading->setWordWrap(true);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    body = new QLabel(page);
+    body->setWordWrap(true);
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->addWidget(heading);
+    box->addWidget(body);
+    box->addStretch();
+    return page;
+}
+
+void BurnDialog::viewChanged(const burn::BurnDialogView& view)
+{
+    rendering_ = true;
+    setWindowTitle(qs(view.caption));
+    pages_->setCurrentIndex(pageIndex(view.page));
+
+    simulate_->setChecked(view.parameters.simulate);
+    writeCd_->setChecked(!view.parameters.simulate);
+    if (speed_->count() != static_cast<int>(view.speedList.size())) {
+        speed_->clear();
+        for (const auto& entry : view.speedList)
+            speed_->addItem(qs(entry));
+    }
+    speed_->setCurrentIndex(view.parameters.speedIndex);
+    normalize_->setChecked(view.parameters.normalize);
+    cdText_->setChecked(view.parameters.cdText);
+    cdText_->setEnabled(view.parameters.cdTextEnabled);
+
+    for (std::size_t i = 0; i < stages_.size(); ++i) {
+        stages_[i]->setText(stageText(view.stageLabels[i], view.stages[i]));
+        QFont font = stages_[i]->font();
+        font.setBold(view.stages[i] == burn::StageMark::Active);
+        stages_[i]->setFont(font);
+    }
+    bar_->setValue(view.progressPercent);
+    bar_->setFormat(qs(view.progressText));
+
+    errorText_->setText(qs(view.errorText));
+    successStatus_->setText(qs(view.statusText));
+    successSummary_->setText(qs(view.summaryText));
+
+    action_->setText(qs(view.actionText));
+    action_->setEnabled(view.actionEnabled);
+    cancel_->setText(qs(view.cancelText));
+    rendering_ = false;
+}
+
+void BurnDialog::closeDialog(burn::DialogResult result)
+{
+    done(result == burn::DialogResult::Ok ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void BurnDialog::showLog()
+{
+    emit logRequested();
+}
+
+void BurnDialog::pressAction()
+{
+    session_->pressAction();
+}
+
+void BurnDialog::pressCancel()
+{
+    session_->pressCancel();
+}
+
+void BurnDialog::reject()
+{
+    // Escape and the close box act as the Cancel button: a running burn is
+    // cancelled first, and the dialog closes on the next press.
+    session_->pressCancel();
+}
+
+burn::BurnSettings burnSettingsFrom(const app::Settings& s)
+{
+    burn::BurnSettings b;
+    b.simulate = s.simulate != 0;
+    b.burnSpeed = s.burnSpeedIndex();
+    b.burnProof = s.burnProof != 0;
+    b.checkBufferCapacity = s.checkBufferCapacity != 0;
+    b.writeCdText = s.writeCdText != 0;
+    b.forceCdText = s.forceCdText != 0;
+    b.normalize.normalize = s.normalize != 0;
+    b.normalize.normalizeRatio = s.normalizeRatio;
+    b.normalize.minRatio = s.minRatio;
+    b.normalize.maxRatio = s.maxRatio;
+    b.normalize.advance = s.normalizeAdvance != 0;
+    b.mp3Watchdog = s.mp3DecoderWatchDog;
+    return b;
+}
+
+void keepBurnSettings(const burn::BurnSettings& used, app::Settings& settings)
+{
+    settings.normalize = used.normalize.normalize ? 1 : 0;
+    settings.simulate = used.simulate ? 1 : 0;
+    settings.burnSpeed = used.burnSpeed;
+    settings.writeCdText = used.writeCdText ? 1 : 0;
+}
+
+void runBurnNow(burn::BurnNowContext& context, app::Settings& settings, base::Notifier* log, burn::Ejector& ejector,
+                QWidget* parent, const std::function<void()>& showLogWindow)
+{
+    context.settings = burnSettingsFrom(settings);
+    std::optional<burn::PreparedBurn> prepared = burn::burnNow(context);
+    if (!prepared)
+        return;
+    BurnDialog dialog(std::move(*prepared), context.texts, context.prompter, log, ejector, parent);
+    if (showLogWindow)
+        QObject::connect(&dialog, &BurnDialog::logRequested, &dialog, [&showLogWindow] { showLogWindow(); });
+    dialog.exec();
+    // The settings page's values were applied by the OK button (unchanged otherwise).
+    keepBurnSettings(dialog.session().settings(), settings);
+}
+
+} // namespace ui

@@ -1,0 +1,101 @@
+#pragma once
+#include <QDialog>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/settings.h"
+#include "base/notifier.h"
+#include "base/prompter.h"
+#include "base/text_lookup.h"
+#include "burn/burn_now.h"
+#include "burn/burn_session.h"
+#include "burn/ejector.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+
+namespace ui {
+
+class QtNotifier;
+
+// The burn dialog ("Burning Audio CD"): a view of burn::BurnSession. It shows
+// the settings page, the progress page with its four stages and one bar, and
+// the error, success and cancelled pages; it forwards its two buttons and the
+// settings page's controls to the session and hands the burn threads'
+// messages to it on the GUI thread. Closing the window is the Cancel button.
+class BurnDialog final : public QDialog, public burn::BurnSessionObserver {
+    Q_OBJECT
+public:
+    BurnDialog(burn::PreparedBurn burn, const base::TextLookup& texts, base::Prompter& prompter, base::Notifier* log,
+               burn::Ejector& ejector, QWidget* parent = nullptr);
+    ~BurnDialog() override;
+
+    burn::BurnSession& session() { return *session_; }
+
+    void viewChanged(const burn::BurnDialogView& view) override;
+    void closeDialog(burn::DialogResult result) override;
+    void showLog() override;
+
+    // The buttons, as a click runs them.
+    void pressAction();
+    void pressCancel();
+
+signals:
+    // A failure wants the log window in view.
+    void logRequested();
+
+protected:
+    void reject() override;
+
+private:
+    QWidget* buildSettingsPage(const base::TextLookup& texts);
+    QWidget* buildProgressPage();
+    QWidget* buildMessagePage(QLabel*& heading, QLabel*& body);
+
+    const base::TextLookup& texts_;
+    // Declared before the session: the session joins the burn threads,
+    // which post to the notifier, before the notifier goes away.
+    std::unique_ptr<QtNotifier> notifier_;
+    std::unique_ptr<burn::BurnSession> session_;
+    bool rendering_ = false;
+
+    QStackedWidget* pages_ = nullptr;
+    QRadioButton* simulate_ = nullptr;
+    QRadioButton* writeCd_ = nullptr;
+    QComboBox* speed_ = nullptr;
+    QCheckBox* normalize_ = nullptr;
+    QCheckBox* cdText_ = nullptr;
+    std::array<QLabel*, burn::kStageCount> stages_{};
+    QProgressBar* bar_ = nullptr;
+    QLabel* errorHeading_ = nullptr;
+    QLabel* errorText_ = nullptr;
+    QLabel* successStatus_ = nullptr;
+    QLabel* successSummary_ = nullptr;
+    QLabel* cancelledHeading_ = nullptr;
+    QLabel* cancelledBody_ = nullptr;
+    QPushButton* action_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+};
+
+// The burn settings a burn starts from, taken from the application's settings.
+burn::BurnSettings burnSettingsFrom(const app::Settings& settings);
+// What the dialog's settings page changed, kept in memory ("bNormalize",
+// "bSimulate", "BurnSpeed"; the CD-TEXT switch goes to "bWriteCDText").
+void keepBurnSettings(const burn::BurnSettings& used, app::Settings& settings);
+
+// The whole "Burn Now!" command: the checks, the job, the modal dialog, and
+// the settings page's values kept afterwards. The context's settings are
+// filled from the application's settings here.
+// showLogWindow brings the log window into view after a failure.
+void runBurnNow(burn::BurnNowContext& context, app::Settings& settings, base::Notifier* log, burn::Ejector& ejector,
+                QWidget* parent, const std::function<void()>& showLogWindow);
+
+} // namespace ui
