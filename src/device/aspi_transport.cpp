@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <system_error>
 #include <utility>
 
 #include "device/device_messages.h"
@@ -42,7 +43,12 @@ std::filesystem::path aspiLibraryPath(const TransportSettings& settings)
 {
     if (!settings.aspiLibrary.empty())
         return settings.aspiLibrary;
-    return programDirectory() / aspi::kManagerFileName;
+    std::filesystem::path beside = programDirectory() / aspi::kManagerFileName;
+    std::filesystem::path installed = programDirectory() / ".." / "lib" / "sonatrix" / aspi::kManagerFileName;
+    std::error_code ec;
+    if (!std::filesystem::exists(beside, ec) && std::filesystem::exists(installed, ec))
+        return installed.lexically_normal();
+    return beside;
 }
 
 void AspiTransport::showInformation(int messageId)

@@ -11,7 +11,8 @@
 namespace device {
 
 // The ASPI manager a transport with these settings loads: the named one, or
-// Sonatrix's own in the program directory.
+// Sonatrix's own in the program directory (in an installed tree, in
+// lib/sonatrix beside the program's bin directory).
 std::filesystem::path aspiLibraryPath(const TransportSettings& settings);
 
 // Commands through an ASPI manager library loaded at run time (Sonatrix's
