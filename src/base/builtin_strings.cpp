@@ -208,6 +208,7 @@ constexpr Entry kStrings[] = {
     {3821, "the binary file %s is shorter than its tracks or not whole 2352-byte sectors"},
     {3822, "cannot read %s"},
     {3823, "%s: %s"},
+    {3824, "silence that is not in the file cannot be played: %s"},
     {3830, "Virtual drive [%s]: %s %s %s"},
     {3831, "  Medium: %s"},
     {3832, "  Tray: open"},

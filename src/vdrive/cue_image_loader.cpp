@@ -147,7 +147,7 @@ private:
         if (command == "catalog" || command == "isrc" || command == "cdtextfile" || command == "songwriter")
             return true;
         if (command == "pregap" || command == "postgap")
-            return error(msg::kCueUnknownCommand, w[0]);
+            return error(msg::kCueSilenceNotInFile, text);
         return error(msg::kCueUnknownCommand, w[0]);
     }
 

@@ -133,7 +133,7 @@ public:
         if (key == "write_modes")
             return writeModes(value);
         if (key == "raw_block_types")
-            return numberSet(d_.rawBlockTypes, value, 1, 3);
+            return numberSet(d_.rawBlockTypes, value, 1, 3) && !d_.rawBlockTypes.empty();
         if (key == "image_folder") {
             d_.imageFolder = resolve(folder_, value);
             return !value.empty();

@@ -98,9 +98,10 @@ std::vector<std::uint8_t> DriveCore::writeParametersPage(int pageControl) const
         page[14] = 0xFF;
         page[15] = 0xFF;
     } else if (pageControl == 2) { // defaults
-        page[2] = config_.sessionAtOnce || !config_.raw ? 0x02 : 0x03;
+        bool rawOnly = config_.raw && !config_.sessionAtOnce && !config_.rawBlockTypes.empty();
+        page[2] = rawOnly ? 0x03 : 0x02;
         page[3] = 0;
-        page[4] = config_.sessionAtOnce || !config_.raw ? 0x00 : static_cast<std::uint8_t>(*config_.rawBlockTypes.begin());
+        page[4] = rawOnly ? static_cast<std::uint8_t>(*config_.rawBlockTypes.begin()) : 0x00;
         page[8] = 0;
     }
     return page;

@@ -111,8 +111,9 @@ DriveCore::DriveCore(VirtualDriveConfig config) : config_(std::move(config))
 {
     writePage_[0] = 0x05;
     writePage_[1] = 0x32;
-    writePage_[2] = config_.sessionAtOnce || !config_.raw ? 0x02 : 0x03;
-    writePage_[4] = config_.sessionAtOnce || !config_.raw ? 0x00 : static_cast<std::uint8_t>(*config_.rawBlockTypes.begin());
+    bool rawOnly = config_.raw && !config_.sessionAtOnce && !config_.rawBlockTypes.empty();
+    writePage_[2] = rawOnly ? 0x03 : 0x02;
+    writePage_[4] = rawOnly ? static_cast<std::uint8_t>(*config_.rawBlockTypes.begin()) : 0x00;
     writePage_[5] = 0x00;
     writePage_[6] = 0x00;
     writePage_[8] = 0x00;

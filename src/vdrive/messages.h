@@ -30,6 +30,7 @@ inline constexpr int kCueNoBinary = 3820;         // "cannot open the binary fil
 inline constexpr int kCueBinarySize = 3821;       // "the binary file %s is shorter than its tracks or not whole 2352-byte sectors"
 inline constexpr int kCueUnreadable = 3822;       // "cannot read %s"
 inline constexpr int kCueInFile = 3823;           // "%s: %s"
+inline constexpr int kCueSilenceNotInFile = 3824; // "silence that is not in the file cannot be played: %s"
 
 inline constexpr int kCliDrive = 3830;          // "Virtual drive [%s]: %s %s %s"
 inline constexpr int kCliMedium = 3831;         // "  Medium: %s"

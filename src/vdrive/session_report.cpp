@@ -49,6 +49,7 @@ std::string renderReport(const SessionReport& r)
     add("program_blocks", std::to_string(r.programBlocks));
     add("lead_out_blocks", std::to_string(r.leadOutBlocks));
     add("underruns_avoided", std::to_string(r.underrunsAvoided));
+    add("busy_answers", std::to_string(r.busyAnswers));
     add("image", r.image.string());
     out += "\n[refusals]\n";
     add("count", std::to_string(r.refusals.size()));

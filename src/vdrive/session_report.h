@@ -32,6 +32,7 @@ struct SessionReport {
     long long programBlocks = 0;
     long long leadOutBlocks = 0;
     int underrunsAvoided = 0;
+    int busyAnswers = 0;   // NOT READY answers given to cue sheets and writes
     std::filesystem::path image; // .cue, empty when nothing was recorded
     std::vector<Refusal> refusals;
 };

@@ -40,6 +40,7 @@ ScsiResult DriveCore::sendCueSheet(Cdb cdb, DataDirection direction, Buffer buff
     openReport();
     if (busyCueLeft_ > 0) {
         --busyCueLeft_;
+        ++report_->busyAnswers;
         return refuse(busyAnswer(config_.faults, 0x08));
     }
     if (!isBlank())
@@ -77,6 +78,7 @@ ScsiResult DriveCore::write10(Cdb cdb, DataDirection direction, Buffer buffer)
     openReport();
     if (busyWriteLeft_ > 0) {
         --busyWriteLeft_;
+        ++report_->busyAnswers;
         return refuse(busyAnswer(config_.faults, 0x08));
     }
     if (!session_) {

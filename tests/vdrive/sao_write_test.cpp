@@ -307,6 +307,7 @@ TEST(SessionAtOnce, BusyAnswersAreGivenTheConfiguredNumberOfTimes)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(host.testUnitReady().sense(), "02/04/08");
     EXPECT_EQ(host.testUnitReady().sense(), "GOOD");
+    EXPECT_NE(readFile(f.file("disc-001.report")).find("busy_answers = 3"), std::string::npos);
 }
 
 TEST(SessionAtOnce, AnUnderrunAtEmulatedSpeedFailsTheWriteUnlessProtected)
