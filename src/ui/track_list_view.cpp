@@ -59,11 +59,16 @@ void TrackListView::mouseMoveEvent(QMouseEvent* event)
         dragging_ = true;
         emit rowDragStarted(pressRow_);
     }
-    const QModelIndex over = indexAt(pos);
-    if (over.isValid())
-        emit rowDraggedOver(over.row());
-    if (pos.y() < 0 || pos.y() > viewport()->height())
-        scrollTo(over.isValid() ? over : currentIndex());
+    QModelIndex over = indexAt(pos);
+    // Above or below the visible rows: the next hidden row comes into view.
+    if (!over.isValid() && pos.y() < 0)
+        over = indexAbove(indexAt(QPoint(1, 0)));
+    else if (!over.isValid() && pos.y() >= viewport()->height())
+        over = indexBelow(indexAt(QPoint(1, viewport()->height() - 1)));
+    if (!over.isValid())
+        return;
+    emit rowDraggedOver(over.row());
+    scrollTo(over);
 }
 
 void TrackListView::mouseReleaseEvent(QMouseEvent* event)
