@@ -110,6 +110,25 @@ TEST(WaveProducer, OtherRatesAreResampledToFullBlocks)
         ASSERT_EQ(sink.blocks[0]->samples[4 * f + 1], testsupport::patternSample(f, 1)) << f;
 }
 
+// A rate of 0 is measured as 44,100 Hz when the file is added, so it is
+// produced as 44,100 Hz too; an absurd rate is refused.
+TEST(WaveProducer, RateZeroCountsAs44100AndAbsurdRatesAreRefused)
+{
+    testsupport::TempDir dir;
+    testsupport::writeWaveFile(dir / "zero.wav", WaveSpec{0, 2, 16, 44100 + 10});
+    CollectingSink sink;
+    ASSERT_TRUE(produceWave(dir / "zero.wav", sink).ok);
+    EXPECT_EQ(sink.count(audio::BLOCK_DATA), 1);
+    EXPECT_EQ(sink.samples()[2 * 44105], testsupport::patternSample(44105, 0));
+
+    testsupport::writeWaveFile(dir / "fast.wav", WaveSpec{4000000, 2, 16, 10});
+    CollectingSink refused;
+    const ProducerRun r = produceWave(dir / "fast.wav", refused);
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(r.messages.size(), 2u);
+    EXPECT_EQ(r.messages[1].text.substr(0, 26), "Not supported wave format ");
+}
+
 TEST(WaveProducer, GainScalesEveryBlockWithSaturation)
 {
     testsupport::TempDir dir;
