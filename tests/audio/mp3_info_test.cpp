@@ -93,6 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
         InfoCase{"shorter_last_frame",
                  repeat(silentFrame(FrameSpec{3, 1, 9, 0, 1, 1}), 9) + silentFrame(kMpeg1), 10, 46080, 176400, true,
                  44100, "Version 1\tLayer III\n128kbit\t\t10frames\n44100Hz\t\tJoint stereo"},
+        // Junk without syncs is stepped over in 1,440-byte windows; a first
+        // frame near the end of a window is still found.
+        InfoCase{"first_frame_at_1420", std::string(1420, 'x') + repeat(silentFrame(kMpeg1), 10), 10, 46080, 176400,
+                 true, 44100, "Version 1\tLayer III\n128kbit\t\t10frames\n44100Hz\t\tJoint stereo"},
+        InfoCase{"xing_frame_at_1430", std::string(1430, 'x') + audiotest::xingFrame(kMpeg1)
+                                           + repeat(silentFrame(kMpeg1), 10),
+                 10, 46080, 176400, true, 44100,
+                 "Version 1\tLayer III\n128kbit\t\t10frames\n44100Hz\t\tJoint stereo"},
         InfoCase{"id3v2_tag_of_8k", audiotest::id3v2Tag(8000, "Tagged") + repeat(silentFrame(kMpeg1), 10), 10,
                  46080, 176400, true, 44100, "Version 1\tLayer III\n128kbit\t\t10frames\n44100Hz\t\tJoint stereo"}),
     [](const auto& info) { return std::string(info.param.name); });
