@@ -57,7 +57,11 @@ std::filesystem::path DriveCore::reserveImageBase()
     std::string pattern = config_.namePattern;
     if (pattern.find("{n}") == std::string::npos)
         pattern += "-{n}";
-    pattern = replaceAll(pattern, "{drive}", fileSafe(config_.name));
+    std::string drive = fileSafe(config_.name);
+    for (char& c : drive)
+        if (c == ' ')
+            c = '_';
+    pattern = replaceAll(pattern, "{drive}", drive);
     pattern = replaceAll(pattern, "{date}", timeText("%Y%m%d"));
     pattern = replaceAll(pattern, "{time}", timeText("%H%M%S"));
     for (int n = 1;; ++n) {
