@@ -64,6 +64,14 @@ std::string mixedBitrates()
     return s;
 }
 
+// A frame of another layer: header, then zeros to the given length.
+std::string layerFrame(const FrameSpec& spec, std::size_t length)
+{
+    std::string f = audiotest::frameHeader(spec);
+    f.resize(length, '\0');
+    return f;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, Mp3InfoCases,
     ::testing::Values(
@@ -101,6 +109,11 @@ INSTANTIATE_TEST_SUITE_P(
                                            + repeat(silentFrame(kMpeg1), 10),
                  10, 46080, 176400, true, 44100,
                  "Version 1\tLayer III\n128kbit\t\t10frames\n44100Hz\t\tJoint stereo"},
+        // Layer I frames hold 384 samples, Layer II frames 1,152 at every rate.
+        InfoCase{"layer1", repeat(layerFrame({3, 3, 9, 0, 0, 0}, 312), 100), 100, 100 * 384 * 4, 176400, true, 44100,
+                 "Version 1\tLayer I\n288kbit\t\t100frames\n44100Hz\t\tstereo"},
+        InfoCase{"mpeg2_layer2", repeat(layerFrame({2, 2, 8, 0, 0, 0}, 417), 20), 20, 20 * 1152 * 4 * 2, 2 * 176400,
+                 true, 22050, "Version 2\tLayer II\n64kbit\t\t20frames\n22050Hz\t\tstereo"},
         InfoCase{"id3v2_tag_of_8k", audiotest::id3v2Tag(8000, "Tagged") + repeat(silentFrame(kMpeg1), 10), 10,
                  46080, 176400, true, 44100, "Version 1\tLayer III\n128kbit\t\t10frames\n44100Hz\t\tJoint stereo"}),
     [](const auto& info) { return std::string(info.param.name); });
