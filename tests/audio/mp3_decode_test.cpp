@@ -3,6 +3,7 @@
 // missing (scripts/ensure-packages.sh --tests installs them).
 #include <gtest/gtest.h>
 
+#include "audio/mp3_decode_stream.h"
 #include "audio/mp3_info.h"
 #include "audio/mp3_tags.h"
 #include "audio/producers.h"
@@ -134,6 +135,33 @@ TEST_F(Mp3Decode, OtherRatesAreResampled)
             for (std::size_t f = 4410; f < 44100; f += 2 * 441)
                 EXPECT_EQ(got[2 * f], (*reference)[2 * (f / 2)]) << f;
         }
+    }
+}
+
+// The decoder itself, at the stream's own rate and channel count, for
+// MPEG-1, MPEG-2 and MPEG-2.5 streams.
+TEST_F(Mp3Decode, DecoderOutputMatchesMpg123AtEveryVersion)
+{
+    struct Case {
+        int rate;
+        int channels;
+    };
+    for (const Case c : {Case{48000, 2}, Case{32000, 1}, Case{22050, 2}, Case{16000, 1}, Case{11025, 2},
+                         Case{8000, 1}}) {
+        SCOPED_TRACE(c.rate);
+        const auto mp3 = encode("v" + std::to_string(c.rate), c.rate, c.channels, 1.5,
+                                "-b 32 --resample " + std::to_string(c.rate / 1000.0).substr(0, 6));
+        const auto reference = audiotest::mpg123Decode(mp3, dir_.path());
+        ASSERT_TRUE(reference);
+        audio::Mp3DecodeStream stream;
+        ASSERT_EQ(stream.open(mp3, audio::Mp3StreamReader::kDefaultWatchdog), audio::Mp3DecodeStream::Status::Ok);
+        EXPECT_EQ(stream.info().sampleRate, c.rate);
+        EXPECT_EQ(stream.info().channels, c.channels);
+        std::vector<std::int16_t> pcm;
+        while (stream.decodeNext(pcm) == audio::Mp3DecodeStream::Step::Decoded) {
+        }
+        ASSERT_EQ(pcm.size(), reference->size());
+        EXPECT_TRUE(pcm == *reference);
     }
 }
 
