@@ -177,14 +177,6 @@ private:
 
 } // namespace
 
-void postBurnError(base::Notifier& notifier, std::string text)
-{
-    base::Message m;
-    m.id = kMsgBurnError;
-    m.text = std::move(text);
-    notifier.post(std::move(m));
-}
-
 bool produceWaveTrack(const std::filesystem::path& path, BlockSink& sink, const ProducerReports& reports,
                       const ProducerOptions& options)
 {
