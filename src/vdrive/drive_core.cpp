@@ -120,11 +120,17 @@ DriveCore::DriveCore(VirtualDriveConfig config) : config_(std::move(config))
     writePage_[15] = 150; // audio pause length (binary, bytes 14-15)
 
     auto saved = readStateFile(config_.stateFile());
-    if (saved) {
+    if (saved && saved->configuredMedium == configuredMediumText(config_.medium)) {
         applyState(*saved);
         stateStamp_ = stampOf(config_.stateFile());
     } else {
+        // No state yet, or the configuration now names another medium: start with that one.
         setMedium(loadMedium(config_.medium.kind, config_.medium.image));
+        if (saved) {
+            lastImage_ = saved->lastImage;
+            lastReport_ = saved->lastReport;
+            persist();
+        }
     }
 }
 
@@ -366,6 +372,7 @@ void DriveCore::persist()
     state.trayOpen = trayOpen_;
     state.lastImage = lastImage_;
     state.lastReport = lastReport_;
+    state.configuredMedium = configuredMediumText(config_.medium);
     writeStateFile(file, state);
     stateStamp_ = stampOf(file);
 }
@@ -379,7 +386,8 @@ void DriveCore::reloadIfChanged()
     if (!stamp || stamp == stateStamp_)
         return;
     stateStamp_ = stamp;
-    if (auto state = readStateFile(file))
+    auto state = readStateFile(file);
+    if (state && state->configuredMedium == configuredMediumText(config_.medium))
         applyState(*state);
 }
 

@@ -46,6 +46,14 @@ std::optional<MediumKind> mediumKindFromName(std::string_view name)
     return std::nullopt;
 }
 
+std::string configuredMediumText(const MediumSpec& medium)
+{
+    std::string text = mediumKindName(medium.kind);
+    if (!medium.image.empty())
+        text += " " + medium.image.string();
+    return text;
+}
+
 std::optional<PersistedState> readStateFile(const std::filesystem::path& file)
 {
     std::error_code ec;
@@ -61,6 +69,7 @@ std::optional<PersistedState> readStateFile(const std::filesystem::path& file)
     state.trayOpen = ini.readString(kSection, "tray") == "open";
     state.lastImage = ini.readString(kLastSection, "image");
     state.lastReport = ini.readString(kLastSection, "report");
+    state.configuredMedium = ini.readString(kSection, "configured");
     return state;
 }
 
@@ -73,6 +82,7 @@ bool writeStateFile(const std::filesystem::path& file, const PersistedState& sta
     ini.set(kSection, "kind", mediumKindName(state.medium));
     ini.set(kSection, "image", state.image.string());
     ini.set(kSection, "tray", state.trayOpen ? "open" : "closed");
+    ini.set(kSection, "configured", state.configuredMedium);
     ini.set(kLastSection, "image", state.lastImage.string());
     ini.set(kLastSection, "report", state.lastReport.string());
     base::IniProfile target(file);

@@ -18,6 +18,7 @@ struct PersistedState {
     bool trayOpen = false;
     std::filesystem::path lastImage;  // .cue of the last completed real write
     std::filesystem::path lastReport; // report of the last session
+    std::string configuredMedium;     // the configuration's medium when this state was written
     bool operator==(const PersistedState&) const = default;
 };
 
@@ -26,6 +27,9 @@ std::optional<PersistedState> readStateFile(const std::filesystem::path& file);
 bool writeStateFile(const std::filesystem::path& file, const PersistedState& state);
 
 std::string mediumKindName(MediumKind kind);
+// "cd-r" or "image /path/x.cue": the medium a configuration starts with. A
+// state written under another configured medium is not used for the medium.
+std::string configuredMediumText(const MediumSpec& medium);
 std::optional<MediumKind> mediumKindFromName(std::string_view name);
 
 } // namespace vdrive

@@ -113,6 +113,14 @@ TEST(Medium, TheStateFileCarriesTheDiscToOtherDriveObjects)
     EXPECT_EQ(other.status().medium, MediumKind::BlankCdRw);
     other.openTray();
     EXPECT_EQ(f.host->testUnitReady().sense(), "02/3A/02");
+
+    // A configuration that now names another medium starts with that one.
+    auto changed = f.config;
+    changed.medium.kind = MediumKind::None;
+    vdrive::VirtualDrive reconfigured(changed);
+    EXPECT_EQ(reconfigured.status().medium, MediumKind::None);
+    EXPECT_FALSE(reconfigured.status().trayOpen);
+    EXPECT_EQ(reconfigured.status().lastImage, f.file("disc-001.cue"));
 }
 
 TEST(Medium, WithoutAStateFileTheConfiguredMediumIsUsed)
