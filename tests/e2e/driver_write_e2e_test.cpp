@@ -268,11 +268,15 @@ INSTANTIATE_TEST_SUITE_P(Modes, RawWrite,
 
 TEST_F(DriverWrite, RawWithNoAcceptedModeFailsWith116)
 {
-    config.rawBlockTypes = {};
-    makeRecorder(2);
-    const HarnessResult r = burn(kThreeTracks);
-    EXPECT_EQ(r.failedAt, HarnessResult::Stage::GetSessionInfo);
-    EXPECT_EQ(r.errorText, "Error while setting writing parameter.");
+    // A recorder without raw writing, and one that takes none of the three data block types.
+    for (const bool raw : {false, true}) {
+        config.raw = raw;
+        config.rawBlockTypes = raw ? std::set<int>{} : std::set<int>{1, 2, 3};
+        makeRecorder(2);
+        const HarnessResult r = burn(kThreeTracks);
+        EXPECT_EQ(r.failedAt, HarnessResult::Stage::GetSessionInfo);
+        EXPECT_EQ(r.errorText, "Error while setting writing parameter.");
+    }
 }
 
 } // namespace
