@@ -5,7 +5,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "base/manual_reset_event.h"
 #include "base/notifier.h"
