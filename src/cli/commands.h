@@ -19,6 +19,4 @@ int runToc(const Args& args); // cmd_toc.cpp
 int runBurn(const Args& args); // cmd_burn.cpp
 int runErase(const Args& args); // cmd_erase.cpp
 
-int runVdrive(const Args& args); // cmd_vdrive.cpp
-
 } // namespace cli

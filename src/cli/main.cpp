@@ -25,7 +25,6 @@ constexpr Command kCommands[] = {
     {"toc", "[--cd-text] [--album-title T] [--album-artist A] [--raw] FILE...  show the disc layout, cue sheet and CD-TEXT a burn would send", cli::runToc},
     {"burn", "[--simulate] [--speed N] [--normalize|--no-normalize] [--cd-text] [--album-title T] [--album-artist A] [--yes|--no] FILE...  burn the files as an audio CD", cli::runBurn},
     {"erase", "[--full]  erase the CD-RW in the recorder (quick unless --full), showing the elapsed time", cli::runErase},
-    {"vdrive", "show|insert|eject|load|remove|image [DRIVE] [cd-r|cd-rw|FILE.cue]  a virtual drive of vdrive.ini", cli::runVdrive},
     {"", "", nullptr},
 };
 
