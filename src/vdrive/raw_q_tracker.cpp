@@ -173,8 +173,6 @@ std::string RawQTracker::startTrack(int lba, int ctl, int track, int index, int 
         return "track " + std::to_string(track) + " does not follow track " + std::to_string(current);
     if (!tracks_.empty() && !trackStart_)
         return "track " + std::to_string(current) + " has no index 1";
-    if (tracks_.empty() && lba != -kMsfOffset)
-        return "the program area must begin with track 1";
     if (index > 1)
         return "a track must begin with index 0 or 1";
     auto point = toc_.find(toBcd(track));
@@ -185,7 +183,7 @@ std::string RawQTracker::startTrack(int lba, int ctl, int track, int index, int 
     DiscTrack t;
     t.number = track;
     t.control = static_cast<std::uint8_t>(ctl);
-    t.pregapStart = lba;
+    t.pregapStart = tracks_.empty() ? -kMsfOffset : lba; // track 1's pre-gap is the whole pause
     t.start = lba;
     tracks_.push_back(t);
     trackStart_.reset();
