@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "layout/mp3_track.h"
 #include "layout/wave_track.h"
 
 namespace layout {
@@ -58,7 +59,8 @@ InspectionResult inspectFile(const AddRequest& request, const base::TextLookup& 
     const std::string ext = upperExtension(request.path);
     if (ext == "WAV")
         return inspectWaveTrack(request, texts);
-    // MP3 files are refused like any unknown format until their inspector exists.
+    if (ext == "MP3")
+        return inspectMp3Track(request, texts);
     return InspectionResult::failed(texts.format(kMsgUnsupportedFormat, request.path.c_str()));
 }
 

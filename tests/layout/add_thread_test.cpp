@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "audio/mp3_info.h"
 #include "base/recording_notifier.h"
 #include "base/text_lookup.h"
 #include "layout/add_messages.h"
@@ -94,7 +95,7 @@ TEST_F(AddThreadTest, DeliversRowsInQueueOrderAndLogsRefusals)
     }
     EXPECT_EQ(errors, (std::vector<std::string>{
                           texts.format(121, file("three.WAV").c_str()),
-                          texts.format(125, file("song.mp3").c_str()),
+                          audio::GetMp3Info(file("song.mp3"), texts).message, // not an MP3 stream
                           texts.format(125, file("README").c_str()),
                           texts.format(119, file("missing.wav").c_str()),
                       }));
@@ -104,6 +105,31 @@ TEST_F(AddThreadTest, DeliversRowsInQueueOrderAndLogsRefusals)
     ASSERT_FALSE(all.empty());
     EXPECT_EQ(all.front().id, kMsgAddBusy);
     EXPECT_EQ(owner.messagesWithId(kMsgAddQueueDrained).front().wParam, 1);
+}
+
+TEST_F(AddThreadTest, Mp3FilesAreMeasuredByTheirFrames)
+{
+    // 100 silent MPEG-1 Layer III frames, 128 kbit/s, 44,100 Hz, joint stereo:
+    // 115,200 samples = 460,800 bytes of CD audio, so 3 whole seconds.
+    const std::string header("\xFF\xFB\x90\x44", 4);
+    std::string frame = header + std::string(417 - header.size(), '\0');
+    std::string stream;
+    for (int i = 0; i < 100; ++i)
+        stream += frame;
+    testsupport::writeFile(dir / "silence.mp3", stream);
+
+    queue.appendAll({request("silence.mp3")});
+    AddThread thread(queue, owner, texts);
+    ASSERT_TRUE(waitForDrained(owner));
+
+    std::vector<TrackItem> items = addedItems(owner);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].title, "silence");
+    EXPECT_EQ(items[0].fileType, FileType::Mp3);
+    EXPECT_EQ(items[0].byteLength, 3u * kBytesPerSecond);
+    EXPECT_EQ(items[0].sampleRate, 44100u);
+    EXPECT_TRUE(items[0].stereo);
+    EXPECT_FALSE(items[0].formatDescription.empty());
 }
 
 TEST_F(AddThreadTest, LaterRequestsAreTakenWhileIdleAndACleanBatchAsksForNoLog)

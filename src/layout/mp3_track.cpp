@@ -1,0 +1,29 @@
+#include "layout/mp3_track.h"
+
+#include "audio/mp3_info.h"
+
+namespace layout {
+
+InspectionResult inspectMp3Track(const AddRequest& request, const base::TextLookup& texts)
+{
+    audio::Mp3Inspection inspection = audio::GetMp3Info(request.path, texts);
+    if (!inspection.ok())
+        return InspectionResult::failed(std::move(inspection.message));
+
+    audio::Mp3Info& info = inspection.info;
+    TrackItem item;
+    item.title = std::move(info.title);
+    item.artist = info.artist.empty() ? request.artist : std::move(info.artist);
+    item.album = info.album.empty() ? request.album : std::move(info.album);
+    item.byteLength = info.byteLength;
+    item.path = request.path;
+    item.fileType = FileType::Mp3;
+    item.formatDescription = std::move(info.formatDescription);
+    item.initiallyChecked = request.checked;
+    item.lengthExact = info.lengthExact;
+    item.stereo = info.stereo;
+    item.sampleRate = info.sampleRate;
+    return InspectionResult::added(std::move(item));
+}
+
+} // namespace layout

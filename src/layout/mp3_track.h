@@ -1,0 +1,12 @@
+#pragma once
+#include "base/text_lookup.h"
+#include "layout/add_request.h"
+#include "layout/file_inspection.h"
+
+namespace layout {
+
+// Inspects a queued MP3 file and makes its TrackItem: length and format
+// from the frame walk, title, artist and album from the tags.
+InspectionResult inspectMp3Track(const AddRequest& request, const base::TextLookup& texts);
+
+} // namespace layout
