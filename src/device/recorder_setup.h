@@ -46,7 +46,9 @@ enum class ApplyOutcome {
 };
 
 // The main window's recorder: which transport, which writer, which driver,
-// what the status bar and the options show, and device.txt.
+// what the status bar and the options show, and device.txt. The services
+// (driver host, prompter, texts) must outlive the set-up: it drops the driver
+// through the host when it goes.
 class RecorderSetup {
 public:
     struct Services {
