@@ -71,10 +71,17 @@ int MmcDriver::StartDAO(base::Notifier&, std::string& errorText, const base::Man
     std::int32_t nextWritable = 0;
     ReadNextWritableAddress(nextWritable);
     session_.leadInStart = disc::Msf();
-    if (!sendCueSheet(stop))
+    // A refused cue sheet or lead-in must reach the user as an error, not as
+    // an empty error page; a cancel stays silent.
+    if (!sendCueSheet(stop)) {
+        if (!stop.isSet())
+            storeError(errorText, kTextSetCueSheetError);
         return 0;
-    if (flags.writeCdText && !writeCdTextLeadIn())
+    }
+    if (flags.writeCdText && !writeCdTextLeadIn()) {
+        storeError(errorText, kTextLeadInError);
         return 0;
+    }
     if (!writePause(stop)) {
         storeError(errorText, kTextWriteDataError);
         return 0;

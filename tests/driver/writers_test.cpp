@@ -268,7 +268,7 @@ TEST_F(MmcWriter, RefusedCueSheetEndsStartDaoWithTheSenseLine)
     ASSERT_EQ(log.messages().size(), 1u);
     EXPECT_EQ(log.messages()[0].text, "Error: sense key = 02,sense code = 04,qual_code = 02\r\n");
     EXPECT_TRUE(writes().empty());
-    EXPECT_TRUE(error.empty()) << "the cue sheet step leaves the error text as it was";
+    EXPECT_EQ(error, "Error while setting cue sheet.");
 
     drive.onCueSheet = [](const SentCommand&) { return Answer::failed(); };
     EXPECT_EQ(writer.StartDAO(window, error, stop), 0);
@@ -295,7 +295,7 @@ TEST_F(MmcWriter, RefusedLeadInOrPauseEndStartDao)
     EXPECT_EQ(writer.StartDAO(window, error, stop), 0);
     EXPECT_EQ(writes().size(), 1u) << "no retry";
     EXPECT_TRUE(log.messages().empty()) << "no sense line for the lead-in";
-    EXPECT_TRUE(error.empty());
+    EXPECT_EQ(error, "Error while writing lead-in.");
 
     recorder.clear();
     drive.onWrite = [](const SentCommand& c) { return c.lba() == -100 ? Answer::check(3, 0x0C, 0) : Answer::good(); };
