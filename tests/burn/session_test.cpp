@@ -350,6 +350,9 @@ TEST_F(SessionTest, FailuresEndOnTheErrorPage)
          [&] { return texts.format(burn::kTextCantOpenFile, path.c_str()); }, false, 1},
         {"source deleted, found by the scan", [&] { std::filesystem::remove(path); },
          [&] { return texts.format(burn::kTextCantOpenFile, path.c_str()); }, true, 0},
+        {"source replaced by an 8-bit file, found while writing",
+         [&] { testsupport::writeWaveFile(path, {44100, 2, 8, 44100}); },
+         [&] { return texts.format(155, path.c_str()); }, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
