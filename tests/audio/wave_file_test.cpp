@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <limits>
 #include <string>
 #include <vector>
@@ -39,7 +41,7 @@ const WaveSpec kShort = spec(44100, 2, 16, 1000);
 
 struct AcceptedCase {
     const char* name;
-    std::string bytes;
+    std::function<std::string()> bytes; // made when the case runs, not at start-up
     std::uint32_t byteLength;
     bool stereo;
     std::uint32_t sampleRate;
@@ -53,7 +55,7 @@ TEST_P(WaveAccepted, MeasuresTheTrack)
     const AcceptedCase& c = GetParam();
     testsupport::TempDir dir;
     const auto path = dir / "Some Song.take 2.wav";
-    testsupport::writeFile(path, c.bytes);
+    testsupport::writeFile(path, c.bytes());
 
     audio::WaveInspection r = audio::inspectWaveFile(path, base::TextLookup());
 
@@ -71,41 +73,38 @@ TEST_P(WaveAccepted, MeasuresTheTrack)
 INSTANTIATE_TEST_SUITE_P(
     Formats, WaveAccepted,
     ::testing::Values(
-        AcceptedCase{"cd_10s", riffFile(fmt(kCd10s) + data(kCd10s)), 11 * kSecond, true, 44100,
+        AcceptedCase{"cd_10s", [] { return std::string(riffFile(fmt(kCd10s) + data(kCd10s))); }, 11 * kSecond, true, 44100,
                      "44100hz, 16 Bits,  Stereo"},
         // 44,100 mono bytes become 176,400 at 22,050 Hz: exactly one second, so two.
-        AcceptedCase{"mono_22050", riffFile(fmt(spec(22050, 1, 16, 22050)) + data(spec(22050, 1, 16, 22050))),
+        AcceptedCase{"mono_22050", [] { return std::string(riffFile(fmt(spec(22050, 1, 16, 22050)) + data(spec(22050, 1, 16, 22050)))); },
                      2 * kSecond, false, 22050, "22050hz, 16 Bits,  Single channel"},
-        AcceptedCase{"mono_22050_just_short",
-                     riffFile(fmt(spec(22050, 1, 16, 22049)) + data(spec(22050, 1, 16, 22049))), 1 * kSecond,
+        AcceptedCase{"mono_22050_just_short", [] { return std::string(riffFile(fmt(spec(22050, 1, 16, 22049)) + data(spec(22050, 1, 16, 22049)))); }, 1 * kSecond,
                      false, 22050, "22050hz, 16 Bits,  Single channel"},
         // 48 kHz: 192,000 bytes × 0.91875 = 176,400 exactly; 4 bytes fewer truncate below it.
-        AcceptedCase{"stereo_48000", riffFile(fmt(spec(48000, 2, 16, 48000)) + data(spec(48000, 2, 16, 48000))),
+        AcceptedCase{"stereo_48000", [] { return std::string(riffFile(fmt(spec(48000, 2, 16, 48000)) + data(spec(48000, 2, 16, 48000)))); },
                      2 * kSecond, true, 48000, "48000hz, 16 Bits,  Stereo"},
-        AcceptedCase{"stereo_48000_truncated",
-                     riffFile(fmt(spec(48000, 2, 16, 47999)) + data(spec(48000, 2, 16, 47999))), 1 * kSecond,
+        AcceptedCase{"stereo_48000_truncated", [] { return std::string(riffFile(fmt(spec(48000, 2, 16, 47999)) + data(spec(48000, 2, 16, 47999)))); }, 1 * kSecond,
                      true, 48000, "48000hz, 16 Bits,  Stereo"},
-        AcceptedCase{"rate_zero_counts_as_44100",
-                     riffFile(fmt(spec(0, 2, 16, 44100)) + data(spec(0, 2, 16, 44100))), 2 * kSecond, true, 0,
+        AcceptedCase{"rate_zero_counts_as_44100", [] { return std::string(riffFile(fmt(spec(0, 2, 16, 44100)) + data(spec(0, 2, 16, 44100)))); }, 2 * kSecond, true, 0,
                      "0hz, 16 Bits,  Stereo"},
-        AcceptedCase{"no_data_chunk", riffFile(fmt(kShort)), 1 * kSecond, true, 44100, "44100hz, 16 Bits,  Stereo"},
-        AcceptedCase{"fmt_18", riffFile(fmt(kCd10s, 18) + data(kCd10s)), 11 * kSecond, true, 44100,
+        AcceptedCase{"no_data_chunk", [] { return std::string(riffFile(fmt(kShort))); }, 1 * kSecond, true, 44100, "44100hz, 16 Bits,  Stereo"},
+        AcceptedCase{"fmt_18", [] { return std::string(riffFile(fmt(kCd10s, 18) + data(kCd10s))); }, 11 * kSecond, true, 44100,
                      "44100hz, 16 Bits,  Stereo"},
         // Only the first 18 bytes count; the rest of an extensible record is ignored.
-        AcceptedCase{"fmt_40", riffFile(fmt(kCd10s, 40) + data(kCd10s)), 11 * kSecond, true, 44100,
+        AcceptedCase{"fmt_40", [] { return std::string(riffFile(fmt(kCd10s, 40) + data(kCd10s))); }, 11 * kSecond, true, 44100,
                      "44100hz, 16 Bits,  Stereo"},
-        AcceptedCase{"list_before_data", riffFile(fmt(kCd10s) + chunk("LIST", "INFOISFT\4\0\0\0abc\0") + data(kCd10s)),
+        AcceptedCase{"list_before_data", [] { return std::string(riffFile(fmt(kCd10s) + chunk("LIST", "INFOISFT\4\0\0\0abc\0") + data(kCd10s))); },
                      11 * kSecond, true, 44100, "44100hz, 16 Bits,  Stereo"},
-        AcceptedCase{"list_after_data", riffFile(fmt(kCd10s) + data(kCd10s) + chunk("LIST", "INFO")), 11 * kSecond,
+        AcceptedCase{"list_after_data", [] { return std::string(riffFile(fmt(kCd10s) + data(kCd10s) + chunk("LIST", "INFO"))); }, 11 * kSecond,
                      true, 44100, "44100hz, 16 Bits,  Stereo"},
         // An odd-sized body has no pad byte: the next chunk follows at once.
-        AcceptedCase{"odd_chunk_without_pad", riffFile(fmt(kCd10s) + chunk("junk", "abc") + data(kCd10s)),
+        AcceptedCase{"odd_chunk_without_pad", [] { return std::string(riffFile(fmt(kCd10s) + chunk("junk", "abc") + data(kCd10s))); },
                      11 * kSecond, true, 44100, "44100hz, 16 Bits,  Stereo"},
         // "data" before "fmt ": the length needs only the totals.
-        AcceptedCase{"data_before_fmt", riffFile(data(kCd10s) + fmt(kCd10s)), 11 * kSecond, true, 44100,
+        AcceptedCase{"data_before_fmt", [] { return std::string(riffFile(data(kCd10s) + fmt(kCd10s))); }, 11 * kSecond, true, 44100,
                      "44100hz, 16 Bits,  Stereo"},
         // The walk stops at the RIFF size: what follows is not part of the file.
-        AcceptedCase{"chunks_after_riff_end", riffFile(fmt(kShort) + data(kCd10s), 4 + 24), 1 * kSecond, true, 44100,
+        AcceptedCase{"chunks_after_riff_end", [] { return std::string(riffFile(fmt(kShort) + data(kCd10s), 4 + 24)); }, 1 * kSecond, true, 44100,
                      "44100hz, 16 Bits,  Stereo"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -133,7 +132,7 @@ TEST(WaveFile, TwoDataChunksAreOneStream)
 
 struct RefusedCase {
     const char* name;
-    std::string bytes;
+    std::function<std::string()> bytes;
     audio::WaveStatus status;
     int messageId;
 };
@@ -145,7 +144,7 @@ TEST_P(WaveRefused, GivesItsMessage)
     const RefusedCase& c = GetParam();
     testsupport::TempDir dir;
     const auto path = dir / "bad.wav";
-    testsupport::writeFile(path, c.bytes);
+    testsupport::writeFile(path, c.bytes());
 
     EXPECT_EQ(audio::readWaveLayout(path).status, c.status);
     audio::WaveInspection r = audio::inspectWaveFile(path, base::TextLookup());
@@ -155,33 +154,36 @@ TEST_P(WaveRefused, GivesItsMessage)
     EXPECT_EQ(r.info.byteLength, 0u);
 }
 
-const std::string kGood = riffFile(fmt(kShort) + data(kShort));
+std::string good()
+{
+    return riffFile(fmt(kShort) + data(kShort));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Files, WaveRefused,
     ::testing::Values(
-        RefusedCase{"empty", "", audio::WaveStatus::ShortHeader, 120},
-        RefusedCase{"eleven_header_bytes", kGood.substr(0, 11), audio::WaveStatus::ShortHeader, 120},
-        RefusedCase{"short_chunk_header", kGood.substr(0, 12 + 5), audio::WaveStatus::ShortHeader, 120},
-        RefusedCase{"short_fmt_body", kGood.substr(0, 12 + 8 + 10), audio::WaveStatus::ShortFormatBody, 120},
-        RefusedCase{"riff_size_beyond_end", riffFile(fmt(kShort) + data(kShort), 4 + 24 + 8 + 4000 + 100),
+        RefusedCase{"empty", [] { return std::string(""); }, audio::WaveStatus::ShortHeader, 120},
+        RefusedCase{"eleven_header_bytes", [] { return std::string(good().substr(0, 11)); }, audio::WaveStatus::ShortHeader, 120},
+        RefusedCase{"short_chunk_header", [] { return std::string(good().substr(0, 12 + 5)); }, audio::WaveStatus::ShortHeader, 120},
+        RefusedCase{"short_fmt_body", [] { return std::string(good().substr(0, 12 + 8 + 10)); }, audio::WaveStatus::ShortFormatBody, 120},
+        RefusedCase{"riff_size_beyond_end", [] { return std::string(riffFile(fmt(kShort) + data(kShort), 4 + 24 + 8 + 4000 + 100)); },
                     audio::WaveStatus::ShortHeader, 120},
-        RefusedCase{"data_size_beyond_end", riffFile(fmt(kShort) + chunk("data", patternBytes(kShort, 0, 10), 4000)),
+        RefusedCase{"data_size_beyond_end", [] { return std::string(riffFile(fmt(kShort) + chunk("data", patternBytes(kShort, 0, 10), 4000))); },
                     audio::WaveStatus::DataBeyondEnd, 120},
-        RefusedCase{"cut_inside_data", kGood.substr(0, kGood.size() - 1), audio::WaveStatus::DataBeyondEnd, 120},
-        RefusedCase{"not_riff", "RIFX" + kGood.substr(4), audio::WaveStatus::NotRiffWave, 121},
-        RefusedCase{"not_wave", kGood.substr(0, 8) + "AVI " + kGood.substr(12), audio::WaveStatus::NotRiffWave, 121},
-        RefusedCase{"bits_8", riffFile(fmt(spec(44100, 2, 8, 100)) + data(spec(44100, 2, 8, 100))),
+        RefusedCase{"cut_inside_data", [] { return std::string(good().substr(0, good().size() - 1)); }, audio::WaveStatus::DataBeyondEnd, 120},
+        RefusedCase{"not_riff", [] { return std::string("RIFX" + good().substr(4)); }, audio::WaveStatus::NotRiffWave, 121},
+        RefusedCase{"not_wave", [] { return std::string(good().substr(0, 8) + "AVI " + good().substr(12)); }, audio::WaveStatus::NotRiffWave, 121},
+        RefusedCase{"bits_8", [] { return std::string(riffFile(fmt(spec(44100, 2, 8, 100)) + data(spec(44100, 2, 8, 100)))); },
                     audio::WaveStatus::NotSixteenBits, 121},
-        RefusedCase{"bits_24", riffFile(fmt(spec(44100, 2, 24, 100)) + data(spec(44100, 2, 24, 100))),
+        RefusedCase{"bits_24", [] { return std::string(riffFile(fmt(spec(44100, 2, 24, 100)) + data(spec(44100, 2, 24, 100)))); },
                     audio::WaveStatus::NotSixteenBits, 121},
         // 14 bytes are enough to read, but the bits field is missing and counts as 0.
-        RefusedCase{"fmt_14", riffFile(fmt(kShort, 14) + data(kShort)), audio::WaveStatus::NotSixteenBits, 121},
-        RefusedCase{"fmt_12", riffFile(fmt(kShort, 12) + data(kShort)), audio::WaveStatus::FormatBodyTooSmall, 121},
-        RefusedCase{"no_fmt_chunk", riffFile(data(kShort)), audio::WaveStatus::NoFormatChunk, 121},
-        RefusedCase{"no_channels", riffFile(fmt(spec(44100, 0, 16, 0)) + chunk("data", "")),
+        RefusedCase{"fmt_14", [] { return std::string(riffFile(fmt(kShort, 14) + data(kShort))); }, audio::WaveStatus::NotSixteenBits, 121},
+        RefusedCase{"fmt_12", [] { return std::string(riffFile(fmt(kShort, 12) + data(kShort))); }, audio::WaveStatus::FormatBodyTooSmall, 121},
+        RefusedCase{"no_fmt_chunk", [] { return std::string(riffFile(data(kShort))); }, audio::WaveStatus::NoFormatChunk, 121},
+        RefusedCase{"no_channels", [] { return std::string(riffFile(fmt(spec(44100, 0, 16, 0)) + chunk("data", ""))); },
                     audio::WaveStatus::NoChannels, 121},
-        RefusedCase{"six_channels", riffFile(fmt(spec(44100, 6, 16, 10)) + data(spec(44100, 6, 16, 10))),
+        RefusedCase{"six_channels", [] { return std::string(riffFile(fmt(spec(44100, 6, 16, 10)) + data(spec(44100, 6, 16, 10)))); },
                     audio::WaveStatus::TooManyChannels, 3000}),
     [](const auto& info) { return std::string(info.param.name); });
 
