@@ -10,21 +10,17 @@
 
 #include "app/app_paths.h"
 #include "app/language_files.h"
+#include "app/recorder_session.h"
 #include "app/settings.h"
 #include "audio/mp3_info.h"
-#include "base/ini_profile.h"
 #include "base/prompter.h"
 #include "base/text_lookup.h"
 #include "burn/burn_messages.h"
 #include "burn/burn_now.h"
 #include "burn/burn_session.h"
 #include "burn/ejector.h"
-#include "burn/first_start_recorder.h"
 #include "burn/message_queue.h"
-#include "burn/recorder_driver_host.h"
 #include "cli/commands.h"
-#include "device/recorder_setup.h"
-#include "device/transport_factory.h"
 #include "layout/file_inspection.h"
 #include "layout/track_list_model.h"
 
@@ -375,14 +371,9 @@ int runBurn(const Args& args)
     const app::AppPaths paths = app::currentAppPaths();
     const bool firstStart = !std::filesystem::exists(paths.settingsFile());
     app::Settings settings = app::loadSettings(paths);
-    const burn::FirstStartChoice first = burn::chooseFirstStartRecorder(
-        firstStart, settings.useAspiManager, paths.virtualDriveFile(), burn::systemHasOpticalWriter);
-    if (first.virtualRecorder) {
+    if (app::chooseStartRecorder(paths, settings, firstStart).virtualRecorder)
         std::fprintf(stderr, "No optical writer found: using the virtual recorder of %s.\n",
                      paths.virtualDriveFile().c_str());
-        app::ensureConfigDir(paths);
-        app::saveSettings(settings, paths);
-    }
     const base::TextLookup texts = app::makeTextLookup(settings, paths);
     TerminalPrompter prompter(options->answer, texts.text(burn::kTextCheckSourceProperties));
 
@@ -400,24 +391,16 @@ int runBurn(const Args& args)
     }
 
     // The recorder, set up as the main window sets it up.
-    device::TransportSettings transportSettings;
-    transportSettings.cdRomType = settings.cdRomType;
-    transportSettings.retryTimes = settings.retryTimes;
-    transportSettings.aspiLibrary = base::IniProfile(paths.settingsFile()).readString("Misc", "ASPIManagerPath");
-    transportSettings.virtualDriveConfiguration = paths.virtualDriveFile();
-    burn::RecorderDriverHost driverHost(texts);
-    device::RecorderSetup recorder(device::RecorderSetup::Services{
-        device::transportMaker(transportSettings, prompter, texts), driverHost, prompter, texts, paths.deviceFile()});
-    device::RecorderSettings recorderSettings{settings.recorder, settings.driver, settings.useAspiManager};
-    recorder.setUp(recorderSettings);
-    if (driverHost.driver())
+    // The log outlives the recorder: the driver and the eject thread post to it.
+    TerminalLog log;
+    app::RecorderSession recorder(paths, settings, prompter, texts);
+    recorder.setUp(settings);
+    if (recorder.driver())
         std::printf("%s\n", recorder.statusText().c_str());
 
-    TerminalLog log;
-    if (driverHost.driver())
-        driverHost.driver()->setLogWindow(&log);
+    recorder.setLogWindow(&log);
     burn::BurnNowContext context{tracks,
-                                 driverHost.driver(),
+                                 recorder.driver(),
                                  recorder.transport(),
                                  options->albumTitle.value_or(settings.albumTitle),
                                  options->albumArtist.value_or(settings.albumArtist),
@@ -430,7 +413,7 @@ int runBurn(const Args& args)
         return prompter.declined() ? 130 : 1;
     const bool cdTextOffered = prepared->cdTextCapable || context.settings.forceCdText;
 
-    burn::Ejector ejector;
+    burn::Ejector& ejector = recorder.ejector();
     burn::MessageQueue messages;
     InterruptGuard interruptGuard;
     int status = 1;
@@ -438,7 +421,7 @@ int runBurn(const Args& args)
         burn::BurnSession session(std::move(*prepared), {texts, prompter, messages, &log, ejector});
         ProgressPrinter printer;
         session.setObserver(&printer);
-        const std::string driverName = driverHost.driver()->name();
+        const std::string driverName = recorder.driver()->name();
 
         if (options->simulate)
             session.setSimulate(true);

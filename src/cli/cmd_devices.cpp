@@ -6,8 +6,8 @@
 
 #include "app/app_paths.h"
 #include "app/language_files.h"
+#include "app/recorder_session.h"
 #include "app/settings.h"
-#include "base/ini_profile.h"
 #include "base/prompter.h"
 #include "base/text_lookup.h"
 #include "cli/commands.h"
@@ -38,16 +38,7 @@ struct DeviceContext {
     base::TextLookup texts = app::makeTextLookup(settings, paths);
     TerminalNotices notices;
 
-    device::TransportSettings transportSettings() const
-    {
-        device::TransportSettings t;
-        t.cdRomType = settings.cdRomType;
-        t.retryTimes = settings.retryTimes;
-        // "Misc" / "ASPIManagerPath" names another ASPI manager than the bundled one.
-        t.aspiLibrary = base::IniProfile(paths.settingsFile()).readString("Misc", "ASPIManagerPath");
-        t.virtualDriveConfiguration = paths.virtualDriveFile();
-        return t;
-    }
+    device::TransportSettings transportSettings() const { return app::transportSettingsFor(settings, paths); }
 
     device::TransportMaker maker() { return device::transportMaker(transportSettings(), notices, texts); }
 };
@@ -175,10 +166,9 @@ int runDevices(const Args& args)
     }
     DeviceContext context;
     std::printf("Transport: %s\n", transportDescription(context).c_str());
-    device::ChoiceOnlyDriverHost host;
-    device::RecorderSetup setup({context.maker(), host, context.notices, context.texts, context.paths.deviceFile()});
-    device::RecorderSettings recorder{context.settings.recorder, context.settings.driver, context.settings.useAspiManager};
-    int ok = setup.setUp(recorder);
+    app::RecorderSession recorder(context.paths, context.settings, context.notices, context.texts);
+    int ok = recorder.setUp(context.settings);
+    const device::RecorderSetup& setup = recorder.setup();
     if (setup.transport())
         printDevices(*setup.transport());
     std::printf("Status: %s\n", setup.statusText().c_str());
@@ -186,10 +176,10 @@ int runDevices(const Args& args)
         return 1;
     const device::DeviceEntry& writer = *setup.transport()->currentEntry();
     const device::DriverChoice& choice = *setup.driverChoice();
-    std::printf("Recorder %d: %s\n", recorder.recorder, device::deviceListText(writer).c_str());
+    std::printf("Recorder %d: %s\n", context.settings.recorder, device::deviceListText(writer).c_str());
     std::printf("Drive table: %s\n", driveClassText(device::lookupDrive(writer.product)));
     std::printf("Driver: %s (%s)%s\n", std::string(device::driverName(choice.kind)).c_str(),
-                context.texts.text(306 + recorder.driver).c_str(), choice.cdTextCapable ? ", CD-TEXT capable" : "");
+                context.texts.text(306 + context.settings.driver).c_str(), choice.cdTextCapable ? ", CD-TEXT capable" : "");
     std::printf("Device description: %s\n", context.paths.deviceFile().c_str());
     return 0;
 }

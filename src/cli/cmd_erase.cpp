@@ -4,17 +4,14 @@
 
 #include "app/app_paths.h"
 #include "app/language_files.h"
+#include "app/recorder_session.h"
 #include "app/settings.h"
-#include "base/ini_profile.h"
 #include "base/notifier.h"
 #include "base/prompter.h"
 #include "base/text_lookup.h"
 #include "cli/commands.h"
-#include "device/recorder_setup.h"
-#include "device/transport_factory.h"
 #include "driver/driver_messages.h"
 #include "driver/erase_controller.h"
-#include "driver/recorder_driver_host.h"
 #include "driver/tray_commands.h"
 
 // sonatrix-cli erase [--full]: blanks the CD-RW in the recorder, as the
@@ -86,28 +83,21 @@ int runErase(const Args& args)
     }
 
     const app::AppPaths paths = app::currentAppPaths();
-    const app::Settings settings = app::loadSettings(paths);
+    app::Settings settings = app::loadSettings(paths);
     const base::TextLookup texts = app::makeTextLookup(settings, paths);
     TerminalMessages messages;
 
-    device::TransportSettings transportSettings;
-    transportSettings.cdRomType = settings.cdRomType;
-    transportSettings.retryTimes = settings.retryTimes;
-    transportSettings.aspiLibrary = base::IniProfile(paths.settingsFile()).readString("Misc", "ASPIManagerPath");
-    transportSettings.virtualDriveConfiguration = paths.virtualDriveFile();
-    driver::RecorderDriverHost driverHost(texts);
-    device::RecorderSetup recorder(device::RecorderSetup::Services{
-        device::transportMaker(transportSettings, messages, texts), driverHost, messages, texts, paths.deviceFile()});
-    device::RecorderSettings recorderSettings{settings.recorder, settings.driver, settings.useAspiManager};
-    recorder.setUp(recorderSettings);
-    driver::CDRDriver* drv = driverHost.driver();
+    // The log outlives the recorder: the driver and the eject thread post to it.
+    TerminalLog log;
+    app::RecorderSession recorder(paths, settings, messages, texts);
+    recorder.setUp(settings);
+    driver::CDRDriver* drv = recorder.driver();
     if (!drv) {
         driver::showNoDriver(texts, messages);
         return 1;
     }
     std::printf("%s\n", recorder.statusText().c_str());
-    TerminalLog log;
-    driverHost.setLogWindow(&log);
+    recorder.setLogWindow(&log);
 
     EraseProgress progress;
     driver::EraseController controller(*drv, texts, progress, messages);

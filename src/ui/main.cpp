@@ -5,6 +5,7 @@
 
 #include "app/app_paths.h"
 #include "app/language_files.h"
+#include "app/recorder_session.h"
 #include "app/settings.h"
 #include "ui/main_window.h"
 #include "ui/qt_prompter.h"
@@ -34,7 +35,11 @@ int main(int argc, char** argv)
 
     const app::AppPaths paths = app::currentAppPaths(configDirOption(argc, argv));
     app::ensureConfigDir(paths);
+    const bool firstStart = !std::filesystem::exists(paths.settingsFile());
     app::Settings settings = app::loadSettings(paths);
+    // Without an optical writer a new installation starts on the virtual
+    // image recorder; the main window sets the recorder up from the settings.
+    app::chooseStartRecorder(paths, settings, firstStart);
     const base::TextLookup texts = app::makeTextLookup(settings, paths);
 
     ui::QtPrompter prompter;

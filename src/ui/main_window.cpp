@@ -17,10 +17,14 @@
 
 #include <cstdio>
 
+#include "burn/burn_now.h"
+#include "driver/tray_commands.h"
 #include "layout/add_messages.h"
 #include "layout/general_properties.h"
 #include "layout/layout_texts.h"
+#include "ui/burn_dialog.h"
 #include "ui/capacity_gauge_widget.h"
+#include "ui/erase_dialog.h"
 #include "ui/log_window.h"
 #include "ui/main_menu.h"
 #include "ui/properties_dialog.h"
@@ -73,9 +77,9 @@ MainWindow::MainWindow(app::Settings& settings, const app::AppPaths& paths, cons
     buildCentralWidgets();
     buildMenus();
     applySettings();
-    setDeviceText(qs(texts_.text(kMsgNoWriter)));
 
     notifier_ = std::make_unique<QtNotifier>([this](base::Message m) { handleMessage(std::move(m)); });
+    setUpRecorder();
     addThread_ = std::make_unique<layout::AddThread>(addQueue_, *notifier_, texts_);
     refreshSummary();
     refreshCommands();
@@ -86,6 +90,7 @@ MainWindow::~MainWindow()
     // Release a sending add thread first, then stop it, then the views.
     notifier_->shutdown();
     addThread_.reset();
+    recorder_.reset();
     if (busyCursor_)
         QGuiApplication::restoreOverrideCursor();
     delete view_;
@@ -95,6 +100,15 @@ MainWindow::~MainWindow()
 base::Notifier& MainWindow::notifier()
 {
     return *notifier_;
+}
+
+void MainWindow::setUpRecorder()
+{
+    recorder_ = std::make_unique<app::RecorderSession>(paths_, settings_, prompter_, texts_);
+    recorder_->setLogWindow(notifier_.get());
+    recorder_->setUp(settings_);
+    const std::string& status = recorder_->statusText();
+    setDeviceText(qs(status.empty() ? texts_.text(kMsgNoWriter) : status));
 }
 
 void MainWindow::buildCentralWidgets()
@@ -171,6 +185,10 @@ void MainWindow::buildMenus()
         {Command::SelectNone, &MainWindow::selectNone},
         {Command::Property, &MainWindow::showProperties},
         {Command::CopyToc, &MainWindow::copyTocToClipboard},
+        {Command::BurnNow, &MainWindow::burnNow},
+        {Command::EraseCdRw, &MainWindow::eraseCdRw},
+        {Command::EjectCd, &MainWindow::ejectCd},
+        {Command::CloseTray, &MainWindow::closeTray},
     };
     for (const auto& [command, handler] : handlers)
         connect(action(command), &QAction::triggered, this, handler);
@@ -234,6 +252,11 @@ void MainWindow::storeWindowSettings()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // The tray may still be opening after a failed or cancelled burn.
+    if (recorder_ && !recorder_->confirmExit(prompter_)) {
+        event->ignore();
+        return;
+    }
     storeWindowSettings();
     app::saveSettings(settings_, paths_);
     log_->close();
@@ -339,6 +362,40 @@ void MainWindow::showLog()
     log_->raise();
 }
 
+void MainWindow::burnNow()
+{
+    burn::BurnNowContext context{tracks_,
+                                 recorder_->driver(),
+                                 recorder_->transport(),
+                                 settings_.albumTitle,
+                                 settings_.albumArtist,
+                                 {},
+                                 texts_,
+                                 prompter_,
+                                 {}};
+    runBurnNow(context, settings_, notifier_.get(), recorder_->ejector(), this, [this] { showLog(); });
+    refreshSummary();
+}
+
+void MainWindow::eraseCdRw()
+{
+    if (!recorder_->driver()) {
+        driver::showNoDriver(texts_, prompter_);
+        return;
+    }
+    runEraseCommand(recorder_->driver(), texts_, this);
+}
+
+void MainWindow::ejectCd()
+{
+    driver::ejectCd(recorder_->driver(), texts_, prompter_);
+}
+
+void MainWindow::closeTray()
+{
+    driver::closeCd(recorder_->driver(), texts_, prompter_);
+}
+
 void MainWindow::showFileError()
 {
     prompter_.ask(texts_.text(layout::kMsgFileError), {}, base::Buttons::Ok, base::Icon::Error);
@@ -395,6 +452,9 @@ void MainWindow::refreshCommands()
     };
     for (const auto& [command, enabled] : states)
         action(command)->setEnabled(enabled && isAvailable(command));
+    const bool tray = recorder_ && recorder_->trayCommandsEnabled();
+    action(Command::EjectCd)->setEnabled(tray);
+    action(Command::CloseTray)->setEnabled(tray);
 }
 
 void MainWindow::syncSelectionToView()

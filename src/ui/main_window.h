@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/app_paths.h"
+#include "app/recorder_session.h"
 #include "app/settings.h"
 #include "base/notifier.h"
 #include "base/prompter.h"
@@ -35,8 +36,9 @@ enum class Command {
 // The main window: the track list of the CD layout with its check boxes and
 // numbers, the capacity gauge, the status bar with the device text and the
 // totals, the menus, and the log window. It owns the layout's model, the add
-// queue and the add thread; the rules live in the layout model, the window
-// renders it and forwards commands.
+// queue and the add thread, and the recorder (set up when the window starts);
+// the rules live in the layout model, the recorder session and the burn and
+// erase controllers, the window renders them and forwards commands.
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
@@ -52,6 +54,8 @@ public:
     QAction* action(Command command) const;
     // Whether the command works in this build (others stay disabled).
     bool isAvailable(Command command) const;
+    // The recorder: transport, driver, status text and the eject after a burn.
+    app::RecorderSession& recorder() { return *recorder_; }
     QString statusText() const;
     QString deviceText() const;
     void setDeviceText(const QString& text);
@@ -70,6 +74,10 @@ public:
     void showProperties();
     void copyTocToClipboard();
     void showLog();
+    void burnNow();
+    void eraseCdRw();
+    void ejectCd();
+    void closeTray();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -84,6 +92,7 @@ private:
     void handleMessage(base::Message message);
     void refreshSummary();
     void refreshCommands();
+    void setUpRecorder();
     void syncSelectionToView();
     void syncSelectionFromView();
     void showFileError();
@@ -97,6 +106,8 @@ private:
     layout::AddQueue addQueue_;
     std::unique_ptr<QtNotifier> notifier_;
     std::unique_ptr<layout::AddThread> addThread_;
+    // After the notifier: the drivers post their sense lines to it.
+    std::unique_ptr<app::RecorderSession> recorder_;
 
     TrackTableModel* tableModel_ = nullptr;
     TrackListView* view_ = nullptr;

@@ -152,7 +152,7 @@ TEST_F(MainWindowTest, MenuCommandsEditTheListAndCopyTheToc)
     addAndWait({path("a.wav"), path("b.wav"), path("c.wav")}, 3, 0);
 
     EXPECT_FALSE(window->action(Command::Delete)->isEnabled());
-    EXPECT_FALSE(window->action(Command::BurnNow)->isEnabled()) << "burning arrives later";
+    EXPECT_TRUE(window->action(Command::BurnNow)->isEnabled()) << "checked rows can be burned";
     EXPECT_EQ(window->action(Command::AddFiles)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
 
     // Select the last row and move it up.

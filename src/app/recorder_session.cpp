@@ -1,0 +1,74 @@
+#include "app/recorder_session.h"
+
+#include "base/ini_profile.h"
+#include "device/transport_factory.h"
+#include "driver/tray_commands.h"
+
+namespace app {
+
+namespace {
+constexpr int kMsgStillBusy = 161;
+}
+
+device::TransportSettings transportSettingsFor(const Settings& settings, const AppPaths& paths)
+{
+    device::TransportSettings t;
+    t.cdRomType = settings.cdRomType;
+    t.retryTimes = settings.retryTimes;
+    t.aspiLibrary = base::IniProfile(paths.settingsFile()).readString("Misc", "ASPIManagerPath");
+    t.virtualDriveConfiguration = paths.virtualDriveFile();
+    return t;
+}
+
+burn::FirstStartChoice chooseStartRecorder(const AppPaths& paths, Settings& settings, bool firstStart)
+{
+    const burn::FirstStartChoice choice = burn::chooseFirstStartRecorder(
+        firstStart, settings.useAspiManager, paths.virtualDriveFile(), burn::systemHasOpticalWriter);
+    if (choice.virtualRecorder) {
+        ensureConfigDir(paths);
+        saveSettings(settings, paths);
+    }
+    return choice;
+}
+
+RecorderSession::RecorderSession(const AppPaths& paths, const Settings& settings, base::Prompter& prompter,
+                                 const base::TextLookup& texts)
+    : texts_(texts), host_(texts), ejector_(std::make_unique<burn::Ejector>())
+{
+    setup_ = std::make_unique<device::RecorderSetup>(device::RecorderSetup::Services{
+        device::transportMaker(transportSettingsFor(settings, paths), prompter, texts), host_, prompter, texts,
+        paths.deviceFile()});
+}
+
+RecorderSession::~RecorderSession()
+{
+    ejector_.reset();
+    setup_.reset();
+}
+
+int RecorderSession::setUp(Settings& settings)
+{
+    device::RecorderSettings recorder{settings.recorder, settings.driver, settings.useAspiManager};
+    const int ok = setup_->setUp(recorder);
+    settings.recorder = recorder.recorder;
+    settings.driver = recorder.driver;
+    return ok;
+}
+
+bool RecorderSession::trayCommandsEnabled() const
+{
+    return driver::trayCommandsEnabled(transport(), driver());
+}
+
+bool RecorderSession::confirmExit(base::Prompter& prompter, std::chrono::milliseconds wait)
+{
+    if (!ejectPending())
+        return true;
+    if (prompter.ask(texts_.text(kMsgStillBusy), "Sonatrix", base::Buttons::YesNo, base::Icon::Question)
+        != base::Answer::Yes)
+        return false;
+    ejector_->quit(wait);
+    return true;
+}
+
+} // namespace app

@@ -1,0 +1,82 @@
+#pragma once
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "app/app_paths.h"
+#include "app/settings.h"
+#include "base/notifier.h"
+#include "base/prompter.h"
+#include "base/text_lookup.h"
+#include "burn/ejector.h"
+#include "burn/first_start_recorder.h"
+#include "device/recorder_setup.h"
+#include "device/transport_settings.h"
+#include "driver/recorder_driver_host.h"
+
+// The recorder as the application holds it: one transport, at most one
+// recorder driver, the status text and the eject after a burn. The main
+// window and the command line's device commands set the recorder up through
+// this one class, so both pick the same transport, writer and driver.
+namespace app {
+
+// The transport settings from the application's settings: "CDRomType",
+// "RetryTimes", the ASPI manager named by "Misc" / "ASPIManagerPath" (empty:
+// the bundled one) and the virtual drives of vdrive.ini in the writable
+// directory.
+device::TransportSettings transportSettingsFor(const Settings& settings, const AppPaths& paths);
+
+// The recorder a start begins with: on the first start (no settings file
+// before loadSettings) of a machine without an optical writer the virtual
+// recorder of vdrive.ini is chosen ("UseASPIManager" 1, saved at once), and
+// while the ASPI manager is in use a missing vdrive.ini is written with the
+// default image recorder.
+burn::FirstStartChoice chooseStartRecorder(const AppPaths& paths, Settings& settings, bool firstStart);
+
+class RecorderSession {
+public:
+    // The prompter shows the set-up's messages (143, 144, the ASPI
+    // manager's); prompter and texts must outlive the session.
+    RecorderSession(const AppPaths& paths, const Settings& settings, base::Prompter& prompter,
+                    const base::TextLookup& texts);
+    // Ends a pending eject (quit event) before the driver goes.
+    ~RecorderSession();
+    RecorderSession(const RecorderSession&) = delete;
+    RecorderSession& operator=(const RecorderSession&) = delete;
+
+    // The device set-up: a new transport, the writer, the driver, the status
+    // text and device.txt. "recorder" and "driver" are corrected in place
+    // when out of range. Returns 1 when a recorder driver exists afterwards.
+    int setUp(Settings& settings);
+
+    device::RecorderSetup& setup() { return *setup_; }
+    device::ScsiTransport* transport() const { return setup_->transport(); }
+    // Null while no recorder driver exists.
+    driver::CDRDriver* driver() const { return host_.driver(); }
+    // Message 176 with the selected writer, or message 177.
+    const std::string& statusText() const { return setup_->statusText(); }
+    // "Eject CD" and "Close CD-ROM" are enabled only with transport and driver.
+    bool trayCommandsEnabled() const;
+
+    // Where the drivers post their sense lines (message 1629).
+    void setLogWindow(base::Notifier* log) { host_.setLogWindow(log); }
+
+    // The eject after a failed or cancelled write; it outlives each burn.
+    burn::Ejector& ejector() { return *ejector_; }
+    bool ejectPending() const { return !ejector_->finished(); }
+
+    // Closing the program: while the tray is still being ejected asks
+    // message 161 (Yes/No); Yes sets the quit event and waits up to
+    // `wait` for the eject to end. True when the program may close.
+    bool confirmExit(base::Prompter& prompter, std::chrono::milliseconds wait = std::chrono::milliseconds(2000));
+
+private:
+    const base::TextLookup& texts_;
+    // Declared in this order: the set-up drops the driver through the host,
+    // and the ejector's thread uses the driver, so the ejector goes first.
+    driver::RecorderDriverHost host_;
+    std::unique_ptr<device::RecorderSetup> setup_;
+    std::unique_ptr<burn::Ejector> ejector_;
+};
+
+} // namespace app

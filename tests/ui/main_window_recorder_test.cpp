@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/app_paths.h"
+#include "app/recorder_session.h"
+#include "app/settings.h"
+#include "base/manual_reset_event.h"
+#include "base/prompter.h"
+#include "base/text_lookup.h"
+#include "driver/cdr_driver.h"
+#include "burn/burn_session.h"
+#include "support/temp_dir.h"
+#include "support/wave_fixture.h"
+#include "ui/burn_dialog.h"
+#include "ui/log_window.h"
+#include "ui/main_window.h"
+
+// The main window's recorder: set up at start from the settings, shown in the
+// status bar, and used by the tray, erase and burn commands. The recorder is
+// Sonatrix's virtual image recorder behind its ASPI manager, as a machine
+// without an optical writer gets it on the first start.
+#ifndef SONATRIX_ASPI_LIBRARY
+#define SONATRIX_ASPI_LIBRARY ""
+#endif
+
+namespace ui {
+namespace {
+
+constexpr int kDeadlineMs = 60000;
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs = kDeadlineMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// A prompter whose script a test can replace while the window holds it.
+class ReplaceablePrompter final : public base::Prompter {
+public:
+    void script(std::vector<base::Answer> answers, base::Answer fallback)
+    {
+        inner_ = std::make_unique<base::ScriptedPrompter>(std::move(answers), fallback);
+    }
+    base::Answer ask(const std::string& text, const std::string& caption, base::Buttons buttons,
+                     base::Icon icon) override
+    {
+        return inner_->ask(text, caption, buttons, icon);
+    }
+    std::vector<base::ScriptedPrompter::Question> asked() const { return inner_->asked(); }
+
+private:
+    std::unique_ptr<base::ScriptedPrompter> inner_ = std::make_unique<base::ScriptedPrompter>(
+        std::vector<base::Answer>{}, base::Answer::Yes);
+};
+
+// What a burn through the modal dialog came to.
+struct BurnOutcome {
+    burn::BurnState state = burn::BurnState::Idle;
+    std::string statusText;
+};
+
+class MainWindowRecorderTest : public ::testing::Test {
+protected:
+    MainWindowRecorderTest() { useFolder(dir.path()); }
+
+    void SetUp() override
+    {
+        if (std::string(SONATRIX_ASPI_LIBRARY).empty())
+            GTEST_SKIP() << "this build has no ASPI manager";
+    }
+
+    // The program and configuration directories under a folder of its own.
+    void useFolder(const std::filesystem::path& root)
+    {
+        std::filesystem::create_directories(root);
+        paths = app::resolveAppPaths(root, root / "config", app::Environment{});
+        app::ensureConfigDir(paths);
+    }
+
+    ~MainWindowRecorderTest() override
+    {
+        if (window)
+            window->close();
+    }
+
+    // The settings of a start on the virtual recorder: the ASPI manager of
+    // this build, and the default vdrive.ini that start-up writes.
+    // A drivesIni replaces the default vdrive.ini.
+    void startOnVirtualRecorder(int normalize = 0, const std::string& drivesIni = {})
+    {
+        if (!drivesIni.empty())
+            testsupport::writeFile(paths.virtualDriveFile(), drivesIni);
+        testsupport::writeFile(paths.settingsFile(),
+                               std::string("[Misc]\nUseASPIManager=1\nASPIManagerPath=") + SONATRIX_ASPI_LIBRARY
+                                   + "\n");
+        settings = app::loadSettings(paths);
+        settings.normalize = normalize;
+        ASSERT_EQ(app::chooseStartRecorder(paths, settings, false).wroteConfig, drivesIni.empty());
+        start();
+    }
+
+    void start()
+    {
+        window = std::make_unique<MainWindow>(settings, paths, texts, prompter);
+        window->show();
+    }
+
+    void addWaveFiles(int count, std::uint32_t seconds)
+    {
+        QStringList files;
+        for (int i = 0; i < count; ++i) {
+            const auto file = paths.configDir.parent_path() / ("track" + std::to_string(i + 1) + ".wav");
+            testsupport::writeWaveFile(file, {44100, 2, 16, seconds * 44100});
+            files << QString::fromStdString(file.string());
+        }
+        window->addFiles(files);
+        ASSERT_TRUE(waitFor([&] { return window->trackList().rowCount() == static_cast<std::size_t>(count); }));
+    }
+
+    // Runs "Burn Now!": the dialog's settings page gets the simulation
+    // choice, OK starts the burn, and the dialog is closed once the burn has
+    // ended (or cancelled at the deadline). Empty when no dialog opened.
+    std::optional<BurnOutcome> burnNow(bool simulate)
+    {
+        std::optional<BurnOutcome> outcome;
+        bool started = false;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer driver;
+        driver.setInterval(10);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<BurnDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            burn::BurnSession& session = dialog->session();
+            if (!started) {
+                started = true;
+                session.setSimulate(simulate);
+                dialog->pressAction();
+                return;
+            }
+            if (session.ended() && !outcome)
+                outcome = BurnOutcome{session.state(), session.view().statusText};
+            if (outcome || clock.elapsed() > kDeadlineMs)
+                dialog->pressCancel();
+        });
+        driver.start();
+        window->action(Command::BurnNow)->trigger();
+        driver.stop();
+        return outcome;
+    }
+
+    std::vector<std::filesystem::path> images(const char* extension) const
+    {
+        std::vector<std::filesystem::path> found;
+        const auto folder = paths.configDir / "images";
+        if (std::filesystem::exists(folder))
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                if (entry.path().extension() == extension)
+                    found.push_back(entry.path());
+        return found;
+    }
+
+    testsupport::TempDir dir;
+    app::AppPaths paths;
+    app::Settings settings;
+    base::TextLookup texts;
+    ReplaceablePrompter prompter;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(MainWindowRecorderTest, StartsOnTheVirtualRecorderWithItsStatusAndTrayCommands)
+{
+    // A recorder with a tray (the image recorder hands out a blank at once).
+    startOnVirtualRecorder(0, "[Recorder]\nmedium = cd-r\nstate = no\n");
+    EXPECT_EQ(window->deviceText().toStdString(), texts.format(176, "SONATRIX", "VIRTUAL CD-RW   "));
+    ASSERT_NE(window->recorder().driver(), nullptr);
+    for (Command c : {Command::EjectCd, Command::CloseTray, Command::EraseCdRw})
+        EXPECT_TRUE(window->action(c)->isEnabled());
+    EXPECT_TRUE(std::filesystem::exists(paths.deviceFile()));
+
+    // The tray opens and closes without a message (a unit attention
+    // pending from the start counts as ready once).
+    window->action(Command::EjectCd)->trigger();
+    EXPECT_TRUE(waitFor([&] { return window->recorder().driver()->TestUnitReady() == driver::kUnitNotReady; },
+                        10000));
+    window->action(Command::CloseTray)->trigger();
+    EXPECT_TRUE(waitFor([&] { return window->recorder().driver()->TestUnitReady() == driver::kUnitReady; },
+                        10000));
+    EXPECT_TRUE(prompter.asked().empty());
+}
+
+TEST_F(MainWindowRecorderTest, WithoutARecorderTheCommandsSayNoWriterWasFound)
+{
+    // The ASPI manager finds no drive: its own message, then no writer.
+    testsupport::writeFile(paths.virtualDriveFile(), "; no drives\n");
+    testsupport::writeFile(paths.settingsFile(),
+                           std::string("[Misc]\nUseASPIManager=1\nASPIManagerPath=") + SONATRIX_ASPI_LIBRARY + "\n");
+    settings = app::loadSettings(paths);
+    prompter.script({}, base::Answer::Ok);
+    start();
+    EXPECT_EQ(window->deviceText().toStdString(), texts.text(177));
+    EXPECT_FALSE(window->action(Command::EjectCd)->isEnabled());
+    EXPECT_FALSE(window->action(Command::CloseTray)->isEnabled());
+    ASSERT_EQ(prompter.asked().size(), 1u);
+    EXPECT_EQ(prompter.asked()[0].text, texts.text(142));
+
+    // A command that runs anyway: 136 for the tray and erase, 178 for a burn.
+    addWaveFiles(1, 4);
+    window->ejectCd();
+    window->closeTray();
+    window->action(Command::EraseCdRw)->trigger();
+    EXPECT_FALSE(burnNow(false).has_value());
+    const auto asked = prompter.asked();
+    ASSERT_EQ(asked.size(), 5u);
+    for (std::size_t i = 1; i < 4; ++i)
+        EXPECT_EQ(asked[i].text, texts.text(136));
+    EXPECT_EQ(asked[4].text, texts.text(178));
+}
+
+TEST_F(MainWindowRecorderTest, BurnNowBurnsTheLayoutToTheImageRecorder)
+{
+    struct Case {
+        bool simulate;
+        int normalize;
+        int statusId;
+        std::size_t images;
+    };
+    for (const Case c : {Case{true, 0, 173, 0}, Case{false, 1, 172, 1}}) {
+        SCOPED_TRACE(c.simulate ? "simulation" : "write");
+        window.reset();
+        useFolder(dir / (c.simulate ? "simulation" : "write"));
+        startOnVirtualRecorder(c.normalize);
+        addWaveFiles(2, 4);
+
+        const std::optional<BurnOutcome> outcome = burnNow(c.simulate);
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(outcome->state, burn::BurnState::Succeeded);
+        EXPECT_EQ(outcome->statusText, texts.text(c.statusId));
+        EXPECT_EQ(images(".bin").size(), c.images);
+        EXPECT_EQ(images(".cue").size(), c.images);
+        // The dialog's choice stays in the settings; the scan's peaks went
+        // back into the rows.
+        EXPECT_EQ(settings.simulate, c.simulate ? 1 : 0);
+        if (c.normalize) {
+            EXPECT_TRUE(window->trackList().item(0).peakKnown);
+        }
+        window->close();
+        window.reset();
+    }
+}
+
+TEST_F(MainWindowRecorderTest, ClosingWhileTheTrayIsStillBeingEjectedAsks)
+{
+    startOnVirtualRecorder();
+    // An eject that waits for the write thread to let go of the driver.
+    auto driverFree = std::make_shared<base::ManualResetEvent>();
+    window->recorder().ejector().start(*window->recorder().driver(), driverFree);
+    ASSERT_TRUE(window->recorder().ejectPending());
+
+    prompter.script({base::Answer::No, base::Answer::Yes}, base::Answer::Ok);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->recorder().ejectPending());
+    const auto asked = prompter.asked();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].text, texts.text(161));
+    EXPECT_EQ(asked[0].buttons, base::Buttons::YesNo);
+}
+
+} // namespace
+} // namespace ui
