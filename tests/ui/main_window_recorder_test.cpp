@@ -74,6 +74,7 @@ private:
 struct BurnOutcome {
     burn::BurnState state = burn::BurnState::Idle;
     std::string statusText;
+    std::string errorText;
 };
 
 class MainWindowRecorderTest : public ::testing::Test {
@@ -157,7 +158,7 @@ protected:
                 return;
             }
             if (session.ended() && !outcome)
-                outcome = BurnOutcome{session.state(), session.view().statusText};
+                outcome = BurnOutcome{session.state(), session.view().statusText, session.view().errorText};
             if (outcome || clock.elapsed() > kDeadlineMs)
                 dialog->pressCancel();
         });
@@ -265,6 +266,24 @@ TEST_F(MainWindowRecorderTest, BurnNowBurnsTheLayoutToTheImageRecorder)
         window->close();
         window.reset();
     }
+}
+
+TEST_F(MainWindowRecorderTest, AWriteErrorEndsOnTheErrorPageWithTheSenseLineInTheLogAndEjects)
+{
+    startOnVirtualRecorder(0, "[Recorder]\nmedium = cd-r\nstate = no\nwrite_error_lba = 100\n");
+    addWaveFiles(2, 4);
+
+    const std::optional<BurnOutcome> outcome = burnNow(false);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->state, burn::BurnState::Failed);
+    EXPECT_FALSE(outcome->errorText.empty());
+    EXPECT_TRUE(waitFor([&] {
+        const QString log = window->logWindow()->plainText();
+        return log.contains("sense key = 03,sense code = 0c") && log.contains(QString::fromStdString(outcome->errorText));
+    })) << window->logWindow()->plainText().toStdString();
+    // The tray opens after the failed write.
+    ASSERT_TRUE(window->recorder().ejector().waitFinished(std::chrono::milliseconds(kDeadlineMs)));
+    EXPECT_EQ(window->recorder().driver()->TestUnitReady(), driver::kUnitNotReady);
 }
 
 TEST_F(MainWindowRecorderTest, ClosingWhileTheTrayIsStillBeingEjectedAsks)
