@@ -8,6 +8,7 @@ namespace app {
 
 namespace {
 constexpr int kMsgStillBusy = 161;
+constexpr int kMsgStillEjecting = 3700;
 }
 
 device::TransportSettings transportSettingsFor(const Settings& settings, const AppPaths& paths)
@@ -58,6 +59,14 @@ int RecorderSession::setUp(Settings& settings)
 bool RecorderSession::trayCommandsEnabled() const
 {
     return driver::trayCommandsEnabled(transport(), driver());
+}
+
+bool RecorderSession::recorderFree(base::Prompter& prompter)
+{
+    if (!ejectPending())
+        return true;
+    prompter.ask(texts_.text(kMsgStillEjecting), "Sonatrix", base::Buttons::Ok, base::Icon::Information);
+    return false;
 }
 
 bool RecorderSession::confirmExit(base::Prompter& prompter, std::chrono::milliseconds wait)

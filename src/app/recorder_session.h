@@ -65,6 +65,11 @@ public:
     burn::Ejector& ejector() { return *ejector_; }
     bool ejectPending() const { return !ejector_->finished(); }
 
+    // A command that uses the recorder while the tray is still being ejected
+    // after a burn would share the driver with the eject thread: it shows
+    // message 3700 instead. True when the recorder is free.
+    bool recorderFree(base::Prompter& prompter);
+
     // Closing the program: while the tray is still being ejected asks
     // message 161 (Yes/No); Yes sets the quit event and waits up to
     // `wait` for the eject to end. True when the program may close.

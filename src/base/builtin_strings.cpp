@@ -185,6 +185,7 @@ constexpr Entry kStrings[] = {
     {3615, "Length:"},
     {3616, "Properties"},
     {3617, "Log"},
+    {3700, "The recorder is still ejecting the disc of the last burn. Please try again in a moment."},
     {3800, "%s, line %d: %s"},
     {3801, "unknown key \"%s\""},
     {3802, "bad value in \"%s\""},

@@ -362,8 +362,15 @@ void MainWindow::showLog()
     log_->raise();
 }
 
+bool MainWindow::recorderFree()
+{
+    return !recorder_->driver() || recorder_->recorderFree(prompter_);
+}
+
 void MainWindow::burnNow()
 {
+    if (!recorderFree())
+        return;
     burn::BurnNowContext context{tracks_,
                                  recorder_->driver(),
                                  recorder_->transport(),
@@ -383,16 +390,22 @@ void MainWindow::eraseCdRw()
         driver::showNoDriver(texts_, prompter_);
         return;
     }
+    if (!recorderFree())
+        return;
     runEraseCommand(recorder_->driver(), texts_, this);
 }
 
 void MainWindow::ejectCd()
 {
+    if (!recorderFree())
+        return;
     driver::ejectCd(recorder_->driver(), texts_, prompter_);
 }
 
 void MainWindow::closeTray()
 {
+    if (!recorderFree())
+        return;
     driver::closeCd(recorder_->driver(), texts_, prompter_);
 }
 

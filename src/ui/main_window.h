@@ -93,6 +93,8 @@ private:
     void refreshSummary();
     void refreshCommands();
     void setUpRecorder();
+    // False (after telling the user) while the tray is still being ejected.
+    bool recorderFree();
     void syncSelectionToView();
     void syncSelectionFromView();
     void showFileError();

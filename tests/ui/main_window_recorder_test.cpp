@@ -286,23 +286,33 @@ TEST_F(MainWindowRecorderTest, AWriteErrorEndsOnTheErrorPageWithTheSenseLineInTh
     EXPECT_EQ(window->recorder().driver()->TestUnitReady(), driver::kUnitNotReady);
 }
 
-TEST_F(MainWindowRecorderTest, ClosingWhileTheTrayIsStillBeingEjectedAsks)
+TEST_F(MainWindowRecorderTest, WhileTheTrayIsStillBeingEjectedCommandsWaitAndClosingAsks)
 {
     startOnVirtualRecorder();
+    addWaveFiles(1, 4);
     // An eject that waits for the write thread to let go of the driver.
     auto driverFree = std::make_shared<base::ManualResetEvent>();
     window->recorder().ejector().start(*window->recorder().driver(), driverFree);
     ASSERT_TRUE(window->recorder().ejectPending());
 
-    prompter.script({base::Answer::No, base::Answer::Yes}, base::Answer::Ok);
+    // The recorder's commands leave the driver to the eject thread.
+    prompter.script({base::Answer::Ok, base::Answer::Ok, base::Answer::Ok, base::Answer::No, base::Answer::Yes},
+                    base::Answer::Ok);
+    window->ejectCd();
+    window->eraseCdRw();
+    EXPECT_FALSE(burnNow(false).has_value());
+
     EXPECT_FALSE(window->close());
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(window->recorder().ejectPending());
     const auto asked = prompter.asked();
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[0].text, texts.text(161));
-    EXPECT_EQ(asked[0].buttons, base::Buttons::YesNo);
+    ASSERT_EQ(asked.size(), 5u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(asked[i].text, texts.text(3700));
+    EXPECT_EQ(asked[3].text, texts.text(161));
+    EXPECT_EQ(asked[3].buttons, base::Buttons::YesNo);
+    EXPECT_EQ(asked[4].text, texts.text(161));
 }
 
 } // namespace
