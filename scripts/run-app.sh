@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DSONATRIX_TESTS=OFF
 cmake --build build/release -j"$(nproc)"
-exec build/release/src/ui/sonatrix "$@"
+exec build/release/bin/sonatrix "$@"

@@ -26,6 +26,8 @@ burn::FirstStartChoice chooseStartRecorder(const AppPaths& paths, Settings& sett
     const burn::FirstStartChoice choice = burn::chooseFirstStartRecorder(
         firstStart, settings.useAspiManager, paths.virtualDriveFile(), burn::systemHasOpticalWriter);
     if (choice.virtualRecorder) {
+        // The virtual recorder writes CD-TEXT, but no drive table lists it.
+        settings.forceCdText = 1;
         ensureConfigDir(paths);
         saveSettings(settings, paths);
     }

@@ -28,7 +28,8 @@ device::TransportSettings transportSettingsFor(const Settings& settings, const A
 
 // The recorder a start begins with: on the first start (no settings file
 // before loadSettings) of a machine without an optical writer the virtual
-// recorder of vdrive.ini is chosen ("UseASPIManager" 1, saved at once), and
+// recorder of vdrive.ini is chosen ("UseASPIManager" 1, with "ForceCDText" 1
+// because it writes CD-TEXT; saved at once), and
 // while the ASPI manager is in use a missing vdrive.ini is written with the
 // default image recorder.
 burn::FirstStartChoice chooseStartRecorder(const AppPaths& paths, Settings& settings, bool firstStart);
