@@ -1,6 +1,6 @@
 // Whole burns through the engine to the virtual recorder, timed.
 //
-//   bench_burn [--minutes M] [--skip-52x] [--skip-cli]
+//   bench_burn [--minutes M] [--skip-52x] [--skip-cli] [--only-cli]
 //
 // 1. A layout of MP3 files (M minutes, default 74) burned as a simulation at
 //    emulated speed 0, against the time libmpg123 alone needs to decode the
@@ -99,7 +99,10 @@ double decodeAlone(const Sources& sources)
         mpg123_param(mh, MPG123_FLAGS, MPG123_QUIET, 0);
         mpg123_open(mh, file.c_str());
         std::size_t done = 0;
-        while (mpg123_read(mh, buffer.data(), buffer.size(), &done) == MPG123_OK) {
+        for (;;) {
+            const int ret = mpg123_read(mh, buffer.data(), buffer.size(), &done);
+            if (ret != MPG123_OK && ret != MPG123_NEW_FORMAT)
+                break;
         }
         mpg123_close(mh);
         mpg123_delete(mh);
@@ -132,6 +135,8 @@ struct BurnResult {
     double seconds = 0;
     std::string error;
     std::optional<std::size_t> smallestDepth;
+    std::optional<std::size_t> smallestDepthOnceFull;
+    std::uint64_t imageBytes = 0;
 };
 
 BurnResult burnLayout(const Sources& sources, const fs::path& images, bool simulate, int speed, bool normalize)
@@ -159,6 +164,7 @@ BurnResult burnLayout(const Sources& sources, const fs::path& images, bool simul
     burn::BurnSettings settings;
     settings.simulate = simulate;
     settings.burnProof = false;
+    settings.burnSpeed = 5; // the maximum: the drive's emulated speed decides
     settings.normalize.normalize = normalize;
     burn::BurnNowContext context{tracks, drv.get(), &transport, "Bench", "Sonatrix", settings, texts, prompter, {}};
     auto prepared = burn::burnNow(context);
@@ -177,6 +183,10 @@ BurnResult burnLayout(const Sources& sources, const fs::path& images, bool simul
     result.ok = session.state() == burn::BurnState::Succeeded;
     result.error = session.view().errorText;
     result.smallestDepth = session.job().queue.smallestDepthWhileFeeding();
+    result.smallestDepthOnceFull = session.job().queue.smallestDepthOnceFull();
+    const auto image = drive.status().lastImage;
+    if (!image.empty())
+        result.imageBytes = fs::file_size(fs::path(image).replace_extension(".bin"));
     return result;
 }
 
@@ -189,6 +199,8 @@ void report(const char* name, const BurnResult& r, double audioSeconds, std::opt
     std::printf("%-38s %8.2f s  %8.1f x real time", name, r.seconds, audioSeconds / r.seconds);
     if (decodeSeconds)
         std::printf("  %5.3f x libmpg123 alone", r.seconds / *decodeSeconds);
+    if (r.imageBytes)
+        std::printf("  (image %.1f MB)", r.imageBytes / 1e6);
     std::printf("\n");
 }
 
@@ -196,12 +208,14 @@ void report(const char* name, const BurnResult& r, double audioSeconds, std::opt
 std::optional<long> cliPeakKb(const fs::path& cli, const fs::path& configDir, const Sources& sources)
 {
     fs::create_directories(configDir);
-    std::ofstream(configDir / "vdrive.ini") << "[Bench]\nmedium = cd-r\nimage_recorder = yes\nspeed = 0\nstate = no\n";
+    // At 52x the writer is slower than the decoder, so the block queue runs full.
+    std::ofstream(configDir / "vdrive.ini") << "[Bench]\nmedium = cd-r\nimage_recorder = yes\nspeed = 52\nstate = no\n";
     std::ofstream(configDir / "sntx_setting.ini") << "[Misc]\nUseASPIManager=1\n";
     std::vector<std::string> args{cli.string(), "--config-dir", configDir.string(), "burn", "--simulate", "--yes",
                                   "--no-normalize"};
-    for (const auto& f : sources.files)
-        args.push_back(f.string());
+    for (std::size_t i = 0; i < sources.files.size() && i < 3; ++i)
+        args.push_back(sources.files[i].string());
+    std::fflush(stdout);
     const pid_t child = fork();
     if (child == 0) {
         std::vector<char*> argv;
@@ -227,6 +241,7 @@ int main(int argc, char** argv)
     int minutes = 74;
     bool skip52 = false;
     bool skipCli = false;
+    bool onlyCli = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--minutes" && i + 1 < argc)
@@ -235,6 +250,8 @@ int main(int argc, char** argv)
             skip52 = true;
         else if (a == "--skip-cli")
             skipCli = true;
+        else if (a == "--only-cli")
+            onlyCli = true;
     }
     const fs::path dir = fs::temp_directory_path() / "sonatrix-bench-burn";
     fs::create_directories(dir / "images");
@@ -242,7 +259,10 @@ int main(int argc, char** argv)
     const Sources wave = makeSources(dir, ".wav", minutes);
     std::printf("layout: %zu MP3 tracks, %.0f s of audio\n", mp3.files.size(), mp3.audioSeconds);
 
-    const double decode = decodeAlone(mp3);
+    if (onlyCli)
+        skip52 = true;
+    const double decode = onlyCli ? 1.0 : decodeAlone(mp3);
+    if (!onlyCli) {
     std::printf("%-38s %8.2f s  %8.1f x real time\n", "libmpg123 alone", decode, mp3.audioSeconds / decode);
     report("MP3 simulation, speed 0", burnLayout(mp3, dir / "images", true, 0, false), mp3.audioSeconds, decode);
     report("MP3 write to an image, speed 0", burnLayout(mp3, dir / "images", false, 0, false), mp3.audioSeconds,
@@ -252,17 +272,21 @@ int main(int argc, char** argv)
     report("WAVE simulation, speed 0", burnLayout(wave, dir / "images", true, 0, false), wave.audioSeconds,
            std::nullopt);
 
+    }
     if (!skip52) {
         const BurnResult r = burnLayout(mp3, dir / "images", true, 52, false);
         report("MP3 simulation, 52x, no BURN-Proof", r, mp3.audioSeconds, std::nullopt);
         if (r.smallestDepth)
             std::printf("  smallest queue depth after the first block: %zu blocks\n", *r.smallestDepth);
+        if (r.smallestDepthOnceFull)
+            std::printf("  smallest queue depth once the queue had first filled: %zu blocks\n",
+                        *r.smallestDepthOnceFull);
     }
 #ifdef SONATRIX_CLI_PATH
     if (!skipCli) {
         const auto peak = cliPeakKb(SONATRIX_CLI_PATH, dir / "cli-config", mp3);
         if (peak)
-            std::printf("%-38s %8.1f MB peak resident\n", "sonatrix-cli burn --simulate (MP3)", *peak / 1024.0);
+            std::printf("%-38s %8.1f MB peak resident\n", "sonatrix-cli burn --simulate, 3 MP3s, 52x", *peak / 1024.0);
         else
             std::printf("%-38s FAILED\n", "sonatrix-cli burn --simulate (MP3)");
     }

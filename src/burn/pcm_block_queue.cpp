@@ -43,13 +43,14 @@ void PcmBlockQueue::append(std::unique_ptr<audio::PcmBlock> block)
 std::unique_ptr<audio::PcmBlock> PcmBlockQueue::takeHead()
 {
     std::lock_guard guard(lock_);
-    if (blocks_.empty()) {
-        if (takes_ > 0 && !streamEndQueued_)
-            smallestDepth_ = 0;
-        return nullptr;
+    const std::size_t depth = blocks_.size();
+    if (takes_ > 0 && !streamEndQueued_) {
+        smallestDepth_ = std::min(smallestDepth_.value_or(depth), depth);
+        if (largestDepth_ >= kLimit)
+            smallestDepthOnceFull_ = std::min(smallestDepthOnceFull_.value_or(depth), depth);
     }
-    if (takes_ > 0 && !streamEndQueued_)
-        smallestDepth_ = std::min(smallestDepth_.value_or(blocks_.size()), blocks_.size());
+    if (blocks_.empty())
+        return nullptr;
     ++takes_;
     std::unique_ptr<audio::PcmBlock> head = std::move(blocks_.front());
     blocks_.pop_front();
@@ -76,6 +77,12 @@ std::optional<std::size_t> PcmBlockQueue::smallestDepthWhileFeeding() const
 {
     std::lock_guard guard(lock_);
     return smallestDepth_;
+}
+
+std::optional<std::size_t> PcmBlockQueue::smallestDepthOnceFull() const
+{
+    std::lock_guard guard(lock_);
+    return smallestDepthOnceFull_;
 }
 
 std::size_t PcmBlockQueue::largestDepth() const

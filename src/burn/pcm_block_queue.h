@@ -48,6 +48,9 @@ public:
     // queued; empty when it never looked in that time. A value of 0 means
     // the writer had to wait for audio.
     std::optional<std::size_t> smallestDepthWhileFeeding() const;
+    // The same, counted only after the queue first held kLimit blocks (the
+    // producers had got ahead); empty when it never filled.
+    std::optional<std::size_t> smallestDepthOnceFull() const;
     // The largest number of blocks ever queued at once.
     std::size_t largestDepth() const;
 
@@ -59,6 +62,7 @@ private:
     std::size_t takes_ = 0;
     bool streamEndQueued_ = false;
     std::optional<std::size_t> smallestDepth_;
+    std::optional<std::size_t> smallestDepthOnceFull_;
     std::size_t largestDepth_ = 0;
 };
 
