@@ -18,6 +18,8 @@ constexpr std::uint64_t k74MinuteBytes = 783216000;
 constexpr std::uint64_t k80MinuteBytes = 846720000;
 constexpr std::int32_t k80MinuteFrames = 360000;
 
+constexpr std::chrono::milliseconds kEjectGrace{3000};
+
 constexpr int kStageNormalize = 0;
 constexpr int kStageTableOfContents = 1;
 constexpr int kStageTrackData = 2;
@@ -191,6 +193,10 @@ void BurnSession::pressAction()
         ask(kTextNoInternalDriver, base::Buttons::Ok, base::Icon::Error);
         return;
     }
+    // The driver serves one thread at a time: give the eject after an
+    // earlier burn the moment it needs to open the tray.
+    if (!services_.ejector.finished())
+        services_.ejector.waitFinished(kEjectGrace);
     if (!checkMedium())
         return;
     start();
