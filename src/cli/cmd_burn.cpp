@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include "app/app_paths.h"
+#include "app/burn_settings_io.h"
 #include "app/language_files.h"
 #include "app/recorder_session.h"
 #include "app/settings.h"
-#include "audio/mp3_info.h"
 #include "base/prompter.h"
 #include "base/text_lookup.h"
 #include "burn/burn_messages.h"
@@ -284,24 +284,6 @@ std::optional<int> speedIndexFor(const std::string& speed, const std::string& dr
     return std::nullopt;
 }
 
-burn::BurnSettings burnSettingsFrom(const app::Settings& s)
-{
-    burn::BurnSettings b;
-    b.simulate = s.simulate != 0;
-    b.burnSpeed = s.burnSpeedIndex();
-    b.burnProof = s.burnProof != 0;
-    b.checkBufferCapacity = s.checkBufferCapacity != 0;
-    b.writeCdText = s.writeCdText != 0;
-    b.forceCdText = s.forceCdText != 0;
-    b.normalize.normalize = s.normalize != 0;
-    b.normalize.normalizeRatio = s.normalizeRatio;
-    b.normalize.minRatio = s.minRatio;
-    b.normalize.maxRatio = s.maxRatio;
-    b.normalize.advance = s.normalizeAdvance != 0;
-    b.mp3Watchdog = s.mp3DecoderWatchDog;
-    return b;
-}
-
 int exitStatus(burn::BurnState state)
 {
     switch (state) {
@@ -327,33 +309,6 @@ void waitForEject(burn::Ejector& ejector)
             ejector.quit();
             return;
         }
-}
-
-// The track list's inspection; an MP3 file the track list does not inspect
-// yet is measured by the MP3 inspector itself.
-layout::InspectionResult inspect(const layout::AddRequest& request, const base::TextLookup& texts, long watchdog)
-{
-    layout::InspectionResult result = layout::inspectFile(request, texts);
-    if (result.outcome == layout::InspectionResult::Outcome::Added || layout::upperExtension(request.path) != "MP3")
-        return result;
-    audio::Mp3InfoOptions options;
-    options.watchdog = watchdog;
-    const audio::Mp3Inspection mp3 = audio::GetMp3Info(request.path, texts, options);
-    if (!mp3.ok())
-        return layout::InspectionResult::failed(mp3.message);
-    layout::TrackItem item;
-    item.title = mp3.info.title;
-    item.artist = mp3.info.artist;
-    item.album = mp3.info.album;
-    item.byteLength = mp3.info.byteLength;
-    item.path = request.path;
-    item.fileType = layout::FileType::Mp3;
-    item.formatDescription = mp3.info.formatDescription;
-    item.lengthExact = mp3.info.lengthExact;
-    item.stereo = mp3.info.stereo;
-    item.sampleRate = mp3.info.sampleRate;
-    item.initiallyChecked = true;
-    return layout::InspectionResult::added(item);
 }
 
 } // namespace
@@ -382,7 +337,7 @@ int runBurn(const Args& args)
     for (const std::string& file : options->files) {
         layout::AddRequest request;
         request.path = std::filesystem::absolute(file).string();
-        layout::InspectionResult inspected = inspect(request, texts, settings.mp3DecoderWatchDog);
+        layout::InspectionResult inspected = layout::inspectFile(request, texts, settings.mp3DecoderWatchDog);
         if (inspected.outcome != layout::InspectionResult::Outcome::Added) {
             std::fprintf(stderr, "%s\n", inspected.error.empty() ? file.c_str() : inspected.error.c_str());
             return 1;
@@ -404,7 +359,7 @@ int runBurn(const Args& args)
                                  recorder.transport(),
                                  options->albumTitle.value_or(settings.albumTitle),
                                  options->albumArtist.value_or(settings.albumArtist),
-                                 burnSettingsFrom(settings),
+                                 app::burnSettingsFrom(settings),
                                  texts,
                                  prompter,
                                  {}};

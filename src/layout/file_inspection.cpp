@@ -50,7 +50,7 @@ std::string upperExtension(std::string_view path)
     return ext;
 }
 
-InspectionResult inspectFile(const AddRequest& request, const base::TextLookup& texts)
+InspectionResult inspectFile(const AddRequest& request, const base::TextLookup& texts, long mp3Watchdog)
 {
     std::string_view name = fileName(request.path);
     if (name.rfind('.') == 0)
@@ -60,7 +60,7 @@ InspectionResult inspectFile(const AddRequest& request, const base::TextLookup& 
     if (ext == "WAV")
         return inspectWaveTrack(request, texts);
     if (ext == "MP3")
-        return inspectMp3Track(request, texts);
+        return inspectMp3Track(request, texts, mp3Watchdog);
     return InspectionResult::failed(texts.format(kMsgUnsupportedFormat, request.path.c_str()));
 }
 

@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "audio/mp3_stream_reader.h"
 #include "base/text_lookup.h"
 #include "layout/add_request.h"
 #include "layout/track_item.h"
@@ -26,6 +27,8 @@ struct InspectionResult {
 std::string upperExtension(std::string_view path);
 
 // Chooses the inspector by the file's extension and runs it.
-InspectionResult inspectFile(const AddRequest& request, const base::TextLookup& texts);
+// mp3Watchdog: how many bytes the MP3 sync search may skip ("MP3DecoderWatchDog").
+InspectionResult inspectFile(const AddRequest& request, const base::TextLookup& texts,
+                             long mp3Watchdog = audio::Mp3StreamReader::kDefaultWatchdog);
 
 } // namespace layout

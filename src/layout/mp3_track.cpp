@@ -4,9 +4,11 @@
 
 namespace layout {
 
-InspectionResult inspectMp3Track(const AddRequest& request, const base::TextLookup& texts)
+InspectionResult inspectMp3Track(const AddRequest& request, const base::TextLookup& texts, long watchdog)
 {
-    audio::Mp3Inspection inspection = audio::GetMp3Info(request.path, texts);
+    audio::Mp3InfoOptions options;
+    options.watchdog = watchdog;
+    audio::Mp3Inspection inspection = audio::GetMp3Info(request.path, texts, options);
     if (!inspection.ok())
         return InspectionResult::failed(std::move(inspection.message));
 

@@ -7,6 +7,6 @@ namespace layout {
 
 // Inspects a queued MP3 file and makes its TrackItem: length and format
 // from the frame walk, title, artist and album from the tags.
-InspectionResult inspectMp3Track(const AddRequest& request, const base::TextLookup& texts);
+InspectionResult inspectMp3Track(const AddRequest& request, const base::TextLookup& texts, long watchdog);
 
 } // namespace layout

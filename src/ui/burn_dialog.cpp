@@ -11,6 +11,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/burn_settings_io.h"
 #include "burn/burn_messages.h"
 #include "ui/qt_notifier.h"
 
@@ -226,36 +227,10 @@ void BurnDialog::reject()
     session_->pressCancel();
 }
 
-burn::BurnSettings burnSettingsFrom(const app::Settings& s)
-{
-    burn::BurnSettings b;
-    b.simulate = s.simulate != 0;
-    b.burnSpeed = s.burnSpeedIndex();
-    b.burnProof = s.burnProof != 0;
-    b.checkBufferCapacity = s.checkBufferCapacity != 0;
-    b.writeCdText = s.writeCdText != 0;
-    b.forceCdText = s.forceCdText != 0;
-    b.normalize.normalize = s.normalize != 0;
-    b.normalize.normalizeRatio = s.normalizeRatio;
-    b.normalize.minRatio = s.minRatio;
-    b.normalize.maxRatio = s.maxRatio;
-    b.normalize.advance = s.normalizeAdvance != 0;
-    b.mp3Watchdog = s.mp3DecoderWatchDog;
-    return b;
-}
-
-void keepBurnSettings(const burn::BurnSettings& used, app::Settings& settings)
-{
-    settings.normalize = used.normalize.normalize ? 1 : 0;
-    settings.simulate = used.simulate ? 1 : 0;
-    settings.burnSpeed = used.burnSpeed;
-    settings.writeCdText = used.writeCdText ? 1 : 0;
-}
-
 void runBurnNow(burn::BurnNowContext& context, app::Settings& settings, base::Notifier* log, burn::Ejector& ejector,
                 QWidget* parent, const std::function<void()>& showLogWindow)
 {
-    context.settings = burnSettingsFrom(settings);
+    context.settings = app::burnSettingsFrom(settings);
     std::optional<burn::PreparedBurn> prepared = burn::burnNow(context);
     if (!prepared)
         return;
@@ -264,7 +239,7 @@ void runBurnNow(burn::BurnNowContext& context, app::Settings& settings, base::No
         QObject::connect(&dialog, &BurnDialog::logRequested, &dialog, [&showLogWindow] { showLogWindow(); });
     dialog.exec();
     // The settings page's values were applied by the OK button (unchanged otherwise).
-    keepBurnSettings(dialog.session().settings(), settings);
+    app::keepBurnSettings(dialog.session().settings(), settings);
 }
 
 } // namespace ui

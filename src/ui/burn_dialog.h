@@ -85,12 +85,6 @@ private:
     QPushButton* cancel_ = nullptr;
 };
 
-// The burn settings a burn starts from, taken from the application's settings.
-burn::BurnSettings burnSettingsFrom(const app::Settings& settings);
-// What the dialog's settings page changed, kept in memory ("bNormalize",
-// "bSimulate", "BurnSpeed"; the CD-TEXT switch goes to "bWriteCDText").
-void keepBurnSettings(const burn::BurnSettings& used, app::Settings& settings);
-
 // The whole "Burn Now!" command: the checks, the job, the modal dialog, and
 // the settings page's values kept afterwards. The context's settings are
 // filled from the application's settings here.

@@ -20,6 +20,7 @@
 #include "burn/burn_now.h"
 #include "driver/tray_commands.h"
 #include "layout/add_messages.h"
+#include "layout/file_inspection.h"
 #include "layout/general_properties.h"
 #include "layout/layout_texts.h"
 #include "ui/burn_dialog.h"
@@ -80,7 +81,10 @@ MainWindow::MainWindow(app::Settings& settings, const app::AppPaths& paths, cons
 
     notifier_ = std::make_unique<QtNotifier>([this](base::Message m) { handleMessage(std::move(m)); });
     setUpRecorder();
-    addThread_ = std::make_unique<layout::AddThread>(addQueue_, *notifier_, texts_);
+    const long watchdog = settings_.mp3DecoderWatchDog;
+    addThread_ = std::make_unique<layout::AddThread>(
+        addQueue_, *notifier_,
+        [this, watchdog](const layout::AddRequest& request) { return layout::inspectFile(request, texts_, watchdog); });
     refreshSummary();
     refreshCommands();
 }

@@ -7,7 +7,6 @@
 #include <sstream>
 #include <thread>
 
-#include "audio/mp3_info.h"
 #include "audio/producers.h"
 #include "base/prompter.h"
 #include "base/recording_notifier.h"
@@ -92,19 +91,6 @@ protected:
 
     layout::TrackItem inspect(const std::filesystem::path& path)
     {
-        if (burn::sourceKindOf(path.string()) == burn::SourceKind::Mp3) {
-            const audio::Mp3Inspection mp3 = audio::GetMp3Info(path, texts);
-            EXPECT_TRUE(mp3.ok()) << mp3.message;
-            layout::TrackItem item;
-            item.path = path.string();
-            item.title = mp3.info.title;
-            item.byteLength = mp3.info.byteLength;
-            item.fileType = layout::FileType::Mp3;
-            item.stereo = mp3.info.stereo;
-            item.sampleRate = mp3.info.sampleRate;
-            item.lengthExact = true;
-            return item;
-        }
         layout::AddRequest request;
         request.path = path.string();
         layout::InspectionResult r = layout::inspectFile(request, texts);

@@ -1,0 +1,31 @@
+#include "app/burn_settings_io.h"
+
+namespace app {
+
+burn::BurnSettings burnSettingsFrom(const Settings& s)
+{
+    burn::BurnSettings b;
+    b.simulate = s.simulate != 0;
+    b.burnSpeed = s.burnSpeedIndex();
+    b.burnProof = s.burnProof != 0;
+    b.checkBufferCapacity = s.checkBufferCapacity != 0;
+    b.writeCdText = s.writeCdText != 0;
+    b.forceCdText = s.forceCdText != 0;
+    b.normalize.normalize = s.normalize != 0;
+    b.normalize.normalizeRatio = s.normalizeRatio;
+    b.normalize.minRatio = s.minRatio;
+    b.normalize.maxRatio = s.maxRatio;
+    b.normalize.advance = s.normalizeAdvance != 0;
+    b.mp3Watchdog = s.mp3DecoderWatchDog;
+    return b;
+}
+
+void keepBurnSettings(const burn::BurnSettings& used, Settings& settings)
+{
+    settings.normalize = used.normalize.normalize ? 1 : 0;
+    settings.simulate = used.simulate ? 1 : 0;
+    settings.burnSpeed = used.burnSpeed;
+    settings.writeCdText = used.writeCdText ? 1 : 0;
+}
+
+} // namespace app

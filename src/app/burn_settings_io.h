@@ -1,0 +1,15 @@
+#pragma once
+#include "app/settings.h"
+#include "burn/burn_settings.h"
+
+namespace app {
+
+// The burn's settings page values taken from the settings file's values.
+burn::BurnSettings burnSettingsFrom(const Settings& settings);
+
+// Keeps the choices the user made on the settings page for the next burn, in
+// memory ("bNormalize", "bSimulate", "BurnSpeed"; the CD-TEXT switch goes to
+// "bWriteCDText").
+void keepBurnSettings(const burn::BurnSettings& used, Settings& settings);
+
+} // namespace app
