@@ -8,6 +8,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "audio/read_only_file.h"
+
 namespace audio {
 
 namespace {
@@ -15,23 +17,6 @@ namespace {
 // The look-ahead a sync needs for the Xing check: the latest tag offset plus
 // the four tag bytes.
 constexpr std::size_t kXingLookAhead = 40;
-
-// Reads up to size bytes at offset; returns the count (0 at the end, -1 on error).
-ssize_t readAt(int fd, std::uint8_t* data, std::size_t size, off_t offset)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::pread(fd, data + done, size - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
-}
 
 } // namespace
 
@@ -116,7 +101,7 @@ void Mp3StreamReader::SkipToFirstAudioFrame()
     if (start < 0)
         return;
     for (;;) {
-        const ssize_t got = readAt(fd_, window.data(), window.size(), start);
+        const ssize_t got = readAt(fd_, window.data(), window.size(), static_cast<std::uint64_t>(start));
         if (got <= 0)
             break;
         const std::size_t n = static_cast<std::size_t>(got);

@@ -1,14 +1,11 @@
 #include "audio/peak_scan.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <vector>
 
 #include "audio/audio_messages.h"
 #include "audio/mp3_decode_stream.h"
 #include "audio/producers.h"
+#include "audio/read_only_file.h"
 #include "audio/wave_file.h"
 
 namespace audio {
@@ -31,59 +28,19 @@ std::optional<PeakDecision> fail(PeakScanJob& job, std::string text)
     return std::nullopt;
 }
 
-int scanMessageId(WaveStatus status)
-{
-    switch (status) {
-    case WaveStatus::CannotOpen:
-        return kMsgCantOpenForReading;
-    case WaveStatus::ShortHeader:
-    case WaveStatus::ShortFormatBody:
-    case WaveStatus::FormatBodyTooSmall:
-    case WaveStatus::DataBeyondEnd:
-        return kMsgWaveHeaderError;
-    case WaveStatus::TooManyChannels:
-        return kMsgWaveTooManyChannels;
-    default:
-        return kMsgWaveFormatError;
-    }
-}
-
-struct Fd {
-    int fd;
-    ~Fd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-bool readFully(int fd, std::uint8_t* data, std::size_t size, std::uint64_t offset)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, data + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 std::optional<PeakDecision> scanWavePeak(const std::filesystem::path& path, PeakScanJob& job)
 {
     const WaveLayout layout = readWaveLayout(path);
     if (layout.status != WaveStatus::Ok) {
-        const int id = scanMessageId(layout.status);
+        const int id = burnTimeMessageId(layout.status);
         return fail(job, id == kMsgWaveTooManyChannels
                              ? job.texts.format(id, path.c_str(), static_cast<int>(layout.channels()))
                              : job.texts.format(id, path.c_str()));
     }
-    Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0)
+    const ReadOnlyFile file(path);
+    if (!file.isOpen())
         return fail(job, job.texts.format(kMsgCantOpenForReading, path.c_str()));
 
     // Pieces run across chunk boundaries, as one stream of samples.
@@ -106,7 +63,7 @@ std::optional<PeakDecision> scanWavePeak(const std::filesystem::path& path, Peak
             if (filled == 0 && job.stop.isSet())
                 return std::nullopt;
             const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kWaveScanPieceBytes - filled));
-            if (!readFully(file.fd, bytes + filled, want, offset))
+            if (!file.readFully(bytes + filled, want, offset))
                 return fail(job, job.texts.format(kMsgWaveHeaderError, path.c_str()));
             filled += want;
             offset += want;

@@ -7,6 +7,7 @@
 #include <span>
 #include <system_error>
 
+#include "audio/audio_messages.h"
 #include "base/byte_order.h"
 
 namespace audio {
@@ -179,6 +180,30 @@ int inspectorMessageId(WaveStatus status)
         return kMsgWaveTooLong;
     }
     return kMsgReadFileError;
+}
+
+int burnTimeMessageId(WaveStatus status)
+{
+    switch (status) {
+    case WaveStatus::Ok:
+        return 0;
+    case WaveStatus::CannotOpen:
+        return kMsgCantOpenForReading;
+    case WaveStatus::ShortHeader:
+    case WaveStatus::ShortFormatBody:
+    case WaveStatus::FormatBodyTooSmall:
+    case WaveStatus::DataBeyondEnd:
+        return kMsgWaveHeaderError;
+    case WaveStatus::TooManyChannels:
+        return kMsgWaveTooManyChannels;
+    case WaveStatus::NotRiffWave:
+    case WaveStatus::NotSixteenBits:
+    case WaveStatus::NoFormatChunk:
+    case WaveStatus::NoChannels:
+    case WaveStatus::TooLong:
+        return kMsgWaveFormatError;
+    }
+    return kMsgWaveFormatError;
 }
 
 WaveInspection inspectWaveFile(const std::filesystem::path& path, const base::TextLookup& texts)

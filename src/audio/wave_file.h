@@ -115,5 +115,8 @@ WaveInspection inspectWaveFile(const std::filesystem::path& path, const base::Te
 
 // The add-time message number for a failed walk (0 for WaveStatus::Ok).
 int inspectorMessageId(WaveStatus status);
+// The burn-time message number for a failed walk, used by the producer and
+// the peak scan (0 for WaveStatus::Ok).
+int burnTimeMessageId(WaveStatus status);
 
 } // namespace audio

@@ -1,74 +1,15 @@
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <new>
 #include <vector>
 
 #include "audio/audio_messages.h"
 #include "audio/block_emitter.h"
 #include "audio/producers.h"
+#include "audio/read_only_file.h"
 #include "audio/wave_file.h"
 
 namespace audio {
 
 namespace {
-
-// The burn-time message for a failed chunk walk.
-int producerMessageId(WaveStatus status)
-{
-    switch (status) {
-    case WaveStatus::Ok:
-        return 0;
-    case WaveStatus::CannotOpen:
-        return kMsgCantOpenForReading;
-    case WaveStatus::ShortHeader:
-    case WaveStatus::ShortFormatBody:
-    case WaveStatus::FormatBodyTooSmall:
-    case WaveStatus::DataBeyondEnd:
-        return kMsgWaveHeaderError;
-    case WaveStatus::TooManyChannels:
-        return kMsgWaveTooManyChannels;
-    case WaveStatus::NotRiffWave:
-    case WaveStatus::NotSixteenBits:
-    case WaveStatus::NoFormatChunk:
-    case WaveStatus::NoChannels:
-    case WaveStatus::TooLong:
-        return kMsgWaveFormatError;
-    }
-    return kMsgWaveFormatError;
-}
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// Reads exactly size bytes at offset; false on a short read or an error.
-bool readFully(int fd, std::uint8_t* data, std::size_t size, std::uint64_t offset)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, data + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 class WaveTrack {
 public:
@@ -86,11 +27,11 @@ public:
         const WaveLayout layout = readWaveLayout(path_);
         const std::uint32_t rate = layout.format.sampleRate == 0 ? kCdSampleRateHz : layout.format.sampleRate;
         if (layout.status != WaveStatus::Ok)
-            return failHeader(producerMessageId(layout.status), layout.channels());
+            return failHeader(burnTimeMessageId(layout.status), layout.channels());
         if (rate > kMaxWaveSampleRate)
             return failHeader(kMsgWaveFormatError, 0);
-        FileDescriptor file(path_);
-        if (file.get() < 0)
+        const ReadOnlyFile file(path_);
+        if (!file.isOpen())
             return failHeader(kMsgCantOpenForReading, 0);
         if (!emitter_.init(rate, layout.channels()))
             return failHeader(kMsgCantAllocMemory, 0);
@@ -100,7 +41,7 @@ public:
             return failHeader(kMsgCantAllocMemory, 0);
         }
         for (const WaveDataChunk& chunk : layout.dataChunks)
-            if (!stream(file.get(), chunk))
+            if (!stream(file, chunk))
                 return false;
         const std::size_t values = filled_ / 2;
         const std::size_t frames = values / static_cast<std::size_t>(layout.channels());
@@ -111,7 +52,7 @@ public:
 private:
     // Reads one "data" chunk into one-second pieces, continuing the piece
     // left incomplete by the chunk before.
-    bool stream(int fd, const WaveDataChunk& chunk)
+    bool stream(const ReadOnlyFile& file, const WaveDataChunk& chunk)
     {
         auto* bytes = reinterpret_cast<std::uint8_t*>(piece_.data());
         const std::size_t second = emitter_.sourceBytesPerSecond();
@@ -119,7 +60,7 @@ private:
         std::uint64_t left = chunk.size;
         while (left > 0) {
             const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, second - filled_));
-            if (!readFully(fd, bytes + filled_, want, offset))
+            if (!file.readFully(bytes + filled_, want, offset))
                 return failData();
             filled_ += want;
             offset += want;

@@ -43,7 +43,11 @@ std::string rowNumberList(const std::vector<std::size_t>& rows)
 {
     std::string list;
     for (std::size_t row : rows)
-        list += "#" + std::to_string(row) + " ";
+    {
+        list += '#';
+        list += std::to_string(row);
+        list += ' ';
+    }
     return list;
 }
 

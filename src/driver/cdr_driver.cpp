@@ -214,12 +214,16 @@ int CDRDriver::Blank(bool full)
 int CDRDriver::writeBlockGroup(std::int32_t lba, const std::uint8_t* data, std::size_t bytes, std::uint16_t blocks,
                                const base::ManualResetEvent& stop)
 {
-    const CommandBlock command = cdb::write10(lba, blocks);
-    const std::span<const std::uint8_t> payload(data, bytes);
+    return sendWhileBusy(cdb::write10(lba, blocks), std::span<const std::uint8_t>(data, bytes), stop);
+}
+
+int CDRDriver::sendWhileBusy(const CommandBlock& command, std::span<const std::uint8_t> dataOut,
+                             const base::ManualResetEvent& stop)
+{
     for (;;) {
         if (stop.isSet())
             return 0;
-        const int result = send(command, payload);
+        const int result = send(command, dataOut);
         if (result == kCommandGood)
             return 1;
         if (result != kCommandCheckCondition)
@@ -228,7 +232,10 @@ int CDRDriver::writeBlockGroup(std::int32_t lba, const std::uint8_t* data, std::
             logSense();
             return 0;
         }
-        pacer_->pause(std::chrono::milliseconds(100), &stop);
+        // A recorder that stays busy must not hold the burn for ever: a
+        // cancel ends the wait.
+        if (pacer_->pause(std::chrono::milliseconds(100), &stop))
+            return 0;
     }
 }
 

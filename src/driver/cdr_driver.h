@@ -141,6 +141,11 @@ protected:
     // progress", until it is accepted, refused or the stop event is set.
     int writeBlockGroup(std::int32_t lba, const std::uint8_t* data, std::size_t bytes, std::uint16_t blocks,
                         const base::ManualResetEvent& stop);
+    // Sends a command with data out, again every 100 ms while the recorder
+    // answers "write in progress"; 1 when accepted, 0 when refused (the sense
+    // line is logged) or when the stop event is set.
+    int sendWhileBusy(const CommandBlock& command, std::span<const std::uint8_t> dataOut,
+                      const base::ManualResetEvent& stop);
     // START STOP UNIT without touching the device handle.
     int sendLoadUnload(bool unload);
     // Repeats TestUnitReady every second while the recorder is not ready.

@@ -106,22 +106,7 @@ int MmcDriver::sendCueSheet(const base::ManualResetEvent& stop)
     const std::vector<std::uint8_t> cueSheet = encode::buildCueSheet(*toc_, cdText_ != nullptr);
     if (cueSheet.empty())
         return 1;
-    const CommandBlock command = cdb::sendCueSheet(static_cast<std::uint32_t>(cueSheet.size()));
-    for (;;) {
-        const int result = send(command, cueSheet);
-        if (result == kCommandGood)
-            return 1;
-        if (result != kCommandCheckCondition)
-            return 0;
-        if (!lastSense().isWriteInProgress()) {
-            logSense();
-            return 0;
-        }
-        // A recorder that stays busy must not hold the burn for ever: a
-        // cancel ends the wait.
-        if (pacer().pause(std::chrono::milliseconds(100), &stop))
-            return 0;
-    }
+    return sendWhileBusy(cdb::sendCueSheet(static_cast<std::uint32_t>(cueSheet.size())), cueSheet, stop);
 }
 
 int MmcDriver::writeCdTextLeadIn()

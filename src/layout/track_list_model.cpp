@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 namespace layout {
 
@@ -13,7 +14,9 @@ constexpr char kWindowTitleFormat[] = "Sonatrix - [%s]";
 
 std::string numberText(std::size_t number)
 {
-    return " " + std::to_string(number);
+    std::string text(1, ' ');
+    text += std::to_string(number);
+    return text;
 }
 const std::string kUncheckedText = " ";
 } // namespace
@@ -160,6 +163,11 @@ void TrackListModel::deleteSelected()
 void TrackListModel::deleteAll()
 {
     modified_ = true;
+    clearRows();
+}
+
+void TrackListModel::clearRows()
+{
     if (observer_)
         observer_->rowsAboutToBeCleared();
     rows_.clear();
@@ -269,15 +277,7 @@ void TrackListModel::newLayout()
 {
     layoutPath_.clear();
     modified_ = false;
-    if (observer_)
-        observer_->rowsAboutToBeCleared();
-    rows_.clear();
-    selected_.reset();
-    dragging_ = false;
-    if (observer_)
-        observer_->rowsCleared();
-    notifySelection();
-    recomputeTotals();
+    clearRows();
 }
 
 std::string TrackListModel::statusText() const
@@ -328,8 +328,11 @@ CommandStates TrackListModel::commandStates() const
 std::string TrackListModel::windowTitle() const
 {
     const std::string name = layoutPath_.empty() ? texts_.text(kMsgNewLayout) : fileTitleFromPath(layoutPath_);
-    std::string title = kWindowTitleFormat;
-    title.replace(title.find("%s"), 2, name);
+    const std::string_view format = kWindowTitleFormat;
+    const std::size_t at = format.find("%s");
+    std::string title(format.substr(0, at));
+    title += name;
+    title += format.substr(at + 2);
     return title;
 }
 

@@ -131,6 +131,7 @@ private:
     };
 
     std::size_t checkedCount() const;
+    void clearRows();
     void recomputeTotals();
     void notifyRowChanged(std::size_t row);
     void notifySelection();

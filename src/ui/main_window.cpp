@@ -157,7 +157,7 @@ void MainWindow::buildMenus()
     QMenu* menus[std::size(kMenuTitles)];
     int position = 0;
     auto menuText = [&](const char* builtIn) {
-        char key[16];
+        char key[24];
         std::snprintf(key, sizeof key, "item_%02d", ++position);
         const std::string translated = texts_.lookup("MAIN_MENU", key);
         return translated.empty() ? QString(builtIn) : qs(translated);

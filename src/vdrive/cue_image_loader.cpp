@@ -95,7 +95,7 @@ private:
                 return error(msg::kCueBadLine, text);
             if (!base::equalsIgnoreCase(w[2], "audio"))
                 return error(msg::kCueNotAudio, text);
-            auto n = number2(w[1]);
+            auto n = parseDecimal(w[1], 2);
             if (!finishTrack())
                 return false;
             int expected = tracks_.empty() ? 1 : tracks_.back().number + 1;
@@ -109,7 +109,7 @@ private:
         if (command == "index") {
             if (w.size() != 3 || !current_)
                 return error(msg::kCueBadLine, text);
-            auto n = number2(w[1]);
+            auto n = parseDecimal(w[1], 2);
             auto t = parseMsf(w[2]);
             if (!n || !t || *n > 99)
                 return error(msg::kCueBadLine, text);
@@ -149,19 +149,6 @@ private:
         if (command == "pregap" || command == "postgap")
             return error(msg::kCueSilenceNotInFile, text);
         return error(msg::kCueUnknownCommand, w[0]);
-    }
-
-    static std::optional<int> number2(const std::string& text)
-    {
-        if (text.empty() || text.size() > 2)
-            return std::nullopt;
-        int value = 0;
-        for (char c : text) {
-            if (c < '0' || c > '9')
-                return std::nullopt;
-            value = value * 10 + (c - '0');
-        }
-        return value;
     }
 
     bool finishTrack()

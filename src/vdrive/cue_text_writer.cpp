@@ -1,5 +1,7 @@
 #include "vdrive/cue_text_writer.h"
 
+#include <cstdio>
+
 #include "vdrive/disc_time.h"
 
 namespace vdrive {
@@ -24,7 +26,12 @@ std::string quoted(const std::string& text)
 
 std::string fileTime(int lba) { return formatMsf(Msf::fromFrames(lba)); }
 
-std::string number2(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string number2(int n)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d", n);
+    return text;
+}
 
 } // namespace
 

@@ -4,11 +4,9 @@
 
 namespace vdrive {
 
-namespace {
-
-std::optional<int> parseNumber(std::string_view text)
+std::optional<int> parseDecimal(std::string_view text, std::size_t maxDigits)
 {
-    if (text.empty() || text.size() > 3)
+    if (text.empty() || text.size() > maxDigits)
         return std::nullopt;
     int value = 0;
     for (char c : text) {
@@ -19,17 +17,15 @@ std::optional<int> parseNumber(std::string_view text)
     return value;
 }
 
-} // namespace
-
 std::optional<Msf> parseMsf(std::string_view text)
 {
     auto first = text.find(':');
     auto second = first == std::string_view::npos ? first : text.find(':', first + 1);
     if (second == std::string_view::npos)
         return std::nullopt;
-    auto m = parseNumber(text.substr(0, first));
-    auto s = parseNumber(text.substr(first + 1, second - first - 1));
-    auto f = parseNumber(text.substr(second + 1));
+    auto m = parseDecimal(text.substr(0, first), 3);
+    auto s = parseDecimal(text.substr(first + 1, second - first - 1), 3);
+    auto f = parseDecimal(text.substr(second + 1), 3);
     if (!m || !s || !f || *s > 59 || *f > 74)
         return std::nullopt;
     return Msf{*m, *s, *f};

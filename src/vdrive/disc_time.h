@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,6 +46,8 @@ constexpr Msf msfFromLba(int lba)
 
 // "MM:SS:FF" with seconds below 60 and frames below 75.
 std::optional<Msf> parseMsf(std::string_view text);
+// A number of 1 to maxDigits decimal digits, nothing else.
+std::optional<int> parseDecimal(std::string_view text, std::size_t maxDigits);
 std::string formatMsf(Msf msf);
 
 } // namespace vdrive

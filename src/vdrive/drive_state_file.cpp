@@ -50,7 +50,10 @@ std::string configuredMediumText(const MediumSpec& medium)
 {
     std::string text = mediumKindName(medium.kind);
     if (!medium.image.empty())
-        text += " " + medium.image.string();
+    {
+        text += ' ';
+        text += medium.image.string();
+    }
     return text;
 }
 

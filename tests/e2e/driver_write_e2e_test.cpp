@@ -264,7 +264,11 @@ TEST_P(RawWrite, EachSubchannelModeRecordsTracksAudioAndSubchannel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RawWrite,
-                         ::testing::Values(RawCase{{1}, 1}, RawCase{{3}, 3}, RawCase{{2}, 2}, RawCase{{1, 2, 3}, 1}));
+                         ::testing::Values(RawCase{{1}, 1}, RawCase{{3}, 3}, RawCase{{2}, 2}, RawCase{{1, 2, 3}, 1}),
+                         [](const ::testing::TestParamInfo<RawCase>& info) {
+                             const std::string chosen = "Chooses" + std::to_string(info.param.chosen);
+                             return info.param.accepted.size() == 1 ? "Only" + chosen : "All" + chosen;
+                         });
 
 TEST_F(DriverWrite, RawWithNoAcceptedModeFailsWith116)
 {
