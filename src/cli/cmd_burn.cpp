@@ -4,6 +4,7 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -124,19 +125,61 @@ std::optional<BurnOptions> parseOptions(const Args& args)
     return o;
 }
 
+// The progress line kept open on standard output. Log lines and questions,
+// which may come from other threads, end it first so that they never run
+// into it.
+class TerminalLine {
+public:
+    // Writes text on the open line, replacing it when redraw is set, or
+    // starts a line with it.
+    void show(const std::string& text, bool redraw)
+    {
+        const std::lock_guard lock(mutex_);
+        std::printf(redraw && open_ ? "\r%s" : "%s", text.c_str());
+        open_ = true;
+        std::fflush(stdout);
+    }
+
+    void end()
+    {
+        const std::lock_guard lock(mutex_);
+        endLocked();
+    }
+
+    // Prints text on standard error, below the open line.
+    void printError(const std::string& text)
+    {
+        const std::lock_guard lock(mutex_);
+        endLocked();
+        std::fputs(text.c_str(), stderr);
+    }
+
+private:
+    void endLocked()
+    {
+        if (open_)
+            std::printf("\n");
+        open_ = false;
+        std::fflush(stdout);
+    }
+
+    std::mutex mutex_;
+    bool open_ = false;
+};
+
 // Questions answered by the flags, else at the terminal; without a terminal
 // every question is declined.
 class TerminalPrompter final : public base::Prompter {
 public:
-    TerminalPrompter(FlagAnswer answer, std::string conversionCaption)
-        : answer_(answer), conversionCaption_(std::move(conversionCaption))
+    TerminalPrompter(TerminalLine& line, FlagAnswer answer, std::string conversionCaption)
+        : line_(line), answer_(answer), conversionCaption_(std::move(conversionCaption))
     {
     }
 
     base::Answer ask(const std::string& text, const std::string& caption, base::Buttons buttons,
                      base::Icon icon) override
     {
-        std::fprintf(stderr, "%s%s\n", icon == base::Icon::Error ? "Error: " : "", text.c_str());
+        line_.printError((icon == base::Icon::Error ? "Error: " : "") + text + "\n");
         base::Answer a = choose(caption, buttons);
         if (buttons != base::Buttons::Ok)
             std::fprintf(stderr, "  -> %s\n", name(a));
@@ -196,6 +239,7 @@ private:
         return "OK";
     }
 
+    TerminalLine& line_;
     FlagAnswer answer_;
     std::string conversionCaption_;
     bool declined_ = false;
@@ -204,11 +248,13 @@ private:
 // The log window of the command line: standard error, with the time of day.
 class TerminalLog final : public base::Notifier {
 public:
+    explicit TerminalLog(TerminalLine& line) : line_(line) {}
+
     void post(base::Message m) override { print(m); }
     void send(base::Message m) override { print(m); }
 
 private:
-    static void print(const base::Message& m)
+    void print(const base::Message& m)
     {
         if (m.id != base::kMsgLogLine || (!m.text.empty() && m.text[0] == '\n'))
             return;
@@ -218,14 +264,20 @@ private:
         std::string text = m.text;
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
             text.pop_back();
-        std::fprintf(stderr, "[%02d:%02d:%02d]    %s\n", local.tm_hour, local.tm_min, local.tm_sec, text.c_str());
+        char time[16];
+        std::snprintf(time, sizeof time, "[%02d:%02d:%02d]    ", local.tm_hour, local.tm_min, local.tm_sec);
+        line_.printError(time + text + "\n");
     }
+
+    TerminalLine& line_;
 };
 
 // Prints the burn as it goes: a line when a stage becomes active, its
 // progress (redrawn in place on a terminal), and the outcome.
 class ProgressPrinter final : public burn::BurnSessionObserver {
 public:
+    explicit ProgressPrinter(TerminalLine& line) : line_(line) {}
+
     void viewChanged(const burn::BurnDialogView& view) override
     {
         if (view.page != burn::BurnPage::Progress) {
@@ -234,35 +286,27 @@ public:
         }
         for (int i = 0; i < burn::kStageCount; ++i) {
             if (view.stages[static_cast<std::size_t>(i)] == burn::StageMark::Active && i != active_) {
-                finishLine();
+                line_.end();
                 active_ = i;
                 label_ = view.stageLabels[static_cast<std::size_t>(i)];
                 shown_.clear();
-                std::printf("%s", label_.c_str());
-                open_ = true;
+                line_.show(label_, false);
             }
         }
-        if (open_ && ::isatty(STDOUT_FILENO) && view.progressText != shown_) {
+        if (active_ >= 0 && ::isatty(STDOUT_FILENO) && view.progressText != shown_) {
             shown_ = view.progressText;
-            std::printf("\r%s  %s   ", label_.c_str(), shown_.c_str());
+            line_.show(label_ + "  " + shown_ + "   ", true);
         }
-        std::fflush(stdout);
     }
     void closeDialog(burn::DialogResult) override {}
 
-    void finishLine()
-    {
-        if (open_)
-            std::printf("\n");
-        open_ = false;
-        std::fflush(stdout);
-    }
+    void finishLine() { line_.end(); }
 
 private:
+    TerminalLine& line_;
     int active_ = -1;
     std::string label_;
     std::string shown_;
-    bool open_ = false;
 };
 
 std::optional<int> speedIndexFor(const std::string& speed, const std::string& driverName)
@@ -330,7 +374,8 @@ int runBurn(const Args& args)
         std::fprintf(stderr, "No optical writer found: using the virtual recorder of %s.\n",
                      paths.virtualDriveFile().c_str());
     const base::TextLookup texts = app::makeTextLookup(settings, paths);
-    TerminalPrompter prompter(options->answer, texts.text(burn::kTextCheckSourceProperties));
+    TerminalLine line;
+    TerminalPrompter prompter(line, options->answer, texts.text(burn::kTextCheckSourceProperties));
 
     // The CD layout: every file, checked, in order.
     layout::TrackListModel tracks(texts);
@@ -347,7 +392,7 @@ int runBurn(const Args& args)
 
     // The recorder, set up as the main window sets it up.
     // The log outlives the recorder: the driver and the eject thread post to it.
-    TerminalLog log;
+    TerminalLog log(line);
     app::RecorderSession recorder(paths, settings, prompter, texts);
     recorder.setUp(settings);
     if (recorder.driver())
@@ -374,7 +419,7 @@ int runBurn(const Args& args)
     int status = 1;
     {
         burn::BurnSession session(std::move(*prepared), {texts, prompter, messages, &log, ejector});
-        ProgressPrinter printer;
+        ProgressPrinter printer(line);
         session.setObserver(&printer);
         const std::string driverName = recorder.driver()->name();
 
