@@ -22,6 +22,7 @@
 #include "burn/ejector.h"
 #include "burn/message_queue.h"
 #include "cli/commands.h"
+#include "cli/recorder_settings.h"
 #include "layout/file_inspection.h"
 #include "layout/track_list_model.h"
 
@@ -368,11 +369,7 @@ int runBurn(const Args& args)
     }
 
     const app::AppPaths paths = app::currentAppPaths();
-    const bool firstStart = !std::filesystem::exists(paths.settingsFile());
-    app::Settings settings = app::loadSettings(paths);
-    if (app::chooseStartRecorder(paths, settings, firstStart).virtualRecorder)
-        std::fprintf(stderr, "No optical writer found: using the virtual recorder of %s.\n",
-                     paths.virtualDriveFile().c_str());
+    app::Settings settings = loadRecorderSettings(paths);
     const base::TextLookup texts = app::makeTextLookup(settings, paths);
     TerminalLine line;
     TerminalPrompter prompter(line, options->answer, texts.text(burn::kTextCheckSourceProperties));

@@ -11,6 +11,7 @@
 #include "base/prompter.h"
 #include "base/text_lookup.h"
 #include "cli/commands.h"
+#include "cli/recorder_settings.h"
 #include "device/aspi_transport.h"
 #include "device/import_drive.h"
 #include "device/recorder_setup.h"
@@ -34,7 +35,7 @@ public:
 // the transport settings made from them.
 struct DeviceContext {
     app::AppPaths paths = app::currentAppPaths();
-    app::Settings settings = app::loadSettings(paths);
+    app::Settings settings = loadRecorderSettings(paths);
     base::TextLookup texts = app::makeTextLookup(settings, paths);
     TerminalNotices notices;
 

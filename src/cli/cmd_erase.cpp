@@ -10,6 +10,7 @@
 #include "base/prompter.h"
 #include "base/text_lookup.h"
 #include "cli/commands.h"
+#include "cli/recorder_settings.h"
 #include "driver/driver_messages.h"
 #include "driver/erase_controller.h"
 #include "driver/tray_commands.h"
@@ -83,7 +84,7 @@ int runErase(const Args& args)
     }
 
     const app::AppPaths paths = app::currentAppPaths();
-    app::Settings settings = app::loadSettings(paths);
+    app::Settings settings = loadRecorderSettings(paths);
     const base::TextLookup texts = app::makeTextLookup(settings, paths);
     TerminalMessages messages;
 

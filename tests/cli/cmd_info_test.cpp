@@ -1,44 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
-#include "support/temp_dir.h"
+#include "cli/cli_run.h"
 #include "support/wave_fixture.h"
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string output;
-};
-
-std::string quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// Runs sonatrix-cli with a private configuration directory.
-CliRun runCli(const testsupport::TempDir& config, const std::string& arguments)
-{
-    const std::string command = std::string("env -u SONATRIX_CONFIG_DIR ") + quoted(SONATRIX_CLI_PATH)
-        + " --config-dir " + quoted(config.path().string()) + " " + arguments + " 2>&1";
-    CliRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+using clitest::quoted;
+using clitest::runCli;
+using clitest::CliRun;
 
 TEST(CliInfo, ReportsTheTrackOfAWaveFile)
 {

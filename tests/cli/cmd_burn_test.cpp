@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "cli/cli_run.h"
+#include "support/wave_fixture.h"
+
+// sonatrix-cli burn and the drive commands on a machine without an optical
+// writer: the first start selects the virtual image recorder.
+namespace {
+
+using clitest::quoted;
+using clitest::runCli;
+
+bool machineHasOpticalDrive()
+{
+    for (int i = 0; i < 8; ++i)
+        if (std::filesystem::exists("/dev/sr" + std::to_string(i)))
+            return true;
+    return false;
+}
+
+std::string readText(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class CliBurn : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (machineHasOpticalDrive())
+            GTEST_SKIP() << "this machine has an optical drive: the first start would not choose the virtual recorder";
+        testsupport::writeWaveFile(dir / "One.wav", {44100, 2, 16, 4 * 44100});
+        testsupport::writeWaveFile(dir / "Two.wav", {22050, 1, 16, 3 * 22050});
+    }
+
+    std::string files() const { return quoted((dir / "One.wav").string()) + " " + quoted((dir / "Two.wav").string()); }
+    std::filesystem::path image(const char* extension) const
+    {
+        return dir / "images" / (std::string("Image_Recorder-001") + extension);
+    }
+
+    testsupport::TempDir dir;
+};
+
+TEST_F(CliBurn, FirstBurnWritesADiscImageWithItsCdText)
+{
+    const clitest::CliRun run = runCli(dir, "burn --yes --cd-text --album-title Demo --album-artist Band " + files());
+
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("No optical writer found: using the virtual recorder"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("The audio CD is burned successfully!"), std::string::npos) << run.output;
+    ASSERT_TRUE(std::filesystem::exists(image(".bin"))) << run.output;
+    // 5 s and 4 s of CD audio (the byte lengths round up to whole seconds).
+    EXPECT_EQ(std::filesystem::file_size(image(".bin")), (5u + 4u) * 176400u);
+    const std::string cue = readText(image(".cue"));
+    EXPECT_NE(cue.find("TITLE \"Demo\""), std::string::npos) << cue;
+    EXPECT_NE(cue.find("PERFORMER \"Band\""), std::string::npos) << cue;
+    EXPECT_NE(cue.find("TRACK 02 AUDIO"), std::string::npos) << cue;
+    EXPECT_NE(cue.find("TITLE \"Two\""), std::string::npos) << cue;
+}
+
+TEST_F(CliBurn, SimulationLeavesNoImageAndFailuresEndWithStatusOne)
+{
+    const clitest::CliRun simulation = runCli(dir, "burn --yes --simulate " + files());
+    EXPECT_EQ(simulation.status, 0) << simulation.output;
+    EXPECT_NE(simulation.output.find("The test of burning audio CD is passed successfully."), std::string::npos) << simulation.output;
+    EXPECT_FALSE(std::filesystem::exists(image(".bin")));
+
+    const clitest::CliRun missing = runCli(dir, "burn --yes " + quoted((dir / "gone.wav").string()));
+    EXPECT_EQ(missing.status, 1) << missing.output;
+    EXPECT_NE(missing.output.find("Can't open file"), std::string::npos) << missing.output;
+
+    // The format question (a 22,050 Hz mono file) answered No at the flag:
+    // the burn goes on with the file converted.
+    const clitest::CliRun declined = runCli(dir, "burn --no " + files());
+    EXPECT_EQ(declined.status, 0) << declined.output;
+    EXPECT_NE(declined.output.find("Do you want to remove these tracks"), std::string::npos) << declined.output;
+
+    EXPECT_EQ(runCli(dir, "burn").status, 2);
+}
+
+TEST_F(CliBurn, CtrlCCancelsTheBurnEjectsAndEndsWith130)
+{
+    // The first run writes the virtual recorder; then it runs at 1x, so that
+    // 20 seconds of audio outlast its 2 MB buffer.
+    ASSERT_EQ(runCli(dir, "devices").status, 0);
+    const std::filesystem::path drives = dir / "vdrive.ini";
+    std::string ini = readText(drives);
+    const std::size_t speed = ini.find("speed = 0");
+    ASSERT_NE(speed, std::string::npos) << ini;
+    ini.replace(speed, 9, "speed = 1");
+    testsupport::writeFile(drives, ini);
+    testsupport::writeWaveFile(dir / "Long.wav", {44100, 2, 16, 20 * 44100});
+
+    clitest::CliProcess burn(dir, "burn --yes --no-normalize " + quoted((dir / "Long.wav").string()));
+    ASSERT_TRUE(burn.waitForOutput("Burning track data", 60000)) << burn.output();
+    burn.signal(SIGINT);
+    EXPECT_EQ(burn.finish(), 130) << burn.output();
+    EXPECT_NE(burn.output().find("The burn was cancelled."), std::string::npos) << burn.output();
+    EXPECT_NE(burn.output().find("Ejecting the disc"), std::string::npos) << burn.output();
+    EXPECT_FALSE(std::filesystem::exists(image(".bin")));
+}
+
+TEST_F(CliBurn, DriveCommandsSeeTheVirtualRecorderFromTheFirstStart)
+{
+    const clitest::CliRun devices = runCli(dir, "devices");
+    EXPECT_EQ(devices.status, 0) << devices.output;
+    EXPECT_NE(devices.output.find("ASPI manager"), std::string::npos) << devices.output;
+    EXPECT_NE(devices.output.find("VIRTUAL CD-RW"), std::string::npos) << devices.output;
+    EXPECT_TRUE(std::filesystem::exists(dir / "device.txt"));
+}
+
+} // namespace
