@@ -29,10 +29,4 @@ bool ManualResetEvent::wait(std::chrono::milliseconds timeout) const
     return changed_.wait_for(lock, timeout, [this] { return set_; });
 }
 
-void ManualResetEvent::waitForever() const
-{
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return set_; });
-}
-
 } // namespace base

@@ -16,7 +16,6 @@ public:
     bool isSet() const;
     // Waits until the event is set or the timeout passes; true when set.
     bool wait(std::chrono::milliseconds timeout) const;
-    void waitForever() const;
 
 private:
     mutable std::mutex mutex_;

@@ -14,11 +14,6 @@ constexpr std::size_t kMaxEntryLength = 1020;
 
 TextLookup::TextLookup(std::filesystem::path languageFile) : language_(std::move(languageFile)) {}
 
-void TextLookup::setLanguageFile(std::filesystem::path languageFile)
-{
-    language_ = IniProfile(std::move(languageFile));
-}
-
 std::string expandEscapes(std::string_view text, bool tabs)
 {
     std::string out;

@@ -15,7 +15,6 @@ public:
     TextLookup() = default; // built-in texts only
     explicit TextLookup(std::filesystem::path languageFile);
 
-    void setLanguageFile(std::filesystem::path languageFile);
     const std::filesystem::path& languageFile() const { return language_.path(); }
 
     // "STRINGS" / id, with backslash-n and backslash-t made into a line break

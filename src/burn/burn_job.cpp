@@ -43,7 +43,9 @@ std::int64_t BurnJob::totalFrames() const
 
 base::Notifier& BurnJob::notifier() const
 {
-    return notify ? *notify : silent_;
+    if (notify)
+        return *notify;
+    return silent_;
 }
 
 } // namespace burn

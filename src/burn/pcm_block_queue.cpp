@@ -85,10 +85,4 @@ std::optional<std::size_t> PcmBlockQueue::smallestDepthOnceFull() const
     return smallestDepthOnceFull_;
 }
 
-std::size_t PcmBlockQueue::largestDepth() const
-{
-    std::lock_guard guard(lock_);
-    return largestDepth_;
-}
-
 } // namespace burn

@@ -51,8 +51,6 @@ public:
     // The same, counted only after the queue first held kLimit blocks (the
     // producers had got ahead); empty when it never filled.
     std::optional<std::size_t> smallestDepthOnceFull() const;
-    // The largest number of blocks ever queued at once.
-    std::size_t largestDepth() const;
 
 private:
     base::ManualResetEvent& stop_;

@@ -342,12 +342,6 @@ void TrackListModel::setLayoutPath(std::string path)
     notifySummary();
 }
 
-void TrackListModel::setModified(bool modified)
-{
-    modified_ = modified;
-    notifySummary();
-}
-
 std::size_t TrackListModel::checkedCount() const
 {
     return static_cast<std::size_t>(std::count_if(rows_.begin(), rows_.end(), [](const Row& r) { return r.checked; }));

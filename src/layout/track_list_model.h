@@ -117,7 +117,6 @@ public:
     const std::string& layoutPath() const { return layoutPath_; }
     void setLayoutPath(std::string path);
     bool isModified() const { return modified_; }
-    void setModified(bool modified);
 
     // Measures an estimated length now; false when that fails. The row's
     // length column then shows the exact length.

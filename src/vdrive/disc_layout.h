@@ -23,8 +23,6 @@ struct DiscLayout {
     int leadOut = 0;            // LBA of the lead-out
     std::string title;
     std::string performer;
-
-    bool hasText() const;
 };
 
 // A disc whose program area is stored in a BINARY file of 2,352-byte sectors.
