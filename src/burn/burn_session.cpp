@@ -7,6 +7,7 @@
 #include "burn/normalize_thread.h"
 #include "burn/write_thread.h"
 #include "driver/cdr_driver.h"
+#include "driver/speed_table.h"
 
 namespace burn {
 
@@ -47,11 +48,8 @@ std::uint64_t nominalCapacityBytes(std::int32_t capacityFrames)
 
 std::vector<std::string> speedList(const std::string& driverName, const base::TextLookup& texts)
 {
-    static constexpr std::array<int, 6> kMmcFactors{1, 2, 4, 8, 12, 0};
-    static constexpr std::array<int, 6> kRawFactors{1, 2, 4, 8, 0, 0};
-    const auto& factors = driverName == "RAW" ? kRawFactors : kMmcFactors;
     std::vector<std::string> list;
-    for (int factor : factors)
+    for (int factor : driver::speedTableFor(driverName))
         list.push_back(factor == 0 ? texts.text(kTextSpeedMaximum) : texts.format(kTextSpeedFactor, factor));
     return list;
 }

@@ -1,13 +1,10 @@
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
-#include <iostream>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 #include "app/app_paths.h"
 #include "app/burn_settings_io.h"
@@ -21,8 +18,10 @@
 #include "burn/burn_session.h"
 #include "burn/ejector.h"
 #include "burn/message_queue.h"
+#include "cli/burn_terminal.h"
 #include "cli/commands.h"
 #include "cli/recorder_settings.h"
+#include "driver/speed_table.h"
 #include "layout/file_inspection.h"
 #include "layout/track_list_model.h"
 
@@ -56,8 +55,6 @@ public:
 private:
     struct sigaction previous_ = {};
 };
-
-enum class FlagAnswer { None, Yes, No };
 
 struct BurnOptions {
     std::optional<bool> simulate;
@@ -126,195 +123,8 @@ std::optional<BurnOptions> parseOptions(const Args& args)
     return o;
 }
 
-// The progress line kept open on standard output. Log lines and questions,
-// which may come from other threads, end it first so that they never run
-// into it.
-class TerminalLine {
-public:
-    // Writes text on the open line, replacing it when redraw is set, or
-    // starts a line with it.
-    void show(const std::string& text, bool redraw)
-    {
-        const std::lock_guard lock(mutex_);
-        std::printf(redraw && open_ ? "\r%s" : "%s", text.c_str());
-        open_ = true;
-        std::fflush(stdout);
-    }
-
-    void end()
-    {
-        const std::lock_guard lock(mutex_);
-        endLocked();
-    }
-
-    // Prints text on standard error, below the open line.
-    void printError(const std::string& text)
-    {
-        const std::lock_guard lock(mutex_);
-        endLocked();
-        std::fputs(text.c_str(), stderr);
-    }
-
-private:
-    void endLocked()
-    {
-        if (open_)
-            std::printf("\n");
-        open_ = false;
-        std::fflush(stdout);
-    }
-
-    std::mutex mutex_;
-    bool open_ = false;
-};
-
-// Questions answered by the flags, else at the terminal; without a terminal
-// every question is declined.
-class TerminalPrompter final : public base::Prompter {
-public:
-    TerminalPrompter(TerminalLine& line, FlagAnswer answer, std::string conversionCaption)
-        : line_(line), answer_(answer), conversionCaption_(std::move(conversionCaption))
-    {
-    }
-
-    base::Answer ask(const std::string& text, const std::string& caption, base::Buttons buttons,
-                     base::Icon icon) override
-    {
-        line_.printError((icon == base::Icon::Error ? "Error: " : "") + text + "\n");
-        base::Answer a = choose(caption, buttons);
-        if (buttons != base::Buttons::Ok)
-            std::fprintf(stderr, "  -> %s\n", name(a));
-        declined_ = a == base::Answer::No || a == base::Answer::Cancel;
-        return a;
-    }
-
-    // The last question was answered No or Cancel.
-    bool declined() const { return declined_; }
-
-private:
-    base::Answer choose(const std::string& caption, base::Buttons buttons)
-    {
-        switch (buttons) {
-        case base::Buttons::Ok:
-            return base::Answer::Ok;
-        case base::Buttons::RetryCancel:
-            // Retrying needs someone at the tray.
-            return answer_ == FlagAnswer::None && interactive() ? fromTerminal("Retry", base::Answer::Retry,
-                                                                               base::Answer::Cancel)
-                                                                : base::Answer::Cancel;
-        default:
-            break;
-        }
-        if (answer_ == FlagAnswer::Yes)
-            return caption == conversionCaption_ ? base::Answer::No : base::Answer::Yes;
-        if (answer_ == FlagAnswer::No || !interactive())
-            return base::Answer::No;
-        return fromTerminal("Yes", base::Answer::Yes, base::Answer::No);
-    }
-
-    static bool interactive() { return ::isatty(STDIN_FILENO) != 0; }
-
-    static base::Answer fromTerminal(const char* word, base::Answer yes, base::Answer no)
-    {
-        std::fprintf(stderr, "%s? [y/N] ", word);
-        std::string line;
-        if (!std::getline(std::cin, line))
-            return no;
-        return !line.empty() && (line[0] == 'y' || line[0] == 'Y' || line[0] == 'r' || line[0] == 'R') ? yes : no;
-    }
-
-    static const char* name(base::Answer a)
-    {
-        switch (a) {
-        case base::Answer::Yes:
-            return "Yes";
-        case base::Answer::No:
-            return "No";
-        case base::Answer::Retry:
-            return "Retry";
-        case base::Answer::Cancel:
-            return "Cancel";
-        case base::Answer::Ok:
-            break;
-        }
-        return "OK";
-    }
-
-    TerminalLine& line_;
-    FlagAnswer answer_;
-    std::string conversionCaption_;
-    bool declined_ = false;
-};
-
-// The log window of the command line: standard error, with the time of day.
-class TerminalLog final : public base::Notifier {
-public:
-    explicit TerminalLog(TerminalLine& line) : line_(line) {}
-
-    void post(base::Message m) override { print(m); }
-    void send(base::Message m) override { print(m); }
-
-private:
-    void print(const base::Message& m)
-    {
-        if (m.id != base::kMsgLogLine || (!m.text.empty() && m.text[0] == '\n'))
-            return;
-        std::time_t now = std::time(nullptr);
-        std::tm local = {};
-        localtime_r(&now, &local);
-        std::string text = m.text;
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-            text.pop_back();
-        char time[16];
-        std::snprintf(time, sizeof time, "[%02d:%02d:%02d]    ", local.tm_hour, local.tm_min, local.tm_sec);
-        line_.printError(time + text + "\n");
-    }
-
-    TerminalLine& line_;
-};
-
-// Prints the burn as it goes: a line when a stage becomes active, its
-// progress (redrawn in place on a terminal), and the outcome.
-class ProgressPrinter final : public burn::BurnSessionObserver {
-public:
-    explicit ProgressPrinter(TerminalLine& line) : line_(line) {}
-
-    void viewChanged(const burn::BurnDialogView& view) override
-    {
-        if (view.page != burn::BurnPage::Progress) {
-            finishLine();
-            return;
-        }
-        for (int i = 0; i < burn::kStageCount; ++i) {
-            if (view.stages[static_cast<std::size_t>(i)] == burn::StageMark::Active && i != active_) {
-                line_.end();
-                active_ = i;
-                label_ = view.stageLabels[static_cast<std::size_t>(i)];
-                shown_.clear();
-                line_.show(label_, false);
-            }
-        }
-        if (active_ >= 0 && ::isatty(STDOUT_FILENO) && view.progressText != shown_) {
-            shown_ = view.progressText;
-            line_.show(label_ + "  " + shown_ + "   ", true);
-        }
-    }
-    void closeDialog(burn::DialogResult) override {}
-
-    void finishLine() { line_.end(); }
-
-private:
-    TerminalLine& line_;
-    int active_ = -1;
-    std::string label_;
-    std::string shown_;
-};
-
 std::optional<int> speedIndexFor(const std::string& speed, const std::string& driverName)
 {
-    static constexpr int kMmc[] = {1, 2, 4, 8, 12, 0};
-    static constexpr int kRaw[] = {1, 2, 4, 8, 0, 0};
-    const int* table = driverName == "RAW" ? kRaw : kMmc;
     int factor = 0;
     if (speed != "max" && speed != "0") {
         char* end = nullptr;
@@ -323,10 +133,11 @@ std::optional<int> speedIndexFor(const std::string& speed, const std::string& dr
             return std::nullopt;
         factor = static_cast<int>(n);
     }
-    for (int i = 0; i < 6; ++i)
-        if (table[i] == factor)
-            return i;
-    return std::nullopt;
+    const driver::SpeedTable& table = driver::speedTableFor(driverName);
+    const auto found = std::find(table.begin(), table.end(), factor);
+    if (found == table.end())
+        return std::nullopt;
+    return static_cast<int>(found - table.begin());
 }
 
 int exitStatus(burn::BurnState state)
@@ -356,6 +167,89 @@ void waitForEject(burn::Ejector& ejector)
         }
 }
 
+// The CD layout: every file, checked, in order. False, with the reason
+// printed, when a file cannot be added.
+bool addFiles(const std::vector<std::string>& files, const base::TextLookup& texts, long mp3Watchdog,
+              layout::TrackListModel& tracks)
+{
+    for (const std::string& file : files) {
+        layout::AddRequest request;
+        request.path = std::filesystem::absolute(file).string();
+        layout::InspectionResult inspected = layout::inspectFile(request, texts, mp3Watchdog);
+        if (inspected.outcome != layout::InspectionResult::Outcome::Added) {
+            std::fprintf(stderr, "%s\n", inspected.error.empty() ? file.c_str() : inspected.error.c_str());
+            return false;
+        }
+        tracks.insertRow(std::move(inspected.item));
+    }
+    return true;
+}
+
+// Sets the settings page from the options, as a user would in the dialog.
+// Returns 0, or the exit status when an option cannot be honoured.
+int applyOptions(const BurnOptions& options, burn::BurnSession& session, const std::string& driverName,
+                 bool cdTextOffered, const app::AppPaths& paths)
+{
+    if (options.simulate)
+        session.setSimulate(true);
+    if (options.normalize)
+        session.setNormalize(*options.normalize);
+    if (options.speed) {
+        const std::optional<int> index = speedIndexFor(*options.speed, driverName);
+        if (!index) {
+            std::fprintf(stderr, "sonatrix-cli burn: the %s driver has no speed %s\n", driverName.c_str(),
+                         options.speed->c_str());
+            return 2;
+        }
+        session.setSpeedIndex(*index);
+    }
+    if (options.cdText && !cdTextOffered) {
+        std::fprintf(stderr,
+                     "sonatrix-cli burn: this recorder is not known to write CD-TEXT "
+                     "(set ForceCDText=1 in %s to offer it anyway)\n",
+                     paths.settingsFile().c_str());
+        return 1;
+    }
+    session.setCdText(options.cdText);
+    return 0;
+}
+
+// Runs a started burn to its end; the first Ctrl-C presses Cancel.
+void runToEnd(burn::BurnSession& session, burn::MessageQueue& messages, ProgressPrinter& printer)
+{
+    const auto handle = [&](const base::Message& m) { session.handle(m); };
+    bool cancelled = false;
+    while (!session.ended()) {
+        messages.dispatch(handle, std::chrono::milliseconds(100));
+        if (interrupted && !cancelled && !session.ended()) {
+            cancelled = true;
+            printer.finishLine();
+            session.pressCancel();
+        }
+    }
+    printer.finishLine();
+    session.waitForWorkers();
+    // Reports that were still on their way.
+    messages.dispatch(handle, std::chrono::milliseconds(0));
+}
+
+// The success, error or cancelled page as text.
+void printOutcome(const burn::BurnSession& session, const base::TextLookup& texts)
+{
+    const burn::BurnDialogView& view = session.view();
+    switch (session.state()) {
+    case burn::BurnState::Succeeded:
+        std::printf("%s\n%s\n", view.statusText.c_str(), view.summaryText.c_str());
+        break;
+    case burn::BurnState::Failed:
+        std::fprintf(stderr, "%s\n", view.errorText.c_str());
+        break;
+    default:
+        std::fprintf(stderr, "%s\n", texts.text(burn::kTextCancelledPage).c_str());
+        break;
+    }
+}
+
 } // namespace
 
 // Burns the files as one audio CD through the recorder of the settings: the
@@ -374,18 +268,9 @@ int runBurn(const Args& args)
     TerminalLine line;
     TerminalPrompter prompter(line, options->answer, texts.text(burn::kTextCheckSourceProperties));
 
-    // The CD layout: every file, checked, in order.
     layout::TrackListModel tracks(texts);
-    for (const std::string& file : options->files) {
-        layout::AddRequest request;
-        request.path = std::filesystem::absolute(file).string();
-        layout::InspectionResult inspected = layout::inspectFile(request, texts, settings.mp3DecoderWatchDog);
-        if (inspected.outcome != layout::InspectionResult::Outcome::Added) {
-            std::fprintf(stderr, "%s\n", inspected.error.empty() ? file.c_str() : inspected.error.c_str());
-            return 1;
-        }
-        tracks.insertRow(std::move(inspected.item));
-    }
+    if (!addFiles(options->files, texts, settings.mp3DecoderWatchDog, tracks))
+        return 1;
 
     // The recorder, set up as the main window sets it up.
     // The log outlives the recorder: the driver and the eject thread post to it.
@@ -418,63 +303,14 @@ int runBurn(const Args& args)
         burn::BurnSession session(std::move(*prepared), {texts, prompter, messages, &log, ejector});
         ProgressPrinter printer(line);
         session.setObserver(&printer);
-        const std::string driverName = recorder.driver()->name();
-
-        if (options->simulate)
-            session.setSimulate(true);
-        if (options->normalize)
-            session.setNormalize(*options->normalize);
-        if (options->speed) {
-            std::optional<int> index = speedIndexFor(*options->speed, driverName);
-            if (!index) {
-                std::fprintf(stderr, "sonatrix-cli burn: the %s driver has no speed %s\n", driverName.c_str(),
-                             options->speed->c_str());
-                return 2;
-            }
-            session.setSpeedIndex(*index);
-        }
-        if (options->cdText) {
-            if (!cdTextOffered) {
-                std::fprintf(stderr,
-                             "sonatrix-cli burn: this recorder is not known to write CD-TEXT "
-                             "(set ForceCDText=1 in %s to offer it anyway)\n",
-                             paths.settingsFile().c_str());
-                return 1;
-            }
-            session.setCdText(true);
-        } else {
-            session.setCdText(false);
-        }
+        if (const int refused = applyOptions(*options, session, recorder.driver()->name(), cdTextOffered, paths))
+            return refused;
 
         session.pressAction();
         if (session.state() == burn::BurnState::Idle)
             return prompter.declined() ? 130 : 1;
-
-        bool cancelled = false;
-        while (!session.ended()) {
-            messages.dispatch([&](const base::Message& m) { session.handle(m); }, std::chrono::milliseconds(100));
-            if (interrupted && !cancelled && !session.ended()) {
-                cancelled = true;
-                printer.finishLine();
-                session.pressCancel();
-            }
-        }
-        printer.finishLine();
-        session.waitForWorkers();
-        // Reports that were still on their way.
-        messages.dispatch([&](const base::Message& m) { session.handle(m); }, std::chrono::milliseconds(0));
-        const burn::BurnDialogView& view = session.view();
-        switch (session.state()) {
-        case burn::BurnState::Succeeded:
-            std::printf("%s\n%s\n", view.statusText.c_str(), view.summaryText.c_str());
-            break;
-        case burn::BurnState::Failed:
-            std::fprintf(stderr, "%s\n", view.errorText.c_str());
-            break;
-        default:
-            std::fprintf(stderr, "%s\n", texts.text(burn::kTextCancelledPage).c_str());
-            break;
-        }
+        runToEnd(session, messages, printer);
+        printOutcome(session, texts);
         status = exitStatus(session.state());
     }
     messages.close();

@@ -12,4 +12,9 @@ int speedFactor(const SpeedTable& table, int burnSpeed)
     return table[static_cast<std::size_t>(normalizedBurnSpeed(burnSpeed))];
 }
 
+const SpeedTable& speedTableFor(std::string_view driverName)
+{
+    return driverName == "RAW" ? kRawSpeeds : kSessionAtOnceSpeeds;
+}
+
 } // namespace driver

@@ -1,0 +1,90 @@
+#pragma once
+#include <mutex>
+#include <string>
+
+#include "base/notifier.h"
+#include "base/prompter.h"
+#include "burn/burn_session.h"
+
+// The terminal face of sonatrix-cli burn: the open progress line, the
+// questions, the log lines and the stage progress.
+namespace cli {
+
+// The progress line kept open on standard output. Log lines and questions,
+// which may come from other threads, end it first so that they never run
+// into it.
+class TerminalLine {
+public:
+    // Writes text on the open line, replacing it when redraw is set, or
+    // starts a line with it.
+    void show(const std::string& text, bool redraw);
+    void end();
+    // Prints text on standard error, below the open line.
+    void printError(const std::string& text);
+
+private:
+    void endLocked();
+
+    std::mutex mutex_;
+    bool open_ = false;
+};
+
+// How the flags answer the questions: not at all (ask at the terminal),
+// Yes or No.
+enum class FlagAnswer { None, Yes, No };
+
+// Questions answered by the flags, else at the terminal; without a terminal
+// every question is declined. With --yes the format question (conversionCaption)
+// is answered No, so converted tracks stay in the layout.
+class TerminalPrompter final : public base::Prompter {
+public:
+    TerminalPrompter(TerminalLine& line, FlagAnswer answer, std::string conversionCaption);
+
+    base::Answer ask(const std::string& text, const std::string& caption, base::Buttons buttons,
+                     base::Icon icon) override;
+
+    // The last question was answered No or Cancel.
+    bool declined() const { return declined_; }
+
+private:
+    base::Answer choose(const std::string& caption, base::Buttons buttons) const;
+
+    TerminalLine& line_;
+    FlagAnswer answer_;
+    std::string conversionCaption_;
+    bool declined_ = false;
+};
+
+// The log window of the command line: standard error, with the time of day.
+class TerminalLog final : public base::Notifier {
+public:
+    explicit TerminalLog(TerminalLine& line) : line_(line) {}
+
+    void post(base::Message m) override { print(m); }
+    void send(base::Message m) override { print(m); }
+
+private:
+    void print(const base::Message& m);
+
+    TerminalLine& line_;
+};
+
+// Prints the burn as it goes: a line when a stage becomes active and its
+// progress (redrawn in place on a terminal).
+class ProgressPrinter final : public burn::BurnSessionObserver {
+public:
+    explicit ProgressPrinter(TerminalLine& line) : line_(line) {}
+
+    void viewChanged(const burn::BurnDialogView& view) override;
+    void closeDialog(burn::DialogResult) override {}
+
+    void finishLine() { line_.end(); }
+
+private:
+    TerminalLine& line_;
+    int active_ = -1;
+    std::string label_;
+    std::string shown_;
+};
+
+} // namespace cli
