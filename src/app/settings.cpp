@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 #include <string_view>
 #include <system_error>
 
@@ -109,58 +110,85 @@ constexpr Key kLowerMiscKeys[] = {
 };
 
 // The writing order. "RetryTimes" and "HelpFile" are never written.
-constexpr Key kSaveOrder[] = {
-    intKey("GENERAL", "recorder", &Settings::recorder),
-    intKey("GENERAL", "driver", &Settings::driver),
-    intKey("GENERAL", "bNormalize", &Settings::normalize),
-    intKey("GENERAL", "normalizeRatio", &Settings::normalizeRatio),
-    intKey("GENERAL", "maxRatio", &Settings::maxRatio),
-    intKey("GENERAL", "minRatio", &Settings::minRatio),
-    intKey("GENERAL", "BurnSpeed", &Settings::burnSpeed),
-    intKey("GENERAL", "NormalizeAdvance", &Settings::normalizeAdvance),
-    intKey("GENERAL", "bSimulate", &Settings::simulate),
-    pathKey("GENERAL", "SourcePath", &Settings::sourcePath),
-    intKey("GENERAL", "nCDReader", &Settings::cdReader),
-    textKey("GENERAL", "replaceStr1", &Settings::replaceString, kMaxLongText),
-    textKey("CDDB", "Server", &Settings::cddbServer, kMaxLongText),
-    textKey("CDDB", "QueryScript", &Settings::queryScript, kMaxLongText),
-    intKey("CDDB", "bProxy", &Settings::useProxy),
-    intKey("CDDB", "ProxyPort", &Settings::proxyPort),
-    textKey("CDDB", "ProxyServer", &Settings::proxyServer, kMaxLongText),
-    textKey("CDDB", "Email", &Settings::email, kMaxLongText),
-    intKey("Reader", "CDRomType", &Settings::cdRomType),
-    intKey("Reader", "CDPlayerINI", &Settings::cdPlayerIni),
-    pathKey("Reader", "TempDir", &Settings::tempDir),
-    pathKey("MISC", "Language", &Settings::language),
-    pathKey("MISC", "Skin", &Settings::skin),
-    intKey("MISC", "BackgroundColor", &Settings::backgroundColor),
-    intKey("MISC", "textColor", &Settings::textColor),
-    intKey("MISC", "songNameColor", &Settings::songNameColor),
-    intKey("MISC", "timeColor", &Settings::timeColor),
-    intKey("MISC", "MP3DecoderWatchDog", &Settings::mp3DecoderWatchDog),
-    intKey("Window", "bMaximized", &Settings::windowMaximized),
-    intKey("Window", "x", &Settings::windowX),
-    intKey("Window", "y", &Settings::windowY),
-    intKey("Window", "width", &Settings::windowWidth),
-    intKey("Window", "height", &Settings::windowHeight),
-    intKey("Window", "TitleWidth", &Settings::titleWidth),
-    intKey("Window", "ArtistWidth", &Settings::artistWidth),
-    intKey("Window", "AlbumWidth", &Settings::albumWidth),
-    intKey("Window", "LengthWidth", &Settings::lengthWidth),
-    intKey("Window", "LocationWidth", &Settings::locationWidth),
-    intKey("Player", "x", &Settings::playerX),
-    intKey("Player", "y", &Settings::playerY),
-    intKey("Misc", "SplitX", &Settings::splitX),
-    intKey("Misc", "SearchPanel", &Settings::searchPanel),
-    intKey("Misc", "UseASPIManager", &Settings::useAspiManager),
-    intKey("MISC", "BurnProof", &Settings::burnProof),
-    intKey("MISC", "CheckBufferCapacity", &Settings::checkBufferCapacity),
-    intKey("MISC", "ListFile", &Settings::listFile),
-    intKey("MISC", "bWriteCDText", &Settings::writeCdText),
-    intKey("MISC", "ForceCDText", &Settings::forceCdText),
-    textKey("MISC", "AlbumTitle", &Settings::albumTitle, kMaxShortText),
-    textKey("MISC", "AlbumArtist", &Settings::albumArtist, kMaxShortText),
+struct KeyName {
+    std::string_view section;
+    std::string_view name;
 };
+
+constexpr KeyName kSaveOrder[] = {
+    {"GENERAL", "recorder"},
+    {"GENERAL", "driver"},
+    {"GENERAL", "bNormalize"},
+    {"GENERAL", "normalizeRatio"},
+    {"GENERAL", "maxRatio"},
+    {"GENERAL", "minRatio"},
+    {"GENERAL", "BurnSpeed"},
+    {"GENERAL", "NormalizeAdvance"},
+    {"GENERAL", "bSimulate"},
+    {"GENERAL", "SourcePath"},
+    {"GENERAL", "nCDReader"},
+    {"GENERAL", "replaceStr1"},
+    {"CDDB", "Server"},
+    {"CDDB", "QueryScript"},
+    {"CDDB", "bProxy"},
+    {"CDDB", "ProxyPort"},
+    {"CDDB", "ProxyServer"},
+    {"CDDB", "Email"},
+    {"Reader", "CDRomType"},
+    {"Reader", "CDPlayerINI"},
+    {"Reader", "TempDir"},
+    {"MISC", "Language"},
+    {"MISC", "Skin"},
+    {"MISC", "BackgroundColor"},
+    {"MISC", "textColor"},
+    {"MISC", "songNameColor"},
+    {"MISC", "timeColor"},
+    {"MISC", "MP3DecoderWatchDog"},
+    {"Window", "bMaximized"},
+    {"Window", "x"},
+    {"Window", "y"},
+    {"Window", "width"},
+    {"Window", "height"},
+    {"Window", "TitleWidth"},
+    {"Window", "ArtistWidth"},
+    {"Window", "AlbumWidth"},
+    {"Window", "LengthWidth"},
+    {"Window", "LocationWidth"},
+    {"Player", "x"},
+    {"Player", "y"},
+    {"Misc", "SplitX"},
+    {"Misc", "SearchPanel"},
+    {"Misc", "UseASPIManager"},
+    {"MISC", "BurnProof"},
+    {"MISC", "CheckBufferCapacity"},
+    {"MISC", "ListFile"},
+    {"MISC", "bWriteCDText"},
+    {"MISC", "ForceCDText"},
+    {"MISC", "AlbumTitle"},
+    {"MISC", "AlbumArtist"},
+};
+
+constexpr std::span<const Key> kKeyTables[] = {kGeneralKeys, kMiscKeys,   kCddbKeys,     kReaderKeys,
+                                                 kWindowKeys,  kPlayerKeys, kLowerMiscKeys};
+
+// The key of the reading tables with this section and name (spelled alike).
+constexpr const Key* findKey(KeyName wanted)
+{
+    for (std::span<const Key> table : kKeyTables)
+        for (const Key& key : table)
+            if (key.section == wanted.section && key.name == wanted.name)
+                return &key;
+    return nullptr;
+}
+
+constexpr bool everySavedKeyIsRead()
+{
+    for (KeyName name : kSaveOrder)
+        if (findKey(name) == nullptr)
+            return false;
+    return true;
+}
+static_assert(everySavedKeyIsRead());
 
 int toInt(long long value)
 {
@@ -231,7 +259,8 @@ Settings loadSettings(const AppPaths& paths)
 
 bool saveSettings(const Settings& settings, base::IniProfile& profile)
 {
-    for (const Key& key : kSaveOrder) {
+    for (KeyName name : kSaveOrder) {
+        const Key& key = *findKey(name);
         if (key.number)
             profile.setInt(key.section, key.name, settings.*key.number);
         else
