@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-multimedia-dev
+  qt6-base-dev
   libmpg123-dev libtag1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
