@@ -184,9 +184,9 @@ TEST_F(SessionTest, ARealWriteSucceedsStageByStage)
     EXPECT_EQ(view.page, BurnPage::Progress);
     EXPECT_EQ(view.stages[0], StageMark::Done); // normalisation off
     EXPECT_FALSE(view.actionEnabled);
-    EXPECT_EQ(driver.settings.burnSpeed, 3);
 
     runToEnd(*session);
+    EXPECT_EQ(driver.settings.burnSpeed, 3); // stored by the write thread
     EXPECT_EQ(session->state(), BurnState::Succeeded);
     EXPECT_EQ(view.page, BurnPage::Success);
     EXPECT_EQ(view.stages, (std::array<StageMark, 4>{StageMark::Done, StageMark::Done, StageMark::Done, StageMark::Done}));

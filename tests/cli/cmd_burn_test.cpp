@@ -106,8 +106,12 @@ TEST_F(CliBurn, CtrlCCancelsTheBurnEjectsAndEndsWith130)
     burn.signal(SIGINT);
     EXPECT_EQ(burn.finish(), 130) << burn.output();
     EXPECT_NE(burn.output().find("The burn was cancelled."), std::string::npos) << burn.output();
-    EXPECT_NE(burn.output().find("Ejecting the disc"), std::string::npos) << burn.output();
     EXPECT_FALSE(std::filesystem::exists(image(".bin")));
+    // A cancel while writing opens the tray: the recorder's report of the
+    // abandoned session says so.
+    const std::string report = readText(image(".report"));
+    EXPECT_NE(report.find("outcome = abandoned"), std::string::npos) << report;
+    EXPECT_NE(report.find("the tray was opened"), std::string::npos) << report;
 }
 
 TEST_F(CliBurn, DriveCommandsSeeTheVirtualRecorderFromTheFirstStart)
