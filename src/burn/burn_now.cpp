@@ -42,8 +42,7 @@ void offerRemovalOfConvertedRows(BurnNowContext& context)
 std::string rowNumberList(const std::vector<std::size_t>& rows)
 {
     std::string list;
-    for (std::size_t row : rows)
-    {
+    for (std::size_t row : rows) {
         list += '#';
         list += std::to_string(row);
         list += ' ';

@@ -49,8 +49,7 @@ std::optional<MediumKind> mediumKindFromName(std::string_view name)
 std::string configuredMediumText(const MediumSpec& medium)
 {
     std::string text = mediumKindName(medium.kind);
-    if (!medium.image.empty())
-    {
+    if (!medium.image.empty()) {
         text += ' ';
         text += medium.image.string();
     }
