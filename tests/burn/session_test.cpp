@@ -12,6 +12,7 @@
 #include "burn/ejector.h"
 #include "burn/message_queue.h"
 #include "layout/track_list_model.h"
+#include "support/session_runner.h"
 #include "support/temp_dir.h"
 #include "support/wave_fixture.h"
 
@@ -77,21 +78,13 @@ protected:
     // Hands the workers' messages to the session until it has ended.
     void runToEnd(burn::BurnSession& session)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!session.ended() && std::chrono::steady_clock::now() < deadline)
-            messages.dispatch([&](const base::Message& m) { session.handle(m); }, std::chrono::milliseconds(20));
-        ASSERT_TRUE(session.ended());
-        session.waitForWorkers();
-        messages.dispatch([&](const base::Message& m) { session.handle(m); }, std::chrono::milliseconds(0));
+        ASSERT_TRUE(testsupport::runSessionToEnd(session, messages, std::chrono::seconds(60)));
     }
 
     // Handles messages until the predicate holds.
     void runUntil(burn::BurnSession& session, const std::function<bool()>& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done() && std::chrono::steady_clock::now() < deadline)
-            messages.dispatch([&](const base::Message& m) { session.handle(m); }, std::chrono::milliseconds(5));
-        ASSERT_TRUE(done());
+        ASSERT_TRUE(testsupport::runSessionUntil(session, messages, done, std::chrono::seconds(30)));
     }
 
     std::vector<std::string> asked() const

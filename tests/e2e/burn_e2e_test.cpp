@@ -23,6 +23,7 @@
 #include "driver_write_harness.h"
 #include "layout/file_inspection.h"
 #include "layout/track_list_model.h"
+#include "support/session_runner.h"
 #include "support/temp_dir.h"
 #include "support/wave_fixture.h"
 
@@ -129,20 +130,12 @@ protected:
 
     void runToEnd(burn::BurnSession& session)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (!session.ended() && std::chrono::steady_clock::now() < deadline)
-            messages.dispatch([&](const base::Message& m) { session.handle(m); }, std::chrono::milliseconds(20));
-        ASSERT_TRUE(session.ended());
-        session.waitForWorkers();
-        messages.dispatch([&](const base::Message& m) { session.handle(m); }, std::chrono::milliseconds(0));
+        ASSERT_TRUE(testsupport::runSessionToEnd(session, messages, std::chrono::seconds(120)));
     }
 
     void runUntil(burn::BurnSession& session, const std::function<bool()>& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done() && std::chrono::steady_clock::now() < deadline)
-            messages.dispatch([&](const base::Message& m) { session.handle(m); }, std::chrono::milliseconds(5));
-        ASSERT_TRUE(done());
+        ASSERT_TRUE(testsupport::runSessionUntil(session, messages, done, std::chrono::seconds(60)));
     }
 
     // What the producer makes of the item's source, with the gain the burn
