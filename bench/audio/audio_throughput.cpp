@@ -18,7 +18,7 @@
 #include "audio/peak_scan.h"
 #include "audio/producers.h"
 #include "audio/resampler.h"
-#include "base/byte_order.h"
+#include "common/wave_header.h"
 
 namespace {
 
@@ -82,21 +82,7 @@ fs::path makeWave(const fs::path& dir, std::uint32_t seconds)
     const std::uint32_t data = seconds * 176400;
     if (fs::exists(out) && fs::file_size(out) == data + 44u)
         return out;
-    std::vector<std::uint8_t> h(44);
-    auto put = [&](std::size_t at, const char* id) { std::copy(id, id + 4, h.begin() + static_cast<long>(at)); };
-    put(0, "RIFF");
-    base::putLe32(h, 4, data + 36);
-    put(8, "WAVE");
-    put(12, "fmt ");
-    base::putLe32(h, 16, 16);
-    base::putLe16(h, 20, 1);
-    base::putLe16(h, 22, 2);
-    base::putLe32(h, 24, 44100);
-    base::putLe32(h, 28, 176400);
-    base::putLe16(h, 32, 4);
-    base::putLe16(h, 34, 16);
-    put(36, "data");
-    base::putLe32(h, 40, data);
+    const auto h = bench::cdWaveHeader(data);
     std::ofstream o(out, std::ios::binary);
     o.write(reinterpret_cast<const char*>(h.data()), 44);
     std::vector<std::int16_t> second(88200);

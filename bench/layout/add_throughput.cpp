@@ -5,15 +5,14 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
 
-#include "base/byte_order.h"
 #include "base/notifier.h"
 #include "base/text_lookup.h"
+#include "common/wave_header.h"
 #include "layout/add_messages.h"
 #include "layout/add_thread.h"
 #include "layout/track_list_model.h"
@@ -24,22 +23,9 @@ using Clock = std::chrono::steady_clock;
 
 void writeWave(const std::filesystem::path& path, std::uint32_t dataBytes)
 {
-    std::uint8_t header[44] = {};
-    std::span<std::uint8_t> h(header);
-    std::memcpy(header, "RIFF", 4);
-    base::putLe32(h, 4, 36 + dataBytes);
-    std::memcpy(header + 8, "WAVEfmt ", 8);
-    base::putLe32(h, 16, 16);
-    base::putLe16(h, 20, 1);
-    base::putLe16(h, 22, 2);
-    base::putLe32(h, 24, 44100);
-    base::putLe32(h, 28, 176400);
-    base::putLe16(h, 32, 4);
-    base::putLe16(h, 34, 16);
-    std::memcpy(header + 36, "data", 4);
-    base::putLe32(h, 40, dataBytes);
+    const auto header = bench::cdWaveHeader(dataBytes);
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(header), sizeof header);
+    out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
     std::string body(dataBytes, '\0');
     out.write(body.data(), static_cast<std::streamsize>(body.size()));
 }
