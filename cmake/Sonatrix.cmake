@@ -9,16 +9,26 @@ elseif(SONATRIX_TSAN)
 endif()
 add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
 
-# sonatrix_library(<folder> [DEPS targets...])
+# sonatrix_library(<folder> [USES folders...] [LIBS targets...])
 # Builds src/<folder>/*.cpp into the static library sonatrix_<folder>.
-# Headers are included as "<folder>/<file>.h".
+# Headers are included as "<folder>/<file>.h". USES names exactly the src/
+# folders whose headers the folder includes; the layering check holds it to
+# that and to cmake/Layering.cmake.
 function(sonatrix_library folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "USES;LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(sonatrix_${folder} STATIC ${sources})
   target_include_directories(sonatrix_${folder} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(sonatrix_${folder} PUBLIC ${ARG_DEPS} Threads::Threads)
+  list(TRANSFORM ARG_USES PREPEND sonatrix_ OUTPUT_VARIABLE used)
+  target_link_libraries(sonatrix_${folder} PUBLIC ${used} ${ARG_LIBS} Threads::Threads)
   set_target_properties(sonatrix_${folder} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  sonatrix_declare_uses(${folder} ${ARG_USES})
+endfunction()
+
+# Records the folders a front end or library uses, for the layering check.
+function(sonatrix_declare_uses folder)
+  string(JOIN "," uses ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY SONATRIX_DECLARED_USES "${folder}:${uses}")
 endfunction()
 
 # sonatrix_test(<folder> [DEPS targets...])
@@ -32,4 +42,14 @@ function(sonatrix_test folder)
   target_compile_definitions(test_${folder} PRIVATE SONATRIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(test_${folder} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# The pass-through port whose drives live in this process (the virtual drive
+# or a stand-in), for tests and benchmarks.
+function(sonatrix_target_port_library)
+  if(NOT TARGET sonatrix_targetport)
+    add_library(sonatrix_targetport STATIC ${PROJECT_SOURCE_DIR}/tests/support/scsi_target_port.cpp)
+    target_include_directories(sonatrix_targetport PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(sonatrix_targetport PUBLIC sonatrix_device)
+  endif()
 endfunction()

@@ -35,7 +35,7 @@
 #include "burn/message_queue.h"
 #include "device/driver_choice.h"
 #include "device/pass_through_transport.h"
-#include "device/scsi_target_port.h"
+#include "support/scsi_target_port.h"
 #include "driver/driver_factory.h"
 #include "layout/file_inspection.h"
 #include "layout/track_list_model.h"
@@ -149,7 +149,7 @@ BurnResult burnLayout(const Sources& sources, const fs::path& images, bool simul
     config.imageRecorder = true;
     config.speed = speed;
     vdrive::VirtualDrive drive(config);
-    auto port = std::make_unique<device::ScsiTargetPort>();
+    auto port = std::make_unique<testsupport::ScsiTargetPort>();
     port->addDrive("/dev/vsr0", drive);
     device::PassThroughTransport transport(device::TransportSettings{}, std::move(port));
     transport.Init(0, 1);

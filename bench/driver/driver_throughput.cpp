@@ -19,7 +19,7 @@
 #include "base/notifier.h"
 #include "base/text_lookup.h"
 #include "device/pass_through_transport.h"
-#include "device/scsi_target_port.h"
+#include "support/scsi_target_port.h"
 #include "driver/driver_factory.h"
 #include "driver/raw_driver.h"
 #include "vdrive/virtual_drive.h"
@@ -179,7 +179,7 @@ int main(int argc, char** argv)
         config.medium.kind = vdrive::MediumKind::BlankCdR;
         config.rawBlockTypes = {3};  // 96-byte raw P-W sub-channel
         vdrive::VirtualDrive drive(config);
-        auto port = std::make_unique<device::ScsiTargetPort>();
+        auto port = std::make_unique<testsupport::ScsiTargetPort>();
         port->addDrive("/dev/vsr0", drive);
         device::PassThroughTransport transport(device::TransportSettings{}, std::move(port));
         transport.Init(0, 1);

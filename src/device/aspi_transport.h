@@ -6,7 +6,7 @@
 #include "base/text_lookup.h"
 #include "device/dynamic_library.h"
 #include "device/scsi_transport.h"
-#include "vdrive/aspi/aspi_srb.h"
+#include "base/aspi_srb.h"
 
 namespace device {
 

@@ -6,7 +6,7 @@
 
 namespace vdrive {
 
-ScsiResult DriveCore::readCd(Cdb cdb, Buffer buffer)
+base::ScsiResult DriveCore::readCd(Cdb cdb, Buffer buffer)
 {
     int sectorType = (cdb[1] >> 2) & 0x07;
     if (sectorType != 0 && sectorType != 1)
@@ -23,7 +23,7 @@ ScsiResult DriveCore::readCd(Cdb cdb, Buffer buffer)
     return readAudio(lba, blocks, buffer);
 }
 
-ScsiResult DriveCore::readAudio(int lba, int blocks, Buffer buffer)
+base::ScsiResult DriveCore::readAudio(int lba, int blocks, Buffer buffer)
 {
     if (auto absent = mediumAbsent())
         return refuse(*absent);
@@ -45,7 +45,7 @@ ScsiResult DriveCore::readAudio(int lba, int blocks, Buffer buffer)
     return goodResult(bytes);
 }
 
-ScsiResult DriveCore::playAudio12(Cdb cdb)
+base::ScsiResult DriveCore::playAudio12(Cdb cdb)
 {
     if (auto absent = mediumAbsent())
         return refuse(*absent);

@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::uint8_t kLeadOutTrack = 0xAA;
 
-ScsiResult copyOut(std::span<const std::uint8_t> data, std::size_t allocation, std::span<std::uint8_t> buffer)
+base::ScsiResult copyOut(std::span<const std::uint8_t> data, std::size_t allocation, std::span<std::uint8_t> buffer)
 {
     std::size_t n = std::min({data.size(), allocation, buffer.size()});
     std::copy_n(data.begin(), n, buffer.begin());
@@ -36,7 +36,7 @@ void putAddress(std::span<std::uint8_t> out, std::size_t at, int lba, bool msf)
 
 } // namespace
 
-ScsiResult DriveCore::readDiscInformation(Cdb cdb, Buffer buffer)
+base::ScsiResult DriveCore::readDiscInformation(Cdb cdb, Buffer buffer)
 {
     if ((cdb[1] & 0x07) != 0)
         return refuse(sense::kInvalidFieldInCdb);
@@ -70,7 +70,7 @@ ScsiResult DriveCore::readDiscInformation(Cdb cdb, Buffer buffer)
     return copyOut(data, base::getBe16(cdb, 7), buffer);
 }
 
-ScsiResult DriveCore::readTrackInformation(Cdb cdb, Buffer buffer)
+base::ScsiResult DriveCore::readTrackInformation(Cdb cdb, Buffer buffer)
 {
     if (auto absent = mediumAbsent())
         return refuse(*absent);
@@ -117,7 +117,7 @@ ScsiResult DriveCore::readTrackInformation(Cdb cdb, Buffer buffer)
     return copyOut(data, base::getBe16(cdb, 7), buffer);
 }
 
-ScsiResult DriveCore::readToc(Cdb cdb, Buffer buffer)
+base::ScsiResult DriveCore::readToc(Cdb cdb, Buffer buffer)
 {
     bool msf = (cdb[1] & 0x02) != 0;
     int format = cdb[2] & 0x0F;

@@ -21,7 +21,7 @@ void putPadded(std::span<std::uint8_t> out, std::size_t at, const std::string& t
         out[at + i] = i < text.size() ? static_cast<std::uint8_t>(text[i]) : ' ';
 }
 
-ScsiResult copyOut(std::span<const std::uint8_t> data, std::size_t allocation, std::span<std::uint8_t> buffer)
+base::ScsiResult copyOut(std::span<const std::uint8_t> data, std::size_t allocation, std::span<std::uint8_t> buffer)
 {
     std::size_t n = std::min({data.size(), allocation, buffer.size()});
     std::copy_n(data.begin(), n, buffer.begin());
@@ -30,7 +30,7 @@ ScsiResult copyOut(std::span<const std::uint8_t> data, std::size_t allocation, s
 
 } // namespace
 
-ScsiResult DriveCore::inquiry(Cdb cdb, Buffer buffer)
+base::ScsiResult DriveCore::inquiry(Cdb cdb, Buffer buffer)
 {
     if ((cdb[1] & 0x01) || cdb[2] != 0)
         return refuse(sense::kInvalidFieldInCdb);
@@ -46,21 +46,21 @@ ScsiResult DriveCore::inquiry(Cdb cdb, Buffer buffer)
     return copyOut(data, base::getBe16(cdb, 3), buffer);
 }
 
-ScsiResult DriveCore::testUnitReady()
+base::ScsiResult DriveCore::testUnitReady()
 {
     if (auto absent = mediumAbsent())
         return refuse(*absent);
     return goodResult();
 }
 
-ScsiResult DriveCore::requestSense(Cdb cdb, Buffer buffer)
+base::ScsiResult DriveCore::requestSense(Cdb cdb, Buffer buffer)
 {
-    ScsiResult reported = checkCondition(lastSense_);
+    base::ScsiResult reported = checkCondition(lastSense_);
     lastSense_ = sense::kNoSense;
     return copyOut(std::span(reported.sense.data(), reported.senseLength), cdb[4], buffer);
 }
 
-ScsiResult DriveCore::startStopUnit(Cdb cdb)
+base::ScsiResult DriveCore::startStopUnit(Cdb cdb)
 {
     bool loadEject = (cdb[4] & 0x02) != 0;
     bool start = (cdb[4] & 0x01) != 0;
@@ -129,7 +129,7 @@ std::vector<std::uint8_t> DriveCore::capabilitiesPage() const
     return page;
 }
 
-ScsiResult DriveCore::modeSense(Cdb cdb, Buffer buffer)
+base::ScsiResult DriveCore::modeSense(Cdb cdb, Buffer buffer)
 {
     int pageControl = cdb[2] >> 6;
     std::uint8_t code = cdb[2] & 0x3F;
@@ -157,7 +157,7 @@ ScsiResult DriveCore::modeSense(Cdb cdb, Buffer buffer)
     return copyOut(data, base::getBe16(cdb, 7), buffer);
 }
 
-ScsiResult DriveCore::modeSelect(Cdb cdb, DataDirection direction, Buffer buffer)
+base::ScsiResult DriveCore::modeSelect(Cdb cdb, base::DataDirection direction, Buffer buffer)
 {
     std::size_t length = base::getBe16(cdb, 7);
     auto refuseSelect = [this](Sense s, std::string reason) { return refuseWrite("MODE SELECT(10)", s, std::move(reason)); };
@@ -167,7 +167,7 @@ ScsiResult DriveCore::modeSelect(Cdb cdb, DataDirection direction, Buffer buffer
         return refuseSelect(sense::kInvalidFieldInCdb, "saving pages is not supported");
     if (length == 0)
         return goodResult();
-    if (direction != DataDirection::Out || buffer.size() < length || length < kModeHeaderBytes)
+    if (direction != base::DataDirection::Out || buffer.size() < length || length < kModeHeaderBytes)
         return refuseSelect(sense::kParameterListLengthError, "the parameter list is shorter than its header");
     auto list = std::span<const std::uint8_t>(buffer.data(), length);
     std::size_t descriptors = base::getBe16(list, 6);
@@ -230,7 +230,7 @@ std::optional<Sense> DriveCore::selectWriteParameters(std::span<const std::uint8
     return std::nullopt;
 }
 
-ScsiResult DriveCore::setCdSpeed(Cdb cdb)
+base::ScsiResult DriveCore::setCdSpeed(Cdb cdb)
 {
     std::uint32_t write = base::getBe16(cdb, 4);
     int factor = write == 0xFFFF ? 0 : std::max(1, static_cast<int>(std::lround(write / 176.4)));

@@ -140,7 +140,7 @@ DriveCore::~DriveCore()
         abandonSession("the drive was closed");
 }
 
-ScsiResult DriveCore::execute(std::span<const std::uint8_t> cdb, DataDirection direction, std::span<std::uint8_t> buffer)
+base::ScsiResult DriveCore::execute(std::span<const std::uint8_t> cdb, base::DataDirection direction, std::span<std::uint8_t> buffer)
 {
     if (cdb.empty())
         return refuse(sense::kInvalidOpcode);
@@ -151,8 +151,8 @@ ScsiResult DriveCore::execute(std::span<const std::uint8_t> cdb, DataDirection d
         return refuse(sense::kInvalidOpcode);
     if (cdb.size() < length)
         return refuse(sense::kInvalidFieldInCdb);
-    if (direction != DataDirection::In)
-        buffer = direction == DataDirection::Out ? buffer : Buffer{};
+    if (direction != base::DataDirection::In)
+        buffer = direction == base::DataDirection::Out ? buffer : Buffer{};
 
     if (op == kInquiry)
         return inquiry(cdb, buffer);
@@ -166,7 +166,7 @@ ScsiResult DriveCore::execute(std::span<const std::uint8_t> cdb, DataDirection d
         --busyLeft_;
         return refuse(busySense_);
     }
-    Buffer in = direction == DataDirection::In ? buffer : Buffer{};
+    Buffer in = direction == base::DataDirection::In ? buffer : Buffer{};
     switch (op) {
     case kTestUnitReady:
         return testUnitReady();
@@ -210,7 +210,7 @@ ScsiResult DriveCore::execute(std::span<const std::uint8_t> cdb, DataDirection d
     }
 }
 
-ScsiResult DriveCore::refuse(Sense sense)
+base::ScsiResult DriveCore::refuse(Sense sense)
 {
     lastSense_ = sense;
     return checkCondition(sense);

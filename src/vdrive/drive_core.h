@@ -29,7 +29,7 @@ public:
     explicit DriveCore(VirtualDriveConfig config);
     ~DriveCore();
 
-    ScsiResult execute(std::span<const std::uint8_t> cdb, DataDirection direction, std::span<std::uint8_t> buffer);
+    base::ScsiResult execute(std::span<const std::uint8_t> cdb, base::DataDirection direction, std::span<std::uint8_t> buffer);
 
     const VirtualDriveConfig& config() const { return config_; }
     DriveStatus status();
@@ -52,33 +52,33 @@ private:
     };
 
     // Commands without a medium: identity, control and parameters.
-    ScsiResult inquiry(Cdb cdb, Buffer buffer);
-    ScsiResult testUnitReady();
-    ScsiResult requestSense(Cdb cdb, Buffer buffer);
-    ScsiResult startStopUnit(Cdb cdb);
-    ScsiResult modeSense(Cdb cdb, Buffer buffer);
-    ScsiResult modeSelect(Cdb cdb, DataDirection direction, Buffer buffer);
+    base::ScsiResult inquiry(Cdb cdb, Buffer buffer);
+    base::ScsiResult testUnitReady();
+    base::ScsiResult requestSense(Cdb cdb, Buffer buffer);
+    base::ScsiResult startStopUnit(Cdb cdb);
+    base::ScsiResult modeSense(Cdb cdb, Buffer buffer);
+    base::ScsiResult modeSelect(Cdb cdb, base::DataDirection direction, Buffer buffer);
     std::optional<Sense> selectWriteParameters(std::span<const std::uint8_t> page, std::string& reason);
-    ScsiResult setCdSpeed(Cdb cdb);
+    base::ScsiResult setCdSpeed(Cdb cdb);
     std::vector<std::uint8_t> writeParametersPage(int pageControl) const;
     std::vector<std::uint8_t> capabilitiesPage() const;
 
     // Disc information.
-    ScsiResult readDiscInformation(Cdb cdb, Buffer buffer);
-    ScsiResult readTrackInformation(Cdb cdb, Buffer buffer);
-    ScsiResult readToc(Cdb cdb, Buffer buffer);
+    base::ScsiResult readDiscInformation(Cdb cdb, Buffer buffer);
+    base::ScsiResult readTrackInformation(Cdb cdb, Buffer buffer);
+    base::ScsiResult readToc(Cdb cdb, Buffer buffer);
 
     // Audio reads.
-    ScsiResult readCd(Cdb cdb, Buffer buffer);
-    ScsiResult readAudio(int lba, int blocks, Buffer buffer);
-    ScsiResult playAudio12(Cdb cdb);
+    base::ScsiResult readCd(Cdb cdb, Buffer buffer);
+    base::ScsiResult readAudio(int lba, int blocks, Buffer buffer);
+    base::ScsiResult playAudio12(Cdb cdb);
 
     // Writing.
-    ScsiResult sendOpcInformation();
-    ScsiResult sendCueSheet(Cdb cdb, DataDirection direction, Buffer buffer);
-    ScsiResult write10(Cdb cdb, DataDirection direction, Buffer buffer);
-    ScsiResult synchronizeCache();
-    ScsiResult blank(Cdb cdb);
+    base::ScsiResult sendOpcInformation();
+    base::ScsiResult sendCueSheet(Cdb cdb, base::DataDirection direction, Buffer buffer);
+    base::ScsiResult write10(Cdb cdb, base::DataDirection direction, Buffer buffer);
+    base::ScsiResult synchronizeCache();
+    base::ScsiResult blank(Cdb cdb);
 
     // Medium.
     std::optional<Sense> mediumAbsent() const;
@@ -101,7 +101,7 @@ private:
 
     // Sessions and their reports.
     void openReport();
-    ScsiResult refuseWrite(std::string command, Sense sense, std::string reason);
+    base::ScsiResult refuseWrite(std::string command, Sense sense, std::string reason);
     void saveReport();
     // Ends any session not yet written to, opens the image sink (none for a
     // test write) and the pacer; the caller then makes the session on the
@@ -110,7 +110,7 @@ private:
     bool sessionHasData() const;
     // False when the image could not be recorded.
     bool completeSession();
-    ScsiResult failSession(Sense sense, const std::string& reason, std::string command);
+    base::ScsiResult failSession(Sense sense, const std::string& reason, std::string command);
     void abandonSession(const std::string& why);
     void closeReport(const std::string& outcome);
     void afterRealWrite(bool completed, const std::optional<DiscImage>& written);
@@ -121,7 +121,7 @@ private:
     void reloadIfChanged();
     void applyState(const PersistedState& state);
 
-    ScsiResult refuse(Sense sense);
+    base::ScsiResult refuse(Sense sense);
 
     VirtualDriveConfig config_;
     Medium medium_;

@@ -4,18 +4,18 @@
 
 namespace vdrive {
 
-ScsiResult goodResult(std::size_t transferred)
+base::ScsiResult goodResult(std::size_t transferred)
 {
-    ScsiResult result;
-    result.status = kStatusGood;
+    base::ScsiResult result;
+    result.status = base::kStatusGood;
     result.transferred = transferred;
     return result;
 }
 
-ScsiResult checkCondition(Sense sense)
+base::ScsiResult checkCondition(Sense sense)
 {
-    ScsiResult result;
-    result.status = kStatusCheckCondition;
+    base::ScsiResult result;
+    result.status = base::kStatusCheckCondition;
     result.sense.fill(0);
     result.sense[0] = 0x70; // current error, fixed format
     result.sense[2] = sense.key & 0x0F;

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "vdrive/scsi_exchange.h"
+#include "base/scsi_exchange.h"
 
 // Sense data of the refusals the drive gives (sense key, ASC, ASCQ).
 namespace vdrive {
@@ -37,9 +37,9 @@ inline constexpr Sense kMediumMayHaveChanged{0x6, 0x28, 0x00};
 } // namespace sense
 
 // GOOD status with the number of bytes moved.
-ScsiResult goodResult(std::size_t transferred = 0);
+base::ScsiResult goodResult(std::size_t transferred = 0);
 // CHECK CONDITION with fixed-format (70h) sense data, additional length 10.
-ScsiResult checkCondition(Sense sense);
+base::ScsiResult checkCondition(Sense sense);
 // "02/04/08" style text for reports.
 std::string formatSense(Sense sense);
 

@@ -106,7 +106,7 @@ void DriveCore::saveReport()
     writeReport(reportFile_, r);
 }
 
-ScsiResult DriveCore::refuseWrite(std::string command, Sense sense, std::string reason)
+base::ScsiResult DriveCore::refuseWrite(std::string command, Sense sense, std::string reason)
 {
     Refusal refusal{std::move(command), sense, std::move(reason)};
     if (report_) {
@@ -170,7 +170,7 @@ bool DriveCore::completeSession()
     return recorded;
 }
 
-ScsiResult DriveCore::failSession(Sense sense, const std::string& reason, std::string command)
+base::ScsiResult DriveCore::failSession(Sense sense, const std::string& reason, std::string command)
 {
     report_->refusals.push_back(Refusal{std::move(command), sense, reason});
     if (session_)

@@ -8,7 +8,7 @@ VirtualDrive::VirtualDrive(VirtualDriveConfig config) : core_(std::make_unique<D
 
 VirtualDrive::~VirtualDrive() = default;
 
-ScsiResult VirtualDrive::execute(std::span<const std::uint8_t> cdb, DataDirection direction,
+base::ScsiResult VirtualDrive::execute(std::span<const std::uint8_t> cdb, base::DataDirection direction,
                                  std::span<std::uint8_t> buffer)
 {
     std::lock_guard lock(mutex_);

@@ -9,7 +9,7 @@
 
 #include "vdrive/cue_image_loader.h"
 #include "vdrive/drive_config.h"
-#include "vdrive/scsi_exchange.h"
+#include "base/scsi_exchange.h"
 
 // A software MMC-3 CD recorder and reader. It executes command blocks the
 // way a strict drive does, records what a completed write put on the disc as
@@ -27,7 +27,7 @@ struct DriveStatus {
     bool sessionOpen = false;         // a write is in progress
 };
 
-class VirtualDrive final : public ScsiTarget {
+class VirtualDrive final : public base::ScsiTarget {
 public:
     // Starts with the medium of the state file when the configuration keeps
     // one (and it exists), else with the configured medium.
@@ -37,7 +37,7 @@ public:
     VirtualDrive& operator=(const VirtualDrive&) = delete;
 
     // Thread-safe: commands are executed one at a time.
-    ScsiResult execute(std::span<const std::uint8_t> cdb, DataDirection direction,
+    base::ScsiResult execute(std::span<const std::uint8_t> cdb, base::DataDirection direction,
                        std::span<std::uint8_t> buffer) override;
 
     const VirtualDriveConfig& config() const;

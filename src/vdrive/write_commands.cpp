@@ -25,14 +25,14 @@ Sense busyAnswer(const FaultSpec& faults, std::uint8_t fallback)
 
 } // namespace
 
-ScsiResult DriveCore::sendOpcInformation()
+base::ScsiResult DriveCore::sendOpcInformation()
 {
     if (auto absent = mediumAbsent())
         return refuse(*absent);
     return goodResult();
 }
 
-ScsiResult DriveCore::sendCueSheet(Cdb cdb, DataDirection direction, Buffer buffer)
+base::ScsiResult DriveCore::sendCueSheet(Cdb cdb, base::DataDirection direction, Buffer buffer)
 {
     const std::string command = "SEND CUE SHEET";
     if (auto absent = mediumAbsent())
@@ -50,7 +50,7 @@ ScsiResult DriveCore::sendCueSheet(Cdb cdb, DataDirection direction, Buffer buff
     if (session_ && sessionHasData())
         return refuseWrite(command, sense::kCommandSequenceError, "a session is already being written");
     std::size_t length = base::getBe24(cdb, 6);
-    if (direction != DataDirection::Out || buffer.size() < length)
+    if (direction != base::DataDirection::Out || buffer.size() < length)
         return refuseWrite(command, sense::kParameterListLengthError, "the cue sheet is shorter than its stated length");
     auto sheet = std::span<const std::uint8_t>(buffer.data(), length);
     report_->cueSheet.assign(sheet.begin(), sheet.end());
@@ -68,7 +68,7 @@ ScsiResult DriveCore::sendCueSheet(Cdb cdb, DataDirection direction, Buffer buff
     return goodResult(length);
 }
 
-ScsiResult DriveCore::write10(Cdb cdb, DataDirection direction, Buffer buffer)
+base::ScsiResult DriveCore::write10(Cdb cdb, base::DataDirection direction, Buffer buffer)
 {
     int lba = static_cast<std::int32_t>(base::getBe32(cdb, 2));
     int blocks = base::getBe16(cdb, 7);
@@ -93,7 +93,7 @@ ScsiResult DriveCore::write10(Cdb cdb, DataDirection direction, Buffer buffer)
     }
     if (blocks == 0)
         return goodResult();
-    auto data = direction == DataDirection::Out ? std::span<const std::uint8_t>(buffer.data(), buffer.size())
+    auto data = direction == base::DataDirection::Out ? std::span<const std::uint8_t>(buffer.data(), buffer.size())
                                                 : std::span<const std::uint8_t>{};
     if (auto errorLba = config_.faults.writeErrorLba; errorLba && *errorLba >= lba && *errorLba < lba + blocks)
         return failSession(sense::kWriteError, "a write error at LBA " + std::to_string(*errorLba), command);
@@ -105,7 +105,7 @@ ScsiResult DriveCore::write10(Cdb cdb, DataDirection direction, Buffer buffer)
     return goodResult(data.size());
 }
 
-ScsiResult DriveCore::synchronizeCache()
+base::ScsiResult DriveCore::synchronizeCache()
 {
     if (auto absent = mediumAbsent())
         return refuse(*absent);
@@ -116,7 +116,7 @@ ScsiResult DriveCore::synchronizeCache()
     return goodResult();
 }
 
-ScsiResult DriveCore::blank(Cdb cdb)
+base::ScsiResult DriveCore::blank(Cdb cdb)
 {
     int type = cdb[1] & 0x07;
     if (auto absent = mediumAbsent())

@@ -10,7 +10,7 @@
 #include "device/import_drive.h"
 #include "device/pass_through_transport.h"
 #include "device/recorder_setup.h"
-#include "device/scsi_target_port.h"
+#include "support/scsi_target_port.h"
 #include "device/standin_drive.h"
 #include "support/temp_dir.h"
 
@@ -51,7 +51,7 @@ protected:
             askedTransports.push_back(useAspi);
             if (!canMakeTransport)
                 return nullptr;
-            auto port = std::make_unique<device::ScsiTargetPort>();
+            auto port = std::make_unique<testsupport::ScsiTargetPort>();
             for (std::size_t i = 0; i < drives.size(); ++i)
                 port->addDrive("/dev/sr" + std::to_string(i), *drives[i], {1, 0, static_cast<int>(i), 0});
             return std::make_unique<device::PassThroughTransport>(device::TransportSettings{}, std::move(port));
@@ -74,7 +74,7 @@ protected:
     StandInDrive reader;
     StandInDrive first;
     StandInDrive second;
-    std::vector<vdrive::ScsiTarget*> drives{&reader, &first, &second};
+    std::vector<base::ScsiTarget*> drives{&reader, &first, &second};
     std::vector<int> askedTransports;
     bool canMakeTransport = true;
     RecordingDriverHost host;

@@ -20,7 +20,7 @@ public:
             --d->failingRequests;
             return false;
         }
-        device::executeOnTarget(*d->drive, request);
+        testsupport::executeOnTarget(*d->drive, request);
         return true;
     }
 

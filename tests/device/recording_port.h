@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "device/pass_through_port.h"
-#include "device/scsi_target_port.h"
+#include "support/scsi_target_port.h"
 #include "device/standin_drive.h"
 
 namespace devicetest {

@@ -13,18 +13,18 @@ void padded(std::array<std::uint8_t, 96>& data, std::size_t at, std::size_t leng
     std::copy_n(text.begin(), std::min(length, text.size()), data.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-vdrive::ScsiResult checkCondition(std::uint8_t key, std::uint8_t asc, std::uint8_t ascq, std::size_t length = 18)
+base::ScsiResult checkCondition(std::uint8_t key, std::uint8_t asc, std::uint8_t ascq, std::size_t length = 18)
 {
-    vdrive::ScsiResult r;
-    r.status = vdrive::kStatusCheckCondition;
+    base::ScsiResult r;
+    r.status = base::kStatusCheckCondition;
     r.sense = senseBytes(key, asc, ascq);
     r.senseLength = length;
     return r;
 }
 
-vdrive::ScsiResult good(std::size_t transferred)
+base::ScsiResult good(std::size_t transferred)
 {
-    vdrive::ScsiResult r;
+    base::ScsiResult r;
     r.transferred = transferred;
     return r;
 }
@@ -53,7 +53,7 @@ StandInDrive::StandInDrive(std::string vendor, std::string product, std::string 
     padded(inquiry_, 32, 4, revision);
 }
 
-vdrive::ScsiResult StandInDrive::execute(std::span<const std::uint8_t> cdb, vdrive::DataDirection direction,
+base::ScsiResult StandInDrive::execute(std::span<const std::uint8_t> cdb, base::DataDirection direction,
                                          std::span<std::uint8_t> buffer)
 {
     cdbs.emplace_back(cdb.begin(), cdb.end());
@@ -112,7 +112,7 @@ vdrive::ScsiResult StandInDrive::execute(std::span<const std::uint8_t> cdb, vdri
         return fill(reply);
     }
     case 0xBE: case 0x28: case 0xD4: case 0xD8:
-        if (direction != vdrive::DataDirection::In)
+        if (direction != base::DataDirection::In)
             return checkCondition(0x05, 0x24, 0x00);
         std::fill(buffer.begin(), buffer.end(), audioByte);
         return good(buffer.size());

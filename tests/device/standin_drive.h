@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "vdrive/scsi_exchange.h"
+#include "base/scsi_exchange.h"
 
 namespace devicetest {
 
@@ -12,11 +12,11 @@ namespace devicetest {
 // the capabilities page, READ TOC, the audio reads, START STOP UNIT and TEST
 // UNIT READY, and refuses everything else with ILLEGAL REQUEST. Every CDB it
 // receives is kept.
-class StandInDrive final : public vdrive::ScsiTarget {
+class StandInDrive final : public base::ScsiTarget {
 public:
     StandInDrive(std::string vendor, std::string product, std::string revision, bool writer);
 
-    vdrive::ScsiResult execute(std::span<const std::uint8_t> cdb, vdrive::DataDirection direction,
+    base::ScsiResult execute(std::span<const std::uint8_t> cdb, base::DataDirection direction,
                                std::span<std::uint8_t> buffer) override;
 
     std::vector<std::vector<std::uint8_t>> cdbs;

@@ -16,7 +16,7 @@
 #include "device/aspi_transport.h"
 #include "device/dynamic_library.h"
 #include "device/pass_through_transport.h"
-#include "device/scsi_target_port.h"
+#include "support/scsi_target_port.h"
 #include "support/temp_dir.h"
 #include "vdrive/virtual_drive.h"
 
@@ -112,7 +112,7 @@ protected:
 TEST_F(VirtualDriveTransports, PassThroughIdentifiesReadsEjectsAndLoads)
 {
     vdrive::VirtualDrive drive(config());
-    auto port = std::make_unique<device::ScsiTargetPort>();
+    auto port = std::make_unique<testsupport::ScsiTargetPort>();
     port->addDrive("/dev/sr0", drive, {0, 0, 1, 0});
     device::PassThroughTransport transport({}, std::move(port));
     ASSERT_EQ(transport.Init(0, 0), 1);

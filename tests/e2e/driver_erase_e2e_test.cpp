@@ -4,7 +4,7 @@
 
 #include "base/prompter.h"
 #include "device/recorder_setup.h"
-#include "device/scsi_target_port.h"
+#include "support/scsi_target_port.h"
 #include "driver/driver_factory.h"
 #include "driver/driver_messages.h"
 #include "driver/erase_controller.h"
@@ -111,7 +111,7 @@ TEST(RecorderDriverHost, DeviceSetUpMakesTheDriverOfTheChoice)
     vdrive::VirtualDrive drive(VirtualRecorder::blankCdR(dir.path()));
     driver::RecorderDriverHost host(texts);
     device::TransportMaker maker = [&](int) -> std::unique_ptr<device::ScsiTransport> {
-        auto port = std::make_unique<device::ScsiTargetPort>();
+        auto port = std::make_unique<testsupport::ScsiTargetPort>();
         port->addDrive("/dev/vsr0", drive);
         return std::make_unique<device::PassThroughTransport>(device::TransportSettings{}, std::move(port));
     };

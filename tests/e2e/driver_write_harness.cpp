@@ -4,7 +4,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "device/scsi_target_port.h"
+#include "support/scsi_target_port.h"
 
 namespace drivere2e {
 
@@ -25,7 +25,7 @@ VirtualRecorder::VirtualRecorder(const std::filesystem::path& imageFolder, vdriv
     config.imageFolder = imageFolder;
     config.persistState = false;
     drive_ = std::make_unique<vdrive::VirtualDrive>(std::move(config));
-    auto port = std::make_unique<device::ScsiTargetPort>();
+    auto port = std::make_unique<testsupport::ScsiTargetPort>();
     port->addDrive("/dev/vsr0", *drive_);
     transport_ = std::make_unique<device::PassThroughTransport>(device::TransportSettings{}, std::move(port));
     transport_->Init(0, 1);

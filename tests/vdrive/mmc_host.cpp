@@ -67,7 +67,7 @@ std::string Answer::sense() const
 Answer Host::none(const Bytes& cdb)
 {
     Answer a;
-    a.result = drive_.execute(cdb, vdrive::DataDirection::None, {});
+    a.result = drive_.execute(cdb, base::DataDirection::None, {});
     return a;
 }
 
@@ -75,7 +75,7 @@ Answer Host::in(const Bytes& cdb, std::size_t length)
 {
     Answer a;
     a.data.assign(length, 0xEE);
-    a.result = drive_.execute(cdb, vdrive::DataDirection::In, a.data);
+    a.result = drive_.execute(cdb, base::DataDirection::In, a.data);
     a.data.resize(a.result.transferred);
     return a;
 }
@@ -84,7 +84,7 @@ Answer Host::out(const Bytes& cdb, const Bytes& data)
 {
     Answer a;
     Bytes copy = data;
-    a.result = drive_.execute(cdb, vdrive::DataDirection::Out, copy);
+    a.result = drive_.execute(cdb, base::DataDirection::Out, copy);
     return a;
 }
 

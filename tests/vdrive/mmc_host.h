@@ -17,9 +17,9 @@ using Bytes = std::vector<std::uint8_t>;
 std::uint16_t crc16(const std::uint8_t* data, std::size_t n);
 
 struct Answer {
-    vdrive::ScsiResult result;
+    base::ScsiResult result;
     Bytes data;
-    bool good() const { return result.status == vdrive::kStatusGood; }
+    bool good() const { return result.status == base::kStatusGood; }
     std::string sense() const; // "05/21/00", or "GOOD"
 };
 

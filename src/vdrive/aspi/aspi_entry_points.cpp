@@ -23,9 +23,9 @@ TargetSet loadVirtualDrives(const std::optional<std::filesystem::path>& configur
         std::fprintf(stderr, "%s\n", vdrive::describeConfigError(*load.error, base::TextLookup()).c_str());
         return TargetSet::failed();
     }
-    std::vector<std::shared_ptr<vdrive::ScsiTarget>> targets;
+    std::vector<std::shared_ptr<base::ScsiTarget>> targets;
     for (auto& drive : vdrive::createDrives(load.drives))
-        targets.push_back(std::shared_ptr<vdrive::ScsiTarget>(std::move(drive)));
+        targets.push_back(std::shared_ptr<base::ScsiTarget>(std::move(drive)));
     return TargetSet(std::move(targets));
 }
 

@@ -34,7 +34,7 @@ int TargetSet::adapterCount() const
     return static_cast<int>((targets_.size() + kTargetsPerAdapter - 1) / kTargetsPerAdapter);
 }
 
-ScsiTarget* TargetSet::at(int hostAdapter, int target, int lun) const
+base::ScsiTarget* TargetSet::at(int hostAdapter, int target, int lun) const
 {
     if (hostAdapter < 0 || target < 0 || target >= kTargetsPerAdapter || lun != 0)
         return nullptr;
@@ -138,7 +138,7 @@ aspi::DWORD AspiManager::submit(aspi::SRB_ExecSCSICmd& srb)
 {
     auto set = targets();
     aspi::BYTE refusal = aspi::SS_PENDING;
-    ScsiTarget* target = nullptr;
+    base::ScsiTarget* target = nullptr;
     if (srb.SRB_HaId >= set->adapterCount())
         refusal = aspi::SS_INVALID_HA;
     else if (!(target = set->at(srb.SRB_HaId, srb.SRB_Target, srb.SRB_Lun)))
@@ -176,22 +176,22 @@ void AspiManager::work()
     }
 }
 
-void AspiManager::execute(ScsiTarget& target, aspi::SRB_ExecSCSICmd& srb)
+void AspiManager::execute(base::ScsiTarget& target, aspi::SRB_ExecSCSICmd& srb)
 {
     std::span<const std::uint8_t> cdb(srb.CDBByte, srb.SRB_CDBLen);
     std::span<std::uint8_t> buffer(srb.SRB_BufPointer, srb.SRB_BufLen);
-    DataDirection direction = DataDirection::None;
+    base::DataDirection direction = base::DataDirection::None;
     if (!buffer.empty())
-        direction = (srb.SRB_Flags & aspi::SRB_DIR_OUT) ? DataDirection::Out : DataDirection::In;
-    ScsiResult result = target.execute(cdb, direction, buffer);
+        direction = (srb.SRB_Flags & aspi::SRB_DIR_OUT) ? base::DataDirection::Out : base::DataDirection::In;
+    base::ScsiResult result = target.execute(cdb, direction, buffer);
     srb.SRB_HaStat = aspi::HASTAT_OK;
     srb.SRB_TargStat = result.status;
-    if (result.status == kStatusCheckCondition) {
+    if (result.status == base::kStatusCheckCondition) {
         std::size_t n = std::min({std::size_t{srb.SRB_SenseLen}, result.senseLength, result.sense.size(),
                                   sizeof srb.SenseArea});
         std::memcpy(srb.SenseArea, result.sense.data(), n);
     }
-    complete(srb, result.status == kStatusGood ? aspi::SS_COMP : aspi::SS_ERR);
+    complete(srb, result.status == base::kStatusGood ? aspi::SS_COMP : aspi::SS_ERR);
 }
 
 void AspiManager::complete(aspi::SRB_ExecSCSICmd& srb, aspi::BYTE status)

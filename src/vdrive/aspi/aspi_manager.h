@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "vdrive/aspi/aspi_srb.h"
-#include "vdrive/scsi_exchange.h"
+#include "base/aspi_srb.h"
+#include "base/scsi_exchange.h"
 
 namespace vdrive::aspi_manager {
 
@@ -22,7 +22,7 @@ public:
     static constexpr int kTargetsPerAdapter = 7;
 
     TargetSet() = default;
-    explicit TargetSet(std::vector<std::shared_ptr<ScsiTarget>> targets) : targets_(std::move(targets)) {}
+    explicit TargetSet(std::vector<std::shared_ptr<base::ScsiTarget>> targets) : targets_(std::move(targets)) {}
     // The set of a configuration that could not be used: the manager reports
     // a failed initialisation instead of an empty bus.
     static TargetSet failed()
@@ -35,10 +35,10 @@ public:
 
     int adapterCount() const;
     // The target at an address, or nullptr.
-    ScsiTarget* at(int hostAdapter, int target, int lun) const;
+    base::ScsiTarget* at(int hostAdapter, int target, int lun) const;
 
 private:
-    std::vector<std::shared_ptr<ScsiTarget>> targets_;
+    std::vector<std::shared_ptr<base::ScsiTarget>> targets_;
     bool failed_ = false;
 };
 
@@ -67,13 +67,13 @@ private:
     aspi::DWORD deviceType(aspi::SRB_GDEVBlock& srb);
     aspi::DWORD submit(aspi::SRB_ExecSCSICmd& srb);
     void work();
-    static void execute(ScsiTarget& target, aspi::SRB_ExecSCSICmd& srb);
+    static void execute(base::ScsiTarget& target, aspi::SRB_ExecSCSICmd& srb);
     static void complete(aspi::SRB_ExecSCSICmd& srb, aspi::BYTE status);
 
     struct Job {
         aspi::SRB_ExecSCSICmd* srb;
         std::shared_ptr<const TargetSet> targets; // keeps the target alive while the job runs
-        ScsiTarget* target;
+        base::ScsiTarget* target;
     };
 
     TargetLoader loadTargets_;

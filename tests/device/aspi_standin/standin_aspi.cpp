@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "vdrive/aspi/aspi_srb.h"
+#include "base/aspi_srb.h"
 
 #ifndef STANDIN_INFO_STATUS
 #define STANDIN_INFO_STATUS 0x01

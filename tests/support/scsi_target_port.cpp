@@ -1,48 +1,48 @@
-#include "device/scsi_target_port.h"
+#include "support/scsi_target_port.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace device {
+namespace testsupport {
 
 namespace {
 
-class TargetHandle final : public PassThroughHandle {
+class TargetHandle final : public device::PassThroughHandle {
 public:
-    TargetHandle(vdrive::ScsiTarget& target, ScsiAddress address) : target_(target), address_(address) {}
+    TargetHandle(base::ScsiTarget& target, device::ScsiAddress address) : target_(target), address_(address) {}
 
-    bool execute(SgIoRequest& request) override
+    bool execute(device::SgIoRequest& request) override
     {
         executeOnTarget(target_, request);
         return true;
     }
 
-    bool scsiAddress(ScsiAddress& address) override
+    bool scsiAddress(device::ScsiAddress& address) override
     {
         address = address_;
         return true;
     }
 
 private:
-    vdrive::ScsiTarget& target_;
-    ScsiAddress address_;
+    base::ScsiTarget& target_;
+    device::ScsiAddress address_;
 };
 
 } // namespace
 
-void executeOnTarget(vdrive::ScsiTarget& target, SgIoRequest& request)
+void executeOnTarget(base::ScsiTarget& target, device::SgIoRequest& request)
 {
-    vdrive::ScsiResult result;
+    base::ScsiResult result;
     std::size_t length = 0;
-    if (request.direction == SgDirection::ToDevice) {
+    if (request.direction == device::SgDirection::ToDevice) {
         std::vector<std::uint8_t> out(request.dataOut.begin(), request.dataOut.end());
         length = out.size();
-        result = target.execute(request.cdb, vdrive::DataDirection::Out, out);
-    } else if (request.direction == SgDirection::FromDevice) {
+        result = target.execute(request.cdb, base::DataDirection::Out, out);
+    } else if (request.direction == device::SgDirection::FromDevice) {
         length = request.dataIn.size();
-        result = target.execute(request.cdb, vdrive::DataDirection::In, request.dataIn);
+        result = target.execute(request.cdb, base::DataDirection::In, request.dataIn);
     } else {
-        result = target.execute(request.cdb, vdrive::DataDirection::None, {});
+        result = target.execute(request.cdb, base::DataDirection::None, {});
     }
     request.status = result.status;
     request.hostStatus = 0;
@@ -54,7 +54,7 @@ void executeOnTarget(vdrive::ScsiTarget& target, SgIoRequest& request)
     request.residual = static_cast<int>(length - std::min(length, result.transferred));
 }
 
-void ScsiTargetPort::addDrive(std::string path, vdrive::ScsiTarget& target, ScsiAddress address)
+void ScsiTargetPort::addDrive(std::string path, base::ScsiTarget& target, device::ScsiAddress address)
 {
     drives_.push_back({std::move(path), &target, address});
 }
@@ -67,7 +67,7 @@ std::vector<std::string> ScsiTargetPort::opticalDrives()
     return paths;
 }
 
-std::unique_ptr<PassThroughHandle> ScsiTargetPort::open(const std::string& path, OpenMode)
+std::unique_ptr<device::PassThroughHandle> ScsiTargetPort::open(const std::string& path, device::OpenMode)
 {
     for (const auto& d : drives_)
         if (d.path == path)
@@ -75,4 +75,4 @@ std::unique_ptr<PassThroughHandle> ScsiTargetPort::open(const std::string& path,
     return nullptr;
 }
 
-} // namespace device
+} // namespace testsupport

@@ -7,7 +7,7 @@
 // What crosses the bus for one SCSI command: the host's side of the exchange
 // with a (virtual) device. Shared by the virtual drive, the bundled ASPI
 // manager and the transports' test seams.
-namespace vdrive {
+namespace base {
 
 enum class DataDirection { None, In, Out };
 
@@ -34,4 +34,4 @@ public:
                                std::span<std::uint8_t> buffer) = 0;
 };
 
-} // namespace vdrive
+} // namespace base
