@@ -4,27 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "base/writable_dirs.h"
+
 // Where the program finds its files. Read-only data (Language/, Help/,
-// Skins/) lives beside the executable or in the install's share directory.
-// Writable files (settings, device.txt, Cdplayer.ini, vdrive.ini) live in the
-// program directory when it is writable, else in $XDG_CONFIG_HOME/sonatrix/;
-// the temporary folder then goes to $XDG_CACHE_HOME/sonatrix/Temp/. A
-// configuration directory given on the command line or in
-// SONATRIX_CONFIG_DIR replaces the writable directory, with Temp/ inside it.
+// Skins/) lives beside the executable or in the install's share directory;
+// the writable files and the temporary folder follow base/writable_dirs.h.
 namespace app {
 
-inline constexpr const char* kConfigDirVariable = "SONATRIX_CONFIG_DIR";
-
-// The parts of the process environment the directory rules read; empty
-// members count as unset.
-struct Environment {
-    std::string configDirOverride; // SONATRIX_CONFIG_DIR
-    std::string xdgConfigHome;     // XDG_CONFIG_HOME
-    std::string xdgCacheHome;      // XDG_CACHE_HOME
-    std::string home;              // HOME
-
-    static Environment fromProcess();
-};
+using base::Environment;
 
 struct AppPaths {
     std::filesystem::path programDir; // the executable's directory
@@ -40,9 +27,6 @@ struct AppPaths {
     std::filesystem::path helpDir() const { return dataDir / "Help"; }
     std::filesystem::path skinDir() const { return dataDir / "Skins"; }
 };
-
-// The running program's executable (from /proc/self/exe); empty when unknown.
-std::filesystem::path executablePath();
 
 // The places searched for read-only data, in order: the program directory,
 // <program directory>/../share/sonatrix, then the install and source data

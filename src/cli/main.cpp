@@ -60,7 +60,7 @@ bool takeGlobalOptions(cli::Args& args)
             std::fprintf(stderr, "sonatrix-cli: --config-dir needs a directory\n");
             return false;
         }
-        ::setenv(app::kConfigDirVariable, dir.c_str(), 1);
+        ::setenv(base::kConfigDirVariable, dir.c_str(), 1);
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/writable_dirs.h"
 #include "device/device_messages.h"
 #include "device/event_descriptor.h"
 #include "device/mode_page.h"
@@ -43,8 +44,8 @@ std::filesystem::path aspiLibraryPath(const TransportSettings& settings)
 {
     if (!settings.aspiLibrary.empty())
         return settings.aspiLibrary;
-    std::filesystem::path beside = programDirectory() / aspi::kManagerFileName;
-    std::filesystem::path installed = programDirectory() / ".." / "lib" / "sonatrix" / aspi::kManagerFileName;
+    std::filesystem::path beside = base::programDirectory() / aspi::kManagerFileName;
+    std::filesystem::path installed = base::programDirectory() / ".." / "lib" / "sonatrix" / aspi::kManagerFileName;
     std::error_code ec;
     if (!std::filesystem::exists(beside, ec) && std::filesystem::exists(installed, ec))
         return installed.lexically_normal();

@@ -52,13 +52,4 @@ void DynamicLibrary::unload()
     handle_ = nullptr;
 }
 
-std::filesystem::path programDirectory()
-{
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        return std::filesystem::current_path(ec);
-    return exe.parent_path();
-}
-
 } // namespace device

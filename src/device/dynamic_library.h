@@ -28,7 +28,5 @@ private:
     std::string lastError_;
 };
 
-// The directory of the running program.
-std::filesystem::path programDirectory();
 
 } // namespace device

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "base/text_util.h"
+#include "base/writable_dirs.h"
 #include "vdrive/messages.h"
 
 namespace vdrive {
@@ -354,19 +355,9 @@ ConfigLoad loadDriveConfigs(const std::filesystem::path& file)
 
 std::filesystem::path writableConfigDir(const std::optional<std::filesystem::path>& given)
 {
-    if (given && !given->empty())
-        return *given;
-    if (const char* env = std::getenv("SONATRIX_CONFIG_DIR"); env && *env)
-        return env;
-    std::error_code ec;
-    auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec && ::access(program.parent_path().c_str(), W_OK) == 0)
-        return program.parent_path();
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        return std::filesystem::path(xdg) / "sonatrix";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".config" / "sonatrix";
-    return std::filesystem::current_path(ec) / ".sonatrix";
+    return base::resolveWritableDirs(base::programDirectory(), given.value_or(std::filesystem::path()),
+                                     base::Environment::fromProcess())
+        .configDir;
 }
 
 std::filesystem::path defaultConfigFile(const std::optional<std::filesystem::path>& given)

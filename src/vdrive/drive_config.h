@@ -100,9 +100,8 @@ ConfigLoad loadDriveConfigs(const std::filesystem::path& file);
 // The same from text (file names the origin for messages and relative paths).
 ConfigLoad parseDriveConfigs(std::string_view text, const std::filesystem::path& file);
 
-// The writable configuration directory: the given one, else the environment
-// variable SONATRIX_CONFIG_DIR, else the program's directory when writable,
-// else $XDG_CONFIG_HOME/sonatrix (default ~/.config/sonatrix).
+// The writable configuration directory by the program's one rule
+// (base/writable_dirs.h), with the given directory as --config-dir.
 std::filesystem::path writableConfigDir(const std::optional<std::filesystem::path>& given = std::nullopt);
 // writableConfigDir(given) / "vdrive.ini".
 std::filesystem::path defaultConfigFile(const std::optional<std::filesystem::path>& given = std::nullopt);
