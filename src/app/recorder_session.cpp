@@ -3,12 +3,11 @@
 #include "base/ini_profile.h"
 #include "device/transport_factory.h"
 #include "driver/tray_commands.h"
+#include "app/app_messages.h"
 
 namespace app {
 
 namespace {
-constexpr int kMsgStillBusy = 161;
-constexpr int kMsgStillEjecting = 3700;
 }
 
 device::TransportSettings transportSettingsFor(const Settings& settings, const AppPaths& paths)
@@ -67,7 +66,7 @@ bool RecorderSession::recorderFree(base::Prompter& prompter)
 {
     if (!ejectPending())
         return true;
-    prompter.ask(texts_.text(kMsgStillEjecting), "Sonatrix", base::Buttons::Ok, base::Icon::Information);
+    prompter.ask(texts_.text(kTextStillEjecting), "Sonatrix", base::Buttons::Ok, base::Icon::Information);
     return false;
 }
 
@@ -75,7 +74,7 @@ bool RecorderSession::confirmExit(base::Prompter& prompter, std::chrono::millise
 {
     if (!ejectPending())
         return true;
-    if (prompter.ask(texts_.text(kMsgStillBusy), "Sonatrix", base::Buttons::YesNo, base::Icon::Question)
+    if (prompter.ask(texts_.text(kTextStillBusy), "Sonatrix", base::Buttons::YesNo, base::Icon::Question)
         != base::Answer::Yes)
         return false;
     ejector_->quit(wait);

@@ -6,7 +6,7 @@ namespace audio {
 void postBurnError(base::Notifier& notifier, std::string text)
 {
     base::Message m;
-    m.id = kMsgBurnError;
+    m.id = kMsgBurnFailed;
     m.text = std::move(text);
     notifier.post(std::move(m));
 }

@@ -55,15 +55,15 @@ int messageFor(Mp3DecodeStream::Status status)
     case Mp3DecodeStream::Status::Ok:
         return 0;
     case Mp3DecodeStream::Status::CannotOpen:
-        return kMsgCantOpenForReading;
+        return kTextCantOpenFile;
     case Mp3DecodeStream::Status::NoMemory:
-        return kMsgCantAllocMemory;
+        return kTextCantAllocMemory;
     case Mp3DecodeStream::Status::ReadError:
-        return kMsgDecodeReadError;
+        return kTextDecodeReadError;
     case Mp3DecodeStream::Status::DecoderInit:
-        return kMsgDecoderInitError;
+        return kTextDecoderInitError;
     }
-    return kMsgDecodeReadError;
+    return kTextDecodeReadError;
 }
 
 } // namespace audio

@@ -18,13 +18,13 @@ int versionText(int version)
 {
     switch (version) {
     case kMpegVersion1:
-        return kMsgVersion1;
+        return kTextVersion1;
     case kMpegVersion2:
-        return kMsgVersion2;
+        return kTextVersion2;
     case kMpegVersion25:
-        return kMsgVersion25;
+        return kTextVersion25;
     default:
-        return kMsgReserved;
+        return kTextReserved;
     }
 }
 
@@ -32,13 +32,13 @@ int layerText(int layer)
 {
     switch (layer) {
     case kLayer1:
-        return kMsgLayer1;
+        return kTextLayer1;
     case kLayer2:
-        return kMsgLayer2;
+        return kTextLayer2;
     case kLayer3:
-        return kMsgLayer3;
+        return kTextLayer3;
     default:
-        return kMsgReserved;
+        return kTextReserved;
     }
 }
 
@@ -46,13 +46,13 @@ int modeText(int mode)
 {
     switch (mode) {
     case kModeStereo:
-        return kMsgModeStereo;
+        return kTextModeStereo;
     case kModeJointStereo:
-        return kMsgModeJointStereo;
+        return kTextModeJointStereo;
     case kModeDualChannel:
-        return kMsgModeDualChannel;
+        return kTextModeDualChannel;
     default:
-        return kMsgModeSingleChannel;
+        return kTextModeSingleChannel;
     }
 }
 
@@ -60,10 +60,10 @@ Mp3Inspection failure(const base::TextLookup& texts, int id, const std::filesyst
 {
     Mp3Inspection r;
     r.messageId = id;
-    if (id == kMsgCantOpenForReading)
+    if (id == kTextCantOpenFile)
         r.message = texts.format(id, path.c_str());
     else
-        r.message = texts.text(id) + texts.format(kMsgFileSuffix, path.c_str());
+        r.message = texts.text(id) + texts.format(kTextFileSuffix, path.c_str());
     return r;
 }
 
@@ -83,8 +83,8 @@ std::uint64_t wholeSecondsLength(std::uint64_t audioBytes)
 std::string mp3FormatDescription(const base::TextLookup& texts, const Mp3Info& info)
 {
     std::string text = texts.text(versionText(info.version)) + "\t" + texts.text(layerText(info.layer)) + "\n";
-    text += texts.format(info.vbr ? kMsgMp3VbrLine : kMsgMp3CbrLine, info.averageKbps, static_cast<int>(info.frames));
-    text += texts.format(kMsgMp3RateLine, static_cast<int>(info.sampleRate), texts.text(modeText(info.channelMode)).c_str());
+    text += texts.format(info.vbr ? kTextMp3VbrLine : kTextMp3CbrLine, info.averageKbps, static_cast<int>(info.frames));
+    text += texts.format(kTextMp3RateLine, static_cast<int>(info.sampleRate), texts.text(modeText(info.channelMode)).c_str());
     return base::cutUtf8(text, kMaxDescriptionBytes);
 }
 
@@ -95,15 +95,15 @@ Mp3Inspection GetMp3Info(const std::filesystem::path& path, const base::TextLook
     Mp3StreamReader reader;
     switch (reader.open(path, tags.id3v2Size)) {
     case Mp3StreamReader::OpenStatus::CannotOpen:
-        return failure(texts, kMsgCantOpenForReading, path);
+        return failure(texts, kTextCantOpenFile, path);
     case Mp3StreamReader::OpenStatus::NoMemory:
-        return failure(texts, kMsgCantAllocMemory, path);
+        return failure(texts, kTextCantAllocMemory, path);
     case Mp3StreamReader::OpenStatus::Ok:
         break;
     }
     auto next = reader.nextFrame(options.watchdog);
     if (next.status != Mp3StreamReader::FrameStatus::Frame)
-        return failure(texts, kMsgDecodeReadError, path);
+        return failure(texts, kTextDecodeReadError, path);
 
     Mp3Inspection result;
     Mp3Info& info = result.info;
@@ -126,7 +126,7 @@ Mp3Inspection GetMp3Info(const std::filesystem::path& path, const base::TextLook
         next = reader.nextFrame(options.watchdog);
     }
     if (next.status != Mp3StreamReader::FrameStatus::EndOfStream)
-        return failure(texts, kMsgDecodeReadError, path);
+        return failure(texts, kTextDecodeReadError, path);
 
     info.averageKbps = static_cast<int>(kbpsSum / std::max(info.frames, 1L));
     info.audioBytes = mp3AudioBytes(info.frames, first.samplesPerFrame(), first.sampleRate);

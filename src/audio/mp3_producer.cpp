@@ -16,7 +16,7 @@ constexpr std::size_t kAccumulationValues = 100000;
 
 bool fail(BlockSink& sink, const ProducerReports& reports, int id, const std::filesystem::path& path)
 {
-    const std::string text = id == kMsgCantOpenForReading ? reports.texts.format(id, path.c_str())
+    const std::string text = id == kTextCantOpenFile ? reports.texts.format(id, path.c_str())
                                                           : reports.texts.text(id);
     postBurnError(reports.notifier, text);
     sink.stopEvent().set();
@@ -37,12 +37,12 @@ bool produceMp3Track(const std::filesystem::path& path, BlockSink& sink, const P
 
     BlockEmitter emitter(sink, options.gain, options.roomPoll.value_or(kMp3RoomPoll));
     if (!emitter.init(static_cast<std::uint32_t>(stream.info().sampleRate), stream.info().channels))
-        return fail(sink, reports, kMsgDecoderInitError, path);
+        return fail(sink, reports, kTextDecoderInitError, path);
     std::vector<std::int16_t> pcm;
     try {
         pcm.reserve(kAccumulationValues);
     } catch (const std::bad_alloc&) {
-        return fail(sink, reports, kMsgCantAllocMemory, path);
+        return fail(sink, reports, kTextCantAllocMemory, path);
     }
     const std::size_t second = emitter.sourceValuesPerSecond();
     for (;;) {
@@ -52,18 +52,18 @@ bool produceMp3Track(const std::filesystem::path& path, BlockSink& sink, const P
         if (step == Mp3DecodeStream::Step::End)
             break;
         if (step == Mp3DecodeStream::Step::ReadError)
-            return fail(sink, reports, kMsgDecodeReadError, path);
+            return fail(sink, reports, kTextDecodeReadError, path);
         // A block each time strictly more than one second has accumulated.
         while (pcm.size() > second) {
             if (!emitter.emitData(std::span<const std::int16_t>(pcm).first(second)))
-                return emitter.outOfMemory() ? fail(sink, reports, kMsgCantAllocMemory, path) : false;
+                return emitter.outOfMemory() ? fail(sink, reports, kTextCantAllocMemory, path) : false;
             pcm.erase(pcm.begin(), pcm.begin() + static_cast<std::ptrdiff_t>(second));
         }
     }
     const std::size_t channels = static_cast<std::size_t>(stream.info().channels);
     const auto rest = std::span<const std::int16_t>(pcm).first(pcm.size() / channels * channels);
     if (!emitter.emitTrackEnd(rest))
-        return emitter.outOfMemory() ? fail(sink, reports, kMsgCantAllocMemory, path) : false;
+        return emitter.outOfMemory() ? fail(sink, reports, kTextCantAllocMemory, path) : false;
     return true;
 }
 

@@ -35,13 +35,13 @@ std::optional<PeakDecision> scanWavePeak(const std::filesystem::path& path, Peak
     const WaveLayout layout = readWaveLayout(path);
     if (layout.status != WaveStatus::Ok) {
         const int id = burnTimeMessageId(layout.status);
-        return fail(job, id == kMsgWaveTooManyChannels
+        return fail(job, id == kTextWaveTooManyChannels
                              ? job.texts.format(id, path.c_str(), static_cast<int>(layout.channels()))
                              : job.texts.format(id, path.c_str()));
     }
     const ReadOnlyFile file(path);
     if (!file.isOpen())
-        return fail(job, job.texts.format(kMsgCantOpenForReading, path.c_str()));
+        return fail(job, job.texts.format(kTextCantOpenFile, path.c_str()));
 
     // Pieces run across chunk boundaries, as one stream of samples.
     std::vector<std::int16_t> piece(kWaveScanPieceBytes / 2);
@@ -64,7 +64,7 @@ std::optional<PeakDecision> scanWavePeak(const std::filesystem::path& path, Peak
                 return std::nullopt;
             const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kWaveScanPieceBytes - filled));
             if (!file.readFully(bytes + filled, want, offset))
-                return fail(job, job.texts.format(kMsgWaveHeaderError, path.c_str()));
+                return fail(job, job.texts.format(kTextWaveHeaderError, path.c_str()));
             filled += want;
             offset += want;
             left -= want;
@@ -86,7 +86,7 @@ std::optional<PeakDecision> scanMp3Peak(const std::filesystem::path& path, PeakS
     const auto status = stream.open(path, job.mp3Watchdog);
     if (status != Mp3DecodeStream::Status::Ok) {
         const int id = messageFor(status);
-        return fail(job, id == kMsgCantOpenForReading ? job.texts.format(id, path.c_str()) : job.texts.text(id));
+        return fail(job, id == kTextCantOpenFile ? job.texts.format(id, path.c_str()) : job.texts.text(id));
     }
     const std::size_t second = static_cast<std::size_t>(stream.info().sampleRate) * stream.info().channels;
     std::vector<std::int16_t> pcm;
@@ -100,7 +100,7 @@ std::optional<PeakDecision> scanMp3Peak(const std::filesystem::path& path, PeakS
         if (step == Mp3DecodeStream::Step::End)
             break;
         if (step == Mp3DecodeStream::Step::ReadError)
-            return fail(job, job.texts.text(kMsgDecodeReadError));
+            return fail(job, job.texts.text(kTextDecodeReadError));
         if (pcm.size() >= second) {
             peak.scan(std::span<const std::int16_t>(pcm).first(second));
             job.workDone += second * 2;

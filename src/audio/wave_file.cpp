@@ -112,7 +112,7 @@ WaveStatus walkChunks(std::ifstream& in, std::uint64_t fileSize, WaveLayout& lay
 
 std::string formatMessage(const base::TextLookup& texts, int id, const std::string& path, const WaveLayout& layout)
 {
-    if (id == kMsgWaveTooManyChannels)
+    if (id == kTextWaveTooManyChannels)
         return texts.format(id, path.c_str(), static_cast<int>(layout.format.channels));
     return texts.format(id, path.c_str());
 }
@@ -163,23 +163,23 @@ int inspectorMessageId(WaveStatus status)
     case WaveStatus::Ok:
         return 0;
     case WaveStatus::CannotOpen:
-        return kMsgCantOpenFile;
+        return kTextCantOpenFileLine;
     case WaveStatus::ShortHeader:
     case WaveStatus::ShortFormatBody:
     case WaveStatus::DataBeyondEnd:
-        return kMsgReadFileError;
+        return kTextReadFileError;
     case WaveStatus::NotRiffWave:
     case WaveStatus::FormatBodyTooSmall:
     case WaveStatus::NotSixteenBits:
     case WaveStatus::NoFormatChunk:
     case WaveStatus::NoChannels:
-        return kMsgWaveNotSupported;
+        return kTextWaveNotSupported;
     case WaveStatus::TooManyChannels:
-        return kMsgWaveTooManyChannels;
+        return kTextWaveTooManyChannels;
     case WaveStatus::TooLong:
-        return kMsgWaveTooLong;
+        return kTextWaveTooLong;
     }
-    return kMsgReadFileError;
+    return kTextReadFileError;
 }
 
 int burnTimeMessageId(WaveStatus status)
@@ -188,22 +188,22 @@ int burnTimeMessageId(WaveStatus status)
     case WaveStatus::Ok:
         return 0;
     case WaveStatus::CannotOpen:
-        return kMsgCantOpenForReading;
+        return kTextCantOpenFile;
     case WaveStatus::ShortHeader:
     case WaveStatus::ShortFormatBody:
     case WaveStatus::FormatBodyTooSmall:
     case WaveStatus::DataBeyondEnd:
-        return kMsgWaveHeaderError;
+        return kTextWaveHeaderError;
     case WaveStatus::TooManyChannels:
-        return kMsgWaveTooManyChannels;
+        return kTextWaveTooManyChannels;
     case WaveStatus::NotRiffWave:
     case WaveStatus::NotSixteenBits:
     case WaveStatus::NoFormatChunk:
     case WaveStatus::NoChannels:
     case WaveStatus::TooLong:
-        return kMsgWaveFormatError;
+        return kTextWaveFormatError;
     }
-    return kMsgWaveFormatError;
+    return kTextWaveFormatError;
 }
 
 WaveInspection inspectWaveFile(const std::filesystem::path& path, const base::TextLookup& texts)
@@ -230,7 +230,7 @@ WaveInspection inspectWaveFile(const std::filesystem::path& path, const base::Te
     info.stereo = layout.stereo();
     info.sampleRate = layout.format.sampleRate;
     info.bitsPerSample = layout.format.bitsPerSample;
-    info.formatDescription = texts.format(info.stereo ? kMsgWaveStereoFormat : kMsgWaveMonoFormat,
+    info.formatDescription = texts.format(info.stereo ? kTextWaveStereoFormat : kTextWaveMonoFormat,
                                           static_cast<int>(info.sampleRate));
     return result;
 }

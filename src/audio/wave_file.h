@@ -5,21 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "audio/audio_messages.h"
 #include "base/text_lookup.h"
 
 // Reading the structure of a RIFF/WAVE file: the format record and where the
 // samples are. A file is measured by walking its chunk headers; the samples
 // themselves are never read here.
 namespace audio {
-
-// Built-in texts used by the WAVE inspector.
-inline constexpr int kMsgCantOpenFile = 119;        // "Can't open file %s.\n"
-inline constexpr int kMsgReadFileError = 120;       // "Read file %s error.\n"
-inline constexpr int kMsgWaveNotSupported = 121;    // "Wave format of file %s is not supported. ..."
-inline constexpr int kMsgWaveStereoFormat = 128;    // "%dhz, 16 Bits,  Stereo"
-inline constexpr int kMsgWaveMonoFormat = 325;      // "%dhz, 16 Bits,  Single channel"
-inline constexpr int kMsgWaveTooManyChannels = 3000; // "... has %d channels ..." (path, channels)
-inline constexpr int kMsgWaveTooLong = 3001;        // "... too long ..." (path)
 
 // CD audio: 44,100 Hz, 16-bit, stereo.
 inline constexpr std::uint32_t kCdBytesPerSecond = 176400;

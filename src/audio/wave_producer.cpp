@@ -29,16 +29,16 @@ public:
         if (layout.status != WaveStatus::Ok)
             return failHeader(burnTimeMessageId(layout.status), layout.channels());
         if (rate > kMaxWaveSampleRate)
-            return failHeader(kMsgWaveFormatError, 0);
+            return failHeader(kTextWaveFormatError, 0);
         const ReadOnlyFile file(path_);
         if (!file.isOpen())
-            return failHeader(kMsgCantOpenForReading, 0);
+            return failHeader(kTextCantOpenFile, 0);
         if (!emitter_.init(rate, layout.channels()))
-            return failHeader(kMsgCantAllocMemory, 0);
+            return failHeader(kTextCantAllocMemory, 0);
         try {
             piece_.assign(emitter_.sourceValuesPerSecond(), 0);
         } catch (const std::bad_alloc&) {
-            return failHeader(kMsgCantAllocMemory, 0);
+            return failHeader(kTextCantAllocMemory, 0);
         }
         for (const WaveDataChunk& chunk : layout.dataChunks)
             if (!stream(file, chunk))
@@ -77,15 +77,15 @@ private:
     bool emitted(bool ok)
     {
         if (!ok && emitter_.outOfMemory())
-            return failHeader(kMsgCantAllocMemory, 0);
+            return failHeader(kTextCantAllocMemory, 0);
         return ok;
     }
 
     std::string text(int id, int channels) const
     {
-        if (id == kMsgWaveTooManyChannels)
+        if (id == kTextWaveTooManyChannels)
             return reports_.texts.format(id, path_.c_str(), channels);
-        if (id == kMsgCantAllocMemory)
+        if (id == kTextCantAllocMemory)
             return reports_.texts.text(id);
         return reports_.texts.format(id, path_.c_str());
     }
@@ -103,7 +103,7 @@ private:
 
     bool failData()
     {
-        postBurnError(reports_.notifier, text(kMsgWaveHeaderError, 0));
+        postBurnError(reports_.notifier, text(kTextWaveHeaderError, 0));
         sink_.stopEvent().set();
         return false;
     }

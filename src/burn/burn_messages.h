@@ -1,29 +1,21 @@
 #pragma once
 
+#include "audio/audio_messages.h"
+#include "driver/driver_messages.h"
+
 // The numbers of the burn: window messages between the burn workers and the
-// burn dialog, and the message-table texts the burn shows.
+// burn dialog, and the message-table texts the burn shows. The numbers the
+// audio producers and the drivers post come from their own headers.
 namespace burn {
 
 // Window messages posted to the burn dialog.
-inline constexpr int kMsgNormalizeProgress = 1224; // work done / work total
 inline constexpr int kMsgNormalizeDone = 1225;
 inline constexpr int kMsgAudioWriting = 1226;      // StartDAO succeeded
-inline constexpr int kMsgBurnFailed = 1227;        // text: the error message
-inline constexpr int kMsgLeadInProgress = 1228;    // value / total
 inline constexpr int kMsgTrackProgress = 1229;     // value / total
-inline constexpr int kMsgClosingProgress = 1230;   // value / total
 inline constexpr int kMsgBurnSucceeded = 1231;
 inline constexpr int kMsgTrackDataDone = 1232;
-inline constexpr int kMsgFlushingCache = 1237;
-inline constexpr int kMsgPleaseWait = 1238;
 
 // Texts of the message table.
-inline constexpr int kTextCantOpenFile = 104;
-inline constexpr int kTextCantAllocMemory = 105;
-inline constexpr int kTextSessionInfoError = 110;
-inline constexpr int kTextSetCueSheetError = 112;
-inline constexpr int kTextLeadOutError = 113;
-inline constexpr int kTextWriteDataError = 115;
 inline constexpr int kTextClose = 156;
 inline constexpr int kTextDiscInfoError = 157;
 inline constexpr int kTextInsertBlank = 158;

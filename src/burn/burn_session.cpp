@@ -379,7 +379,7 @@ void BurnSession::handle(const base::Message& message)
         if (services_.log)
             services_.log->post(message);
         return;
-    case kMsgNormalizeProgress:
+    case audio::kMsgNormalizeProgress:
         if (state_ == BurnState::Normalizing)
             showProgress(message.wParam, message.lParam);
         return;
@@ -387,7 +387,7 @@ void BurnSession::handle(const base::Message& message)
         if (state_ == BurnState::Normalizing)
             startWriting();
         return;
-    case kMsgBurnFailed:
+    case audio::kMsgBurnFailed:
         if (state_ != BurnState::Idle && state_ != BurnState::Succeeded)
             fail(message.text);
         return;
@@ -403,9 +403,9 @@ void BurnSession::handle(const base::Message& message)
         setProgress(0, percentText(0));
         changed();
         break;
-    case kMsgLeadInProgress:
+    case driver::kMsgLeadInProgress:
     case kMsgTrackProgress:
-    case kMsgClosingProgress:
+    case driver::kMsgLeadOutProgress:
         showProgress(message.wParam, message.lParam);
         break;
     case kMsgTrackDataDone:
@@ -414,11 +414,11 @@ void BurnSession::handle(const base::Message& message)
         mark(kStageClosing, StageMark::Active);
         changed();
         break;
-    case kMsgFlushingCache:
+    case driver::kMsgFlushingCache:
         setProgress(100, services_.texts.text(kTextFlushingCache));
         changed();
         break;
-    case kMsgPleaseWait:
+    case driver::kMsgPleaseWait:
         setProgress(0, services_.texts.text(kTextPleaseWait));
         changed();
         break;

@@ -19,7 +19,7 @@ bool produceSilentTrack(BurnJob& job)
     auto block = audio::PcmBlock::make(audio::BLOCK_TRACK_END);
     if (!block) {
         job.stopEvent.set();
-        audio::postBurnError(job.notifier(), job.texts.text(kTextCantAllocMemory));
+        audio::postBurnError(job.notifier(), job.texts.text(audio::kTextCantAllocMemory));
         return false;
     }
     job.queue.append(std::move(block));
@@ -55,7 +55,7 @@ int DecodeDispatchThread(BurnJob& job)
     auto end = audio::PcmBlock::make(audio::BLOCK_STREAM_END);
     if (!end) {
         job.stopEvent.set();
-        audio::postBurnError(job.notifier(), job.texts.text(kTextCantAllocMemory));
+        audio::postBurnError(job.notifier(), job.texts.text(audio::kTextCantAllocMemory));
         return -1;
     }
     job.queue.append(std::move(end));

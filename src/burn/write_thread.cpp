@@ -113,8 +113,8 @@ private:
             if (!job_.stopEvent.isSet()) {
                 job_.stopEvent.set();
                 base::Message m;
-                m.id = kMsgBurnFailed;
-                m.text = job_.texts.text(kTextWriteDataError);
+                m.id = audio::kMsgBurnFailed;
+                m.text = job_.texts.text(driver::kTextWriteDataError);
                 job_.notifier().post(std::move(m));
             }
             return false;
@@ -150,7 +150,7 @@ void driverStepFailed(BurnJob& job, std::string errorText, int fallbackTextId)
         return;
     job.stopEvent.set();
     base::Message m;
-    m.id = kMsgBurnFailed;
+    m.id = audio::kMsgBurnFailed;
     m.text = errorText.empty() ? job.texts.text(fallbackTextId) : std::move(errorText);
     job.notifier().post(std::move(m));
 }
@@ -208,9 +208,9 @@ void WriteThread(BurnJob& job)
 
     std::string errorText;
     if (!driver.GetSessionInfo(notify, errorText, job.stopEvent))
-        return driverStepFailed(job, errorText, kTextSessionInfoError);
+        return driverStepFailed(job, errorText, driver::kTextSessionInfoError);
     if (!driver.StartDAO(notify, errorText, job.stopEvent))
-        return driverStepFailed(job, errorText, kTextSetCueSheetError);
+        return driverStepFailed(job, errorText, driver::kTextSetCueSheetError);
     job.writeAddress = driver.startAddress;
     post(notify, kMsgAudioWriting);
 
@@ -235,9 +235,9 @@ void WriteThread(BurnJob& job)
     post(notify, kMsgTrackProgress, 1000, 1);
     post(notify, kMsgTrackDataDone);
     if (!driver.FinishDAO(notify, errorText, job.stopEvent))
-        return driverStepFailed(job, errorText, kTextLeadOutError);
+        return driverStepFailed(job, errorText, driver::kTextLeadOutError);
     log(job, job.settings.simulate ? kTextSimulationCompleted : kTextBurningCompleted);
-    post(notify, kMsgClosingProgress, 1000, 1);
+    post(notify, driver::kMsgLeadOutProgress, 1000, 1);
     post(notify, kMsgBurnSucceeded);
 }
 

@@ -81,7 +81,7 @@ public:
 private:
     void print(const base::Message& m)
     {
-        if (m.id != audio::kMsgBurnError || m.text == last_)
+        if (m.id != audio::kMsgBurnFailed || m.text == last_)
             return;
         last_ = m.text;
         std::fprintf(stderr, "sonatrix-cli decode: %s\n", m.text.c_str());

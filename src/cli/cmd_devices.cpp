@@ -16,6 +16,7 @@
 #include "device/import_drive.h"
 #include "device/recorder_setup.h"
 #include "device/transport_factory.h"
+#include "device/device_messages.h"
 
 namespace cli {
 
@@ -180,7 +181,7 @@ int runDevices(const Args& args)
     std::printf("Recorder %d: %s\n", context.settings.recorder, device::deviceListText(writer).c_str());
     std::printf("Drive table: %s\n", driveClassText(device::lookupDrive(writer.product)));
     std::printf("Driver: %s (%s)%s\n", std::string(device::driverName(choice.kind)).c_str(),
-                context.texts.text(306 + context.settings.driver).c_str(), choice.cdTextCapable ? ", CD-TEXT capable" : "");
+                context.texts.text(device::kTextDriverAutoDetect + context.settings.driver).c_str(), choice.cdTextCapable ? ", CD-TEXT capable" : "");
     std::printf("Device description: %s\n", context.paths.deviceFile().c_str());
     return 0;
 }

@@ -6,12 +6,12 @@
 #include "cli/commands.h"
 #include "layout/file_inspection.h"
 #include "layout/track_item.h"
+#include "layout/layout_messages.h"
 
 namespace cli {
 
 namespace {
 
-constexpr int kMsgUnsupportedFormat = 125;
 
 const char* fileTypeName(layout::FileType type)
 {
@@ -75,7 +75,7 @@ int runInfo(const Args& args)
             break;
         case layout::InspectionResult::Outcome::Skipped:
             // The add queue passes over a name that is only an extension.
-            printError(path, texts.format(kMsgUnsupportedFormat, path.c_str()));
+            printError(path, texts.format(layout::kTextUnsupportedFormat, path.c_str()));
             anyFailed = true;
             break;
         }

@@ -13,12 +13,12 @@
 #include "encode/cue_sheet.h"
 #include "layout/file_inspection.h"
 #include "layout/track_item.h"
+#include "layout/layout_messages.h"
 
 namespace cli {
 
 namespace {
 
-constexpr int kMsgUnsupportedFormat = 125;
 constexpr std::int32_t kRawPregap = 150;
 
 struct TocOptions {
@@ -75,7 +75,7 @@ bool inspectTracks(const std::vector<std::string>& files, const base::TextLookup
         if (result.outcome != layout::InspectionResult::Outcome::Added) {
             std::string error = result.outcome == layout::InspectionResult::Outcome::Failed
                                     ? result.error
-                                    : texts.format(kMsgUnsupportedFormat, path.c_str());
+                                    : texts.format(layout::kTextUnsupportedFormat, path.c_str());
             while (!error.empty() && (error.back() == '\n' || error.back() == '\r'))
                 error.pop_back();
             std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
@@ -165,7 +165,7 @@ int runToc(const Args& args)
     if (options.cdText) {
         cdText.emplace(toc);
         if (cdText->encode() != 0) {
-            std::fprintf(stderr, "%s\n", texts.text(encode::kCdTextTooLongMessage).c_str());
+            std::fprintf(stderr, "%s\n", texts.text(encode::kTextCdTextTooLong).c_str());
             return 1;
         }
     }

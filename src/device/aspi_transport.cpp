@@ -73,25 +73,25 @@ int AspiTransport::Init(int deviceIndex, int useWriterTable)
 {
     setUseWriterTable(useWriterTable);
     if (!loadManager()) {
-        showInformation(kMsgAspiNotSetUp);
+        showInformation(kTextAspiNotSetUp);
         return 0;
     }
     sendCommand_ = reinterpret_cast<aspi::SendASPI32CommandFunction>(library_.symbol(aspi::kSendCommandName));
     if (!sendCommand_) {
-        showInformation(kMsgAspiNoSendCommand);
+        showInformation(kTextAspiNoSendCommand);
         return 0;
     }
     getSupportInfo_ = reinterpret_cast<aspi::GetASPI32SupportInfoFunction>(library_.symbol(aspi::kGetSupportInfoName));
     if (!getSupportInfo_) {
-        showInformation(kMsgAspiNoSupportInfo);
+        showInformation(kTextAspiNoSupportInfo);
         return 0;
     }
     if (!scan()) {
-        showInformation(kMsgCdRomListError);
+        showInformation(kTextCdRomListError);
         return 0;
     }
     if (writers().empty()) {
-        showInformation(kMsgNoCdWriter);
+        showInformation(kTextNoCdWriter);
         return 0;
     }
     setCurrentIndex(indexInTable(deviceIndex));

@@ -6,13 +6,13 @@ namespace device {
 
 std::vector<std::string> readerTypeNames(const base::TextLookup& texts)
 {
-    return {texts.text(kMsgReaderGeneric), "Toshiba", "IBM", "NEC", "DEC", "Kodak", "Ricoh", "HP",
+    return {texts.text(kTextReaderGeneric), "Toshiba", "IBM", "NEC", "DEC", "Kodak", "Ricoh", "HP",
             "Philips", "Plextor", "SONY", "YAMAHA"};
 }
 
 std::vector<std::string> driverChoiceNames(const base::TextLookup& texts)
 {
-    return {texts.text(kMsgDriverAutoDetect), texts.text(kMsgDriverMmc), texts.text(kMsgDriverMmcRaw)};
+    return {texts.text(kTextDriverAutoDetect), texts.text(kTextDriverMmc), texts.text(kTextDriverRaw)};
 }
 
 } // namespace device

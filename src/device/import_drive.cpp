@@ -10,7 +10,7 @@ ImportDrive setUpImportDrive(const TransportMaker& makeTransport, int useAspiMan
     ImportDrive drive;
     drive.transport = makeTransport ? makeTransport(useAspiManager) : nullptr;
     if (!drive.transport) {
-        prompter.ask(texts.text(kMsgTransportCreation), "Sonatrix", base::Buttons::Ok, base::Icon::Information);
+        prompter.ask(texts.text(kTextTransportCreation), "Sonatrix", base::Buttons::Ok, base::Icon::Information);
         return drive;
     }
     drive.ready = drive.transport->Init(reader, 0) != 0;

@@ -35,13 +35,13 @@ int RecorderSetup::setUp(RecorderSettings& settings)
     recorderList_.clear();
     transport_ = services_.makeTransport ? services_.makeTransport(settings.useAspiManager) : nullptr;
     if (!transport_) {
-        showInformation(kMsgTransportCreation);
+        showInformation(kTextTransportCreation);
         return 0;
     }
     if (settings.recorder < 0)
         settings.recorder = 0;
     if (!transport_->Init(settings.recorder, 1)) {
-        statusText_ = services_.texts.text(kMsgNoCdWriterStatus);
+        statusText_ = services_.texts.text(kTextNoCdWriterStatus);
         return 0;
     }
     if (settings.recorder >= static_cast<int>(transport_->writers().size()))
@@ -63,7 +63,7 @@ bool RecorderSetup::makeDriver(RecorderSettings& settings)
         return false;
     DriverChoice choice = chooseDriver(settings.driver, writer->product);
     if (!services_.driverHost.makeDriver(choice, *transport_)) {
-        showInformation(kMsgDriverCreation);
+        showInformation(kTextDriverCreationError);
         return false;
     }
     choice_ = choice;
@@ -73,7 +73,7 @@ bool RecorderSetup::makeDriver(RecorderSettings& settings)
 void RecorderSetup::showStatusForCurrentWriter()
 {
     if (const DeviceEntry* writer = transport_->currentEntry())
-        statusText_ = services_.texts.format(kMsgDeviceStatus, writer->vendor.c_str(), writer->product.c_str());
+        statusText_ = services_.texts.format(kTextDeviceStatus, writer->vendor.c_str(), writer->product.c_str());
 }
 
 bool RecorderSetup::writeDescription(const RecorderSettings& settings)
@@ -83,7 +83,7 @@ bool RecorderSetup::writeDescription(const RecorderSettings& settings)
         description.writers = transport_->writers();
     description.recorder = settings.recorder;
     description.driver = settings.driver;
-    description.versionLine = services_.texts.text(kMsgVersionLine);
+    description.versionLine = services_.texts.text(kTextVersionLine);
     return writeDeviceDescription(services_.deviceDescriptionFile, description);
 }
 
@@ -92,7 +92,7 @@ ApplyOutcome RecorderSetup::applyOptions(RecorderSettings& settings, const Recor
     bool recorderChanged = settings.recorder != opened.recorder;
     bool driverChanged = settings.driver != opened.driver;
     if ((recorderChanged || driverChanged) && ejectPending) {
-        showInformation(kMsgDeviceBusy);
+        showInformation(kTextDeviceBusy);
         return ApplyOutcome::KeepPageOpen;
     }
     if (settings.useAspiManager != opened.useAspiManager) {

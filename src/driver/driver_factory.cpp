@@ -5,6 +5,7 @@
 #include "driver/driver_messages.h"
 #include "driver/mmc_driver.h"
 #include "driver/raw_driver.h"
+#include "device/device_messages.h"
 
 namespace driver {
 
@@ -29,7 +30,7 @@ DriverCreation createRecorderDriver(int driverSetting, std::string_view productI
     DriverCreation creation;
     creation.driver = makeDriver(device::chooseDriver(driverSetting, productIdentification), texts);
     if (!creation.driver) {
-        creation.errorText = texts.text(kTextDriverCreationError);
+        creation.errorText = texts.text(device::kTextDriverCreationError);
         return creation;
     }
     creation.driver->setTransport(transport);

@@ -53,7 +53,7 @@ bool MmcDriver::buildToc(std::string& errorText)
         return true;
     auto encoder = std::make_unique<encode::CdTextPackBuilder>(*toc_);
     if (encoder->encode() != 0) {
-        errorText = texts().text(encode::kCdTextTooLongMessage);
+        errorText = texts().text(encode::kTextCdTextTooLong);
         return false;
     }
     cdText_ = std::move(encoder);

@@ -10,7 +10,7 @@ namespace encode {
 
 // Message shown when a CD-TEXT needs more packs in a language block than
 // one-byte sequence numbers can count.
-inline constexpr int kCdTextTooLongMessage = 3200;
+inline constexpr int kTextCdTextTooLong = 3200;
 
 // One 18-byte CD-TEXT pack: type, track number, sequence number, block and
 // character position, 12 bytes of text or data, CRC (high byte first).
@@ -29,7 +29,7 @@ public:
     explicit CdTextPackBuilder(const disc::Toc& toc);
 
     // Builds the packs, their CRCs and the blocks. Returns 0, or kTooManyPacks
-    // (no packs, no blocks, message kCdTextTooLongMessage) when a language
+    // (no packs, no blocks, message kTextCdTextTooLong) when a language
     // block would need more than 256 packs. No block with a language code
     // gives no packs and no blocks.
     int encode();

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "base/text_util.h"
-#include "layout/add_messages.h"
+#include "layout/layout_messages.h"
 
 namespace layout {
 

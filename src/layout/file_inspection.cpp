@@ -4,11 +4,11 @@
 
 #include "layout/mp3_track.h"
 #include "layout/wave_track.h"
+#include "layout/layout_messages.h"
 
 namespace layout {
 
 namespace {
-constexpr int kMsgUnsupportedFormat = 125;
 
 std::string_view fileName(std::string_view path)
 {
@@ -61,7 +61,7 @@ InspectionResult inspectFile(const AddRequest& request, const base::TextLookup& 
         return inspectWaveTrack(request, texts);
     if (ext == "MP3")
         return inspectMp3Track(request, texts, mp3Watchdog);
-    return InspectionResult::failed(texts.format(kMsgUnsupportedFormat, request.path.c_str()));
+    return InspectionResult::failed(texts.format(kTextUnsupportedFormat, request.path.c_str()));
 }
 
 } // namespace layout

@@ -3,21 +3,18 @@
 #include <filesystem>
 #include <fstream>
 
-#include "layout/layout_texts.h"
+#include "layout/layout_messages.h"
 #include "layout/track_list_model.h"
+#include "audio/audio_messages.h"
 
 namespace layout {
 
 namespace {
-constexpr int kMsgCantOpenFile = 119;
-constexpr int kMsgMpegInfo = 129;
-constexpr int kMsgPcmInfo = 130;
-constexpr int kMsgByteSize = 182;
 } // namespace
 
 std::string byteSizeText(const base::TextLookup& texts, std::uint64_t bytes)
 {
-    std::string text = texts.formatString(kMsgByteSize);
+    std::string text = texts.formatString(kTextByteSize);
     const std::size_t at = text.find("%d");
     if (at == std::string::npos)
         return text;
@@ -32,11 +29,11 @@ GeneralPropertiesResult generalProperties(TrackListModel& model, std::size_t row
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (!file || ec) {
-        result.error = texts.format(kMsgCantOpenFile, path.c_str());
+        result.error = texts.format(audio::kTextCantOpenFileLine, path.c_str());
         return result;
     }
     if (!model.makeLengthExact(row)) {
-        result.error = texts.text(kMsgFileError);
+        result.error = texts.text(kTextFileError);
         return result;
     }
 
@@ -45,10 +42,10 @@ GeneralPropertiesResult generalProperties(TrackListModel& model, std::size_t row
     GeneralProperties page;
     page.name = item.path;
     page.location = item.path;
-    page.type = texts.text(mp3 ? kMsgTypeMp3 : kMsgTypeWave);
+    page.type = texts.text(mp3 ? kTextTypeMp3 : kTextTypeWave);
     page.size = byteSizeText(texts, size);
     page.length = lengthClock(item.byteLength);
-    page.formatCaption = texts.text(mp3 ? kMsgMpegInfo : kMsgPcmInfo);
+    page.formatCaption = texts.text(mp3 ? kTextMpegInfo : kTextPcmInfo);
     page.formatDescription = item.formatDescription;
     result.page = std::move(page);
     return result;

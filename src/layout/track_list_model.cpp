@@ -1,4 +1,5 @@
 #include "layout/track_list_model.h"
+#include "layout/layout_messages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,9 +8,6 @@
 namespace layout {
 
 namespace {
-constexpr int kMsgTotals = 175;
-constexpr int kMsgNewLayout = 181;
-constexpr int kMsgTocLineWithoutArtist = 184;
 constexpr char kWindowTitleFormat[] = "Sonatrix - [%s]";
 
 std::string numberText(std::size_t number)
@@ -283,7 +281,7 @@ void TrackListModel::newLayout()
 std::string TrackListModel::statusText() const
 {
     const MinutesSeconds ms = minutesSeconds(totals_.bytes);
-    return texts_.format(kMsgTotals, static_cast<int>(totals_.count), static_cast<int>(ms.minutes),
+    return texts_.format(kTextTotals, static_cast<int>(totals_.count), static_cast<int>(ms.minutes),
                          static_cast<int>(ms.seconds));
 }
 
@@ -295,7 +293,7 @@ std::string tocLine(const base::TextLookup& texts, std::size_t number, const Tra
     const int minutes = static_cast<int>(ms.minutes);
     const int seconds = static_cast<int>(ms.seconds);
     if (item.artist.empty())
-        return texts.format(kMsgTocLineWithoutArtist, n, title.c_str(), minutes, seconds) + "\n";
+        return texts.format(kTextTocLineWithoutArtist, n, title.c_str(), minutes, seconds) + "\n";
     char head[32];
     std::snprintf(head, sizeof head, "%d\t", n);
     char tail[48];
@@ -327,7 +325,7 @@ CommandStates TrackListModel::commandStates() const
 
 std::string TrackListModel::windowTitle() const
 {
-    const std::string name = layoutPath_.empty() ? texts_.text(kMsgNewLayout) : fileTitleFromPath(layoutPath_);
+    const std::string name = layoutPath_.empty() ? texts_.text(kTextNewLayout) : fileTitleFromPath(layoutPath_);
     const std::string_view format = kWindowTitleFormat;
     const std::size_t at = format.find("%s");
     std::string title(format.substr(0, at));

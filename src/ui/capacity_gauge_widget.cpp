@@ -3,11 +3,11 @@
 #include <QPainter>
 
 #include "layout/capacity_gauge.h"
+#include "ui/ui_messages.h"
 
 namespace ui {
 
 namespace {
-constexpr int kMsgMinutesLabel = 185; // "%d min"
 const QColor kGreen(0x45, 0xB5, 0x2D);
 const QColor kRed(0xD8, 0x24, 0x24);
 constexpr int kBarHeight = 14;
@@ -64,7 +64,7 @@ void CapacityGaugeWidget::paintEvent(QPaintEvent*)
         const int x = bar.left() + layout::gaugePixel(static_cast<double>(i) / ticks, bar.width() - 1);
         p.drawLine(x, bar.bottom() + 1, x, bar.bottom() + kMargin);
         const int minutes = i * layout::kGaugeTickMinutes;
-        const QString label = i == 0 ? QString::fromStdString(texts_.format(kMsgMinutesLabel, 0))
+        const QString label = i == 0 ? QString::fromStdString(texts_.format(kTextMinutesLabel, 0))
                                      : QString::number(minutes);
         const int w = fm.horizontalAdvance(label);
         // "0 min" starts under its tick; the numbers are centred on theirs.

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "base/text_util.h"
-#include "layout/layout_texts.h"
+#include "layout/layout_messages.h"
 
 namespace ui {
 
@@ -27,7 +27,7 @@ LogWindow::LogWindow(const base::TextLookup& texts, QWidget* parent) : QDialog(p
 {
     std::string title = texts.lookup("LOG_DIALOG", "Title");
     if (title.empty())
-        title = texts.text(layout::kMsgLogTitle);
+        title = texts.text(layout::kTextLogTitle);
     setWindowTitle(QString::fromStdString(title));
     view_->setReadOnly(true);
     view_->setLineWrapMode(QTextEdit::NoWrap);

@@ -19,10 +19,10 @@
 
 #include "burn/burn_now.h"
 #include "driver/tray_commands.h"
-#include "layout/add_messages.h"
+#include "layout/layout_messages.h"
 #include "layout/file_inspection.h"
 #include "layout/general_properties.h"
-#include "layout/layout_texts.h"
+#include "layout/layout_messages.h"
 #include "ui/burn_dialog.h"
 #include "ui/capacity_gauge_widget.h"
 #include "ui/erase_dialog.h"
@@ -32,15 +32,12 @@
 #include "ui/qt_notifier.h"
 #include "ui/track_list_view.h"
 #include "ui/track_table_model.h"
+#include "ui/ui_messages.h"
+#include "device/device_messages.h"
 
 namespace ui {
 
 namespace {
-constexpr int kMsgAudioFilter = 315;
-constexpr int kMsgMp3Filter = 316;
-constexpr int kMsgWaveFilter = 317;
-constexpr int kMsgCopiedToc = 135;
-constexpr int kMsgNoWriter = 177;
 constexpr int kNumberColumnWidth = 56;
 
 // Settings colours are 0x00BBGGRR.
@@ -112,7 +109,7 @@ void MainWindow::setUpRecorder()
     recorder_->setLogWindow(notifier_.get());
     recorder_->setUp(settings_);
     const std::string& status = recorder_->statusText();
-    setDeviceText(qs(status.empty() ? texts_.text(kMsgNoWriter) : status));
+    setDeviceText(qs(status.empty() ? texts_.text(device::kTextNoCdWriterStatus) : status));
 }
 
 void MainWindow::buildCentralWidgets()
@@ -297,8 +294,8 @@ void MainWindow::addFiles(const QStringList& paths)
 
 void MainWindow::chooseAndAddFiles()
 {
-    const QString filter = dialogFilter(texts_.text(kMsgAudioFilter), "*.wav *.mp3") + ";;"
-        + dialogFilter(texts_.text(kMsgMp3Filter), "*.mp3") + ";;" + dialogFilter(texts_.text(kMsgWaveFilter), "*.wav");
+    const QString filter = dialogFilter(texts_.text(kTextAudioFilter), "*.wav *.mp3") + ";;"
+        + dialogFilter(texts_.text(kTextMp3Filter), "*.mp3") + ";;" + dialogFilter(texts_.text(kTextWaveFilter), "*.wav");
     const QStringList files = QFileDialog::getOpenFileNames(this, {}, qs(settings_.sourcePath), filter);
     if (files.isEmpty())
         return;
@@ -357,7 +354,7 @@ void MainWindow::showProperties()
 void MainWindow::copyTocToClipboard()
 {
     QGuiApplication::clipboard()->setText(qs(tracks_.copyTocText()));
-    prompter_.ask(texts_.text(kMsgCopiedToc), {}, base::Buttons::Ok, base::Icon::Information);
+    prompter_.ask(texts_.text(kTextCopiedToc), {}, base::Buttons::Ok, base::Icon::Information);
 }
 
 void MainWindow::showLog()
@@ -415,7 +412,7 @@ void MainWindow::closeTray()
 
 void MainWindow::showFileError()
 {
-    prompter_.ask(texts_.text(layout::kMsgFileError), {}, base::Buttons::Ok, base::Icon::Error);
+    prompter_.ask(texts_.text(layout::kTextFileError), {}, base::Buttons::Ok, base::Icon::Error);
 }
 
 void MainWindow::handleMessage(base::Message message)

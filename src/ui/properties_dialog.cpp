@@ -6,7 +6,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "layout/layout_texts.h"
+#include "layout/layout_messages.h"
 
 namespace ui {
 
@@ -32,18 +32,18 @@ PropertiesDialog::PropertiesDialog(const layout::GeneralProperties& page, const 
                                    QWidget* parent)
     : QDialog(parent)
 {
-    setWindowTitle(QString::fromStdString(texts.text(layout::kMsgPropertiesTitle)));
+    setWindowTitle(QString::fromStdString(texts.text(layout::kTextPropertiesTitle)));
     auto* tabs = new QTabWidget(this);
     auto* general = new QWidget(tabs);
     auto* form = new QFormLayout(general);
     auto label = [&](int id) { return QString::fromStdString(texts.text(id)); };
-    form->addRow(label(layout::kMsgNameLabel), valueLabel(page.name, general));
-    form->addRow(label(layout::kMsgLocationLabel), valueLabel(page.location, general));
-    form->addRow(label(layout::kMsgTypeLabel), valueLabel(page.type, general));
-    form->addRow(label(layout::kMsgSizeLabel), valueLabel(page.size, general));
-    form->addRow(label(layout::kMsgLengthLabel), valueLabel(page.length, general));
+    form->addRow(label(layout::kTextNameLabel), valueLabel(page.name, general));
+    form->addRow(label(layout::kTextLocationLabel), valueLabel(page.location, general));
+    form->addRow(label(layout::kTextTypeLabel), valueLabel(page.type, general));
+    form->addRow(label(layout::kTextSizeLabel), valueLabel(page.size, general));
+    form->addRow(label(layout::kTextLengthLabel), valueLabel(page.length, general));
     form->addRow(QString::fromStdString(page.formatCaption), valueLabel(page.formatDescription, general));
-    tabs->addTab(general, caption(texts, "PROPERTY_GENERAL", layout::kMsgGeneralPage));
+    tabs->addTab(general, caption(texts, "PROPERTY_GENERAL", layout::kTextGeneralPage));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -105,18 +105,18 @@ TEST_F(PeakScan, WaveFailuresAndStop)
     auto j = job();
     EXPECT_FALSE(audio::scanWavePeak(dir / "8.wav", j));
     EXPECT_TRUE(stop.isSet());
-    auto errors = notifier.messagesWithId(audio::kMsgBurnError);
+    auto errors = notifier.messagesWithId(audio::kMsgBurnFailed);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].text.substr(0, 26), "Not supported wave format ");
 
     // Stopped: no message.
     testsupport::writeWaveFile(dir / "ok.wav", {44100, 2, 16, 1000});
     EXPECT_FALSE(audio::scanWavePeak(dir / "ok.wav", j));
-    EXPECT_EQ(notifier.messagesWithId(audio::kMsgBurnError).size(), 1u);
+    EXPECT_EQ(notifier.messagesWithId(audio::kMsgBurnFailed).size(), 1u);
 
     stop.reset();
     EXPECT_FALSE(audio::scanWavePeak(dir / "missing.wav", j));
-    errors = notifier.messagesWithId(audio::kMsgBurnError);
+    errors = notifier.messagesWithId(audio::kMsgBurnFailed);
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[1].text, "Can't open file " + (dir / "missing.wav").string() + ".");
 }

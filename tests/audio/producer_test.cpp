@@ -200,7 +200,7 @@ TEST(WaveProducer, FailuresAreReportedToTheLogAndTheBurnDialog)
         EXPECT_EQ(r.messages[0].id, base::kMsgLogLine);
         EXPECT_EQ(r.messages[0].wParam, 1);
         EXPECT_EQ(r.messages[0].text, c.text);
-        EXPECT_EQ(r.messages[1].id, audio::kMsgBurnError);
+        EXPECT_EQ(r.messages[1].id, audio::kMsgBurnFailed);
         EXPECT_EQ(r.messages[1].text, c.text);
     }
 }
@@ -216,7 +216,7 @@ TEST(Mp3Producer, FailuresGoToTheBurnDialog)
         CollectingSink sink;
         EXPECT_FALSE(audio::produceMp3Track(dir / file, sink, {notifier, texts}, {}));
         EXPECT_TRUE(sink.stop.isSet());
-        const auto m = notifier.messagesWithId(audio::kMsgBurnError);
+        const auto m = notifier.messagesWithId(audio::kMsgBurnFailed);
         ASSERT_EQ(m.size(), 1u);
         EXPECT_EQ(m[0].text, std::string(file) == "noise.mp3" ? "File read error while decoding."
                                                               : "Can't open file " + (dir / file).string() + ".");

@@ -143,7 +143,7 @@ TEST(WriteThread, StoresTheLayoutAndReportsEveryStage)
         if (m.id != burn::kMsgTrackProgress)
             ids.push_back(m.id);
     const std::vector<int> expectedIds{base::kMsgLogLine, burn::kMsgAudioWriting, burn::kMsgTrackDataDone,
-                                       base::kMsgLogLine, burn::kMsgClosingProgress, burn::kMsgBurnSucceeded};
+                                       base::kMsgLogLine, driver::kMsgLeadOutProgress, burn::kMsgBurnSucceeded};
     EXPECT_EQ(ids, expectedIds);
     const auto logs = f.notifier.messagesWithId(base::kMsgLogLine);
     EXPECT_EQ(logs.front().text, texts.text(burn::kTextSimulationStarted));
@@ -167,7 +167,7 @@ TEST(WriteThread, FailuresAreReportedOnceAndStopTheBurn)
         WriteFixture f({75});
         f.driver.sessionInfoError = "Error while get session info.";
         f.run();
-        const auto errors = f.notifier.messagesWithId(burn::kMsgBurnFailed);
+        const auto errors = f.notifier.messagesWithId(audio::kMsgBurnFailed);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors[0].text, "Error while get session info.");
         EXPECT_TRUE(f.job.stopEvent.isSet());
@@ -181,9 +181,9 @@ TEST(WriteThread, FailuresAreReportedOnceAndStopTheBurn)
         for (int i = 0; i < 4; ++i)
             f.job.queue.append(numberedBlock(audio::BLOCK_DATA, i));
         f.run();
-        const auto errors = f.notifier.messagesWithId(burn::kMsgBurnFailed);
+        const auto errors = f.notifier.messagesWithId(audio::kMsgBurnFailed);
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors[0].text, texts.text(burn::kTextWriteDataError));
+        EXPECT_EQ(errors[0].text, texts.text(driver::kTextWriteDataError));
         EXPECT_TRUE(f.job.stopEvent.isSet());
         EXPECT_EQ(f.driver.record().finishCalls, 0);
     }
@@ -194,7 +194,7 @@ TEST(WriteThread, FailuresAreReportedOnceAndStopTheBurn)
         std::this_thread::sleep_for(std::chrono::milliseconds(120));
         f.job.stopEvent.set();
         writer.join();
-        EXPECT_TRUE(f.notifier.messagesWithId(burn::kMsgBurnFailed).empty());
+        EXPECT_TRUE(f.notifier.messagesWithId(audio::kMsgBurnFailed).empty());
         EXPECT_EQ(f.driver.record().finishCalls, 0);
         EXPECT_TRUE(f.driver.record().audio.empty());
     }
@@ -208,7 +208,7 @@ TEST(WriteThread, FailuresAreReportedOnceAndStopTheBurn)
         for (int i = 0; i < 4; ++i)
             f.job.queue.append(numberedBlock(audio::BLOCK_DATA, i));
         f.run();
-        EXPECT_TRUE(f.notifier.messagesWithId(burn::kMsgBurnFailed).empty());
+        EXPECT_TRUE(f.notifier.messagesWithId(audio::kMsgBurnFailed).empty());
         EXPECT_EQ(f.driver.record().finishCalls, 0);
     }
 }
@@ -285,9 +285,9 @@ TEST(DecodeDispatchThread, ProducesEveryTrackThenTheStreamEnd)
     EXPECT_EQ(burn::DecodeDispatchThread(broken), -1);
     EXPECT_TRUE(broken.stopEvent.isSet());
     EXPECT_EQ(broken.queue.count(), 0u);
-    const auto errors = notifier.messagesWithId(burn::kMsgBurnFailed);
+    const auto errors = notifier.messagesWithId(audio::kMsgBurnFailed);
     ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors.back().text, texts.format(burn::kTextCantOpenFile, missing.path.c_str()));
+    EXPECT_EQ(errors.back().text, texts.format(audio::kTextCantOpenFile, missing.path.c_str()));
 }
 
 // A stereo WAVE file of one second whose loudest sample is peak.
@@ -342,7 +342,7 @@ TEST(NormalizeThread, ScansUnknownPeaksDecidesAndPostsTheEnd)
     again.addTrack(t);
     EXPECT_EQ(burn::NormalizeThread(again), -1);
     EXPECT_TRUE(failed.messagesWithId(burn::kMsgNormalizeDone).empty());
-    EXPECT_EQ(failed.messagesWithId(burn::kMsgBurnFailed).size(), 1u);
+    EXPECT_EQ(failed.messagesWithId(audio::kMsgBurnFailed).size(), 1u);
     EXPECT_TRUE(again.stopEvent.isSet());
 }
 

@@ -336,13 +336,13 @@ TEST_F(SessionTest, FailuresEndOnTheErrorPage)
     layout::TrackItem* item = &addWave("a.wav", kTwoSeconds);
     const std::string path = item->path;
     const Case cases[] = {
-        {"write error", [&] { driver.failWrite = 1; }, [&] { return texts.text(burn::kTextWriteDataError); }, false, 1},
+        {"write error", [&] { driver.failWrite = 1; }, [&] { return texts.text(driver::kTextWriteDataError); }, false, 1},
         {"preparation refused", [&] { driver.sessionInfoError = "Create cue sheet error."; },
          [] { return std::string("Create cue sheet error."); }, false, 1},
         {"source deleted, found while writing", [&] { std::filesystem::remove(path); },
-         [&] { return texts.format(burn::kTextCantOpenFile, path.c_str()); }, false, 1},
+         [&] { return texts.format(audio::kTextCantOpenFile, path.c_str()); }, false, 1},
         {"source deleted, found by the scan", [&] { std::filesystem::remove(path); },
-         [&] { return texts.format(burn::kTextCantOpenFile, path.c_str()); }, true, 0},
+         [&] { return texts.format(audio::kTextCantOpenFile, path.c_str()); }, true, 0},
         {"source replaced by an 8-bit file, found while writing",
          [&] { testsupport::writeWaveFile(path, {44100, 2, 8, 44100}); },
          [&] { return texts.format(155, path.c_str()); }, false, 1},

@@ -311,7 +311,7 @@ TEST_F(BurnE2E, FailuresWhileWritingEndOnTheErrorPageAndEject)
     testsupport::writeFile(blocked, "x");
     const Case cases[] = {
         {"write error", device::DriverKind::Mmc, [](auto& c) { c.faults.writeErrorLba = 100; }, false,
-         burn::kTextWriteDataError},
+         driver::kTextWriteDataError},
         {"cue sheet refused", device::DriverKind::Mmc, [&](auto& c) { c.imageFolder = blocked; }, false, 112},
         {"source deleted after it was added", device::DriverKind::Raw, [](auto&) {}, true, 0},
     };
@@ -332,7 +332,7 @@ TEST_F(BurnE2E, FailuresWhileWritingEndOnTheErrorPageAndEject)
         EXPECT_EQ(session->state(), BurnState::Failed);
         EXPECT_EQ(session->view().page, burn::BurnPage::Error);
         const std::string expected =
-            c.message ? texts.text(c.message) : texts.format(burn::kTextCantOpenFile, path.c_str());
+            c.message ? texts.text(c.message) : texts.format(audio::kTextCantOpenFile, path.c_str());
         EXPECT_EQ(session->view().errorText, expected);
         ASSERT_TRUE(ejector.waitFinished(std::chrono::seconds(20)));
         EXPECT_TRUE(recorder->drive().status().trayOpen);

@@ -6,7 +6,7 @@
 #include "audio/mp3_info.h"
 #include "base/recording_notifier.h"
 #include "base/text_lookup.h"
-#include "layout/add_messages.h"
+#include "layout/layout_messages.h"
 #include "layout/add_thread.h"
 #include "layout/file_inspection.h"
 #include "support/temp_dir.h"
