@@ -32,7 +32,7 @@
 #include "burn/burn_now.h"
 #include "burn/burn_session.h"
 #include "burn/ejector.h"
-#include "burn/message_queue.h"
+#include "base/message_queue.h"
 #include "device/driver_choice.h"
 #include "device/pass_through_transport.h"
 #include "support/scsi_target_port.h"
@@ -171,7 +171,7 @@ BurnResult burnLayout(const Sources& sources, const fs::path& images, bool simul
     BurnResult result;
     if (!prepared)
         return result;
-    burn::MessageQueue messages;
+    base::MessageQueue messages;
     burn::Ejector ejector;
     burn::BurnSession session(std::move(*prepared), {texts, prompter, messages, nullptr, ejector});
     const auto start = Clock::now();

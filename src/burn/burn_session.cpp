@@ -64,7 +64,7 @@ std::string summaryText(const base::TextLookup& texts, std::size_t tracks, std::
 }
 
 BurnSession::BurnSession(PreparedBurn burn, Services services)
-    : job_(std::move(burn.job)), items_(std::move(burn.items)), cdTextCapable_(burn.cdTextCapable),
+    : ViewController(services.workerMessages, burn.job->stopEvent), job_(std::move(burn.job)), items_(std::move(burn.items)), cdTextCapable_(burn.cdTextCapable),
       services_(services)
 {
     initialiseView();
@@ -72,6 +72,7 @@ BurnSession::BurnSession(PreparedBurn burn, Services services)
 
 BurnSession::~BurnSession()
 {
+    // The threads use the job: stop them and wait before it goes.
     job_->stopEvent.set();
     waitForWorkers();
 }
@@ -103,19 +104,7 @@ void BurnSession::initialiseView()
 void BurnSession::setObserver(BurnSessionObserver* observer)
 {
     observer_ = observer;
-    changed();
-}
-
-void BurnSession::changed()
-{
-    if (observer_)
-        observer_->viewChanged(view_);
-}
-
-void BurnSession::closeWith(DialogResult result)
-{
-    if (observer_)
-        observer_->closeDialog(result);
+    ViewController::setObserver(observer);
 }
 
 base::Answer BurnSession::ask(int textId, base::Buttons buttons, base::Icon icon)
@@ -178,7 +167,7 @@ void BurnSession::pressAction()
         break;
     case BurnState::Failed:
     case BurnState::Succeeded:
-        closeWith(DialogResult::Cancel);
+        close(false);
         return;
     default:
         return;
@@ -254,14 +243,12 @@ void BurnSession::start()
         return;
     }
     BurnJob* job = job_.get();
-    normalizeThread_ = std::thread([job] { NormalizeThread(*job); });
+    workers_.start([job] { NormalizeThread(*job); });
     changed();
 }
 
 void BurnSession::startWriting()
 {
-    if (normalizeThread_.joinable())
-        normalizeThread_.join();
     mark(kStageNormalize, StageMark::Done);
     mark(kStageTableOfContents, StageMark::Active);
     setProgress(0, percentText(0));
@@ -278,8 +265,8 @@ void BurnSession::startWriting()
     }
     BurnJob* job = job_.get();
     job->writerFinished = std::make_shared<base::ManualResetEvent>(false);
-    decodeThread_ = std::thread([job] { DecodeDispatchThread(*job); });
-    writeThread_ = std::thread([job] { WriteThread(*job); });
+    workers_.start([job] { DecodeDispatchThread(*job); });
+    workers_.start([job] { WriteThread(*job); });
     state_ = BurnState::Writing;
     changed();
 }
@@ -333,10 +320,10 @@ void BurnSession::pressCancel()
     case BurnState::Idle:
     case BurnState::Failed:
     case BurnState::Cancelled:
-        closeWith(DialogResult::Cancel);
+        close(false);
         return;
     case BurnState::Succeeded:
-        closeWith(DialogResult::Ok);
+        close(true);
         return;
     case BurnState::Normalizing:
     case BurnState::Writing:
@@ -373,6 +360,12 @@ void BurnSession::showProgress(std::int64_t value, std::int64_t total)
 
 void BurnSession::handle(const base::Message& message)
 {
+    if (handleWorkerEnded(message)) {
+        // A producer may have queued one more block after the queue was freed.
+        if (!workersRunning() && ended())
+            job_->queue.FreeBlockQueue();
+        return;
+    }
     const bool writing = state_ == BurnState::Writing;
     switch (message.id) {
     case base::kMsgLogLine:
@@ -437,16 +430,8 @@ bool BurnSession::ended() const
 
 void BurnSession::waitForWorkers()
 {
-    for (std::thread* t : {&normalizeThread_, &decodeThread_, &writeThread_})
-        if (t->joinable())
-            t->join();
-    // A producer may have queued one more block after the queue was freed.
+    ViewController::waitForWorkers();
     job_->queue.FreeBlockQueue();
-}
-
-bool BurnSession::workersRunning() const
-{
-    return normalizeThread_.joinable() || decodeThread_.joinable() || writeThread_.joinable();
 }
 
 } // namespace burn

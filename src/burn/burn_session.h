@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/notifier.h"
 #include "base/prompter.h"
+#include "base/view_controller.h"
 #include "base/text_lookup.h"
 #include "burn/burn_job.h"
 #include "burn/burn_now.h"
@@ -21,7 +21,6 @@ enum class BurnState { Idle = 0, Normalizing = 1, Writing = 2, Failed = 3, Succe
 
 enum class BurnPage { Settings, Progress, Error, Success, Cancelled };
 enum class StageMark { Waiting, Active, Done };
-enum class DialogResult { Ok, Cancel };
 
 inline constexpr int kStageCount = 4;
 
@@ -52,13 +51,8 @@ struct BurnDialogView {
     bool actionEnabled = true;
 };
 
-class BurnSessionObserver {
+class BurnSessionObserver : public base::ViewObserver<BurnDialogView> {
 public:
-    virtual ~BurnSessionObserver() = default;
-    // The view changed; render it.
-    virtual void viewChanged(const BurnDialogView& view) = 0;
-    // The dialog is to close with this result.
-    virtual void closeDialog(DialogResult result) = 0;
     // Bring the log window into view (after a failure).
     virtual void showLog() {}
 };
@@ -69,7 +63,7 @@ public:
 // eject after a failed or cancelled write. It lives on the dialog's thread:
 // workers post their messages to services.workerMessages, and whoever owns
 // that notifier hands them to handle() on this thread.
-class BurnSession {
+class BurnSession final : public base::ViewController<BurnDialogView> {
 public:
     struct Services {
         const base::TextLookup& texts;
@@ -81,12 +75,9 @@ public:
 
     BurnSession(PreparedBurn burn, Services services);
     // Stops the burn threads if they still run and waits for them.
-    ~BurnSession();
-    BurnSession(const BurnSession&) = delete;
-    BurnSession& operator=(const BurnSession&) = delete;
+    ~BurnSession() override;
 
     void setObserver(BurnSessionObserver* observer);
-    const BurnDialogView& view() const { return view_; }
     BurnState state() const { return state_; }
     const BurnJob& job() const { return *job_; }
     // The settings as the settings page applied them (for the caller to keep).
@@ -106,9 +97,9 @@ public:
 
     // True once the burn has ended (failed, succeeded or cancelled).
     bool ended() const;
-    // Waits for the burn threads (after an end they finish on their own).
+    // Waits for the burn threads, then frees a block a producer may have
+    // queued after the queue was freed.
     void waitForWorkers();
-    bool workersRunning() const;
 
 private:
     void initialiseView();
@@ -122,8 +113,6 @@ private:
     void showProgress(std::int64_t value, std::int64_t total);
     void setProgress(int percent, std::string text);
     void mark(int stage, StageMark mark);
-    void closeWith(DialogResult result);
-    void changed();
     base::Answer ask(int textId, base::Buttons buttons, base::Icon icon);
     void startEject();
 
@@ -133,11 +122,7 @@ private:
     Services services_;
     BurnSessionObserver* observer_ = nullptr;
     BurnState state_ = BurnState::Idle;
-    BurnDialogView view_;
     std::chrono::steady_clock::time_point startTime_;
-    std::thread normalizeThread_;
-    std::thread decodeThread_;
-    std::thread writeThread_;
 };
 
 // Progress in tenths of a percent: value / total (a total of 0 counts as

@@ -76,7 +76,7 @@ public:
     explicit ProgressPrinter(TerminalLine& line) : line_(line) {}
 
     void viewChanged(const burn::BurnDialogView& view) override;
-    void closeDialog(burn::DialogResult) override {}
+    void closeView(bool) override {}
 
     void finishLine() { line_.end(); }
 

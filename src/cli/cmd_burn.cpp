@@ -17,7 +17,7 @@
 #include "burn/burn_now.h"
 #include "burn/burn_session.h"
 #include "burn/ejector.h"
-#include "burn/message_queue.h"
+#include "base/message_queue.h"
 #include "cli/burn_terminal.h"
 #include "cli/commands.h"
 #include "cli/recorder_settings.h"
@@ -215,7 +215,7 @@ int applyOptions(const BurnOptions& options, burn::BurnSession& session, const s
 }
 
 // Runs a started burn to its end; the first Ctrl-C presses Cancel.
-void runToEnd(burn::BurnSession& session, burn::MessageQueue& messages, ProgressPrinter& printer)
+void runToEnd(burn::BurnSession& session, base::MessageQueue& messages, ProgressPrinter& printer)
 {
     const auto handle = [&](const base::Message& m) { session.handle(m); };
     bool cancelled = false;
@@ -296,7 +296,7 @@ int runBurn(const Args& args)
     const bool cdTextOffered = prepared->cdTextCapable || context.settings.forceCdText;
 
     burn::Ejector& ejector = recorder.ejector();
-    burn::MessageQueue messages;
+    base::MessageQueue messages;
     InterruptGuard interruptGuard;
     int status = 1;
     {

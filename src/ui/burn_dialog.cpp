@@ -197,12 +197,16 @@ void BurnDialog::viewChanged(const burn::BurnDialogView& view)
     action_->setText(qs(view.actionText));
     action_->setEnabled(view.actionEnabled);
     cancel_->setText(qs(view.cancelText));
+    // Closing waits for the burn threads to leave the recorder.
+    cancel_->setEnabled(!session_->closing());
+    if (session_->closing())
+        setCursor(Qt::BusyCursor);
     rendering_ = false;
 }
 
-void BurnDialog::closeDialog(burn::DialogResult result)
+void BurnDialog::closeView(bool accepted)
 {
-    done(result == burn::DialogResult::Ok ? QDialog::Accepted : QDialog::Rejected);
+    done(accepted ? QDialog::Accepted : QDialog::Rejected);
 }
 
 void BurnDialog::showLog()

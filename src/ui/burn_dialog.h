@@ -41,7 +41,7 @@ public:
     burn::BurnSession& session() { return *session_; }
 
     void viewChanged(const burn::BurnDialogView& view) override;
-    void closeDialog(burn::DialogResult result) override;
+    void closeView(bool accepted) override;
     void showLog() override;
 
     // The buttons, as a click runs them.

@@ -10,7 +10,7 @@
 #include "burn/burn_now.h"
 #include "burn/burn_session.h"
 #include "burn/ejector.h"
-#include "burn/message_queue.h"
+#include "base/message_queue.h"
 #include "layout/track_list_model.h"
 #include "support/session_runner.h"
 #include "support/temp_dir.h"
@@ -26,11 +26,11 @@ using burn::StageMark;
 class Observer final : public burn::BurnSessionObserver {
 public:
     void viewChanged(const burn::BurnDialogView&) override { ++changes; }
-    void closeDialog(burn::DialogResult r) override { closed = r; }
+    void closeView(bool accepted) override { closed = accepted; }
     void showLog() override { ++logShown; }
     int changes = 0;
     int logShown = 0;
-    std::optional<burn::DialogResult> closed;
+    std::optional<bool> closed;
 };
 
 // A CD layout of WAVE files, a stand-in recorder, and the dialog's services.
@@ -109,7 +109,7 @@ protected:
     burntest::RecordingDriver driver{texts};
     burn::BurnSettings settings;
     std::unique_ptr<base::ScriptedPrompter> prompter;
-    burn::MessageQueue messages;
+    base::MessageQueue messages;
     base::RecordingNotifier log;
     burn::Ejector ejector;
     Observer observer;
@@ -193,7 +193,7 @@ TEST_F(SessionTest, ARealWriteSucceedsStageByStage)
     EXPECT_FALSE(tracks.item(0).peakKnown);
 
     session->pressCancel();
-    EXPECT_EQ(observer.closed, burn::DialogResult::Ok);
+    EXPECT_EQ(observer.closed, true);
     // The log heard the start and the end.
     EXPECT_EQ(log.messagesWithId(base::kMsgLogLine).front().text, texts.text(burn::kTextBurningStarted));
 }
@@ -301,7 +301,7 @@ TEST_F(SessionTest, CancelWhileNormalisingEjectsNothing)
     EXPECT_EQ(driver.record().sessionInfoCalls, 0);
     EXPECT_EQ(ejector.attempts(), 0);
     session->pressCancel();
-    EXPECT_EQ(observer.closed, burn::DialogResult::Cancel);
+    EXPECT_EQ(observer.closed, false);
 }
 
 TEST_F(SessionTest, CancelWhileWritingStopsAndEjects)

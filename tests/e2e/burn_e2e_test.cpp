@@ -15,7 +15,7 @@
 #include "burn/burn_now.h"
 #include "burn/burn_session.h"
 #include "burn/ejector.h"
-#include "burn/message_queue.h"
+#include "base/message_queue.h"
 #include "device/driver_choice.h"
 #include "disc/toc.h"
 #include "driver/driver_factory.h"
@@ -218,7 +218,7 @@ protected:
     std::unique_ptr<driver::CDRDriver> drv;
     burn::BurnSettings settings;
     std::unique_ptr<base::ScriptedPrompter> prompter;
-    burn::MessageQueue messages;
+    base::MessageQueue messages;
     base::RecordingNotifier log;
     burn::Ejector ejector;
 };

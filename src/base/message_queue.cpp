@@ -1,8 +1,8 @@
-#include "burn/message_queue.h"
+#include "base/message_queue.h"
 
-namespace burn {
+namespace base {
 
-void MessageQueue::post(base::Message message)
+void MessageQueue::post(Message message)
 {
     {
         std::lock_guard guard(mutex_);
@@ -13,7 +13,7 @@ void MessageQueue::post(base::Message message)
     changed_.notify_all();
 }
 
-void MessageQueue::send(base::Message message)
+void MessageQueue::send(Message message)
 {
     std::unique_lock guard(mutex_);
     if (closed_)
@@ -24,7 +24,7 @@ void MessageQueue::send(base::Message message)
     changed_.wait(guard, [&] { return closed_ || handled_ >= sequence; });
 }
 
-std::optional<base::Message> MessageQueue::next(std::chrono::milliseconds timeout)
+std::optional<Message> MessageQueue::next(std::chrono::milliseconds timeout)
 {
     std::unique_lock guard(mutex_);
     if (!changed_.wait_for(guard, timeout, [this] { return !entries_.empty() || closed_; }) || entries_.empty())
@@ -73,4 +73,4 @@ void MessageQueue::close()
     changed_.notify_all();
 }
 
-} // namespace burn
+} // namespace base

@@ -9,21 +9,21 @@
 
 #include "base/notifier.h"
 
-namespace burn {
+namespace base {
 
 // A notifier whose messages wait in a queue until the owning thread takes
 // them: the message loop of a front end without windows (the command line,
 // tests). post() returns at once; send() returns once the owner has handled
 // the message (or the queue was closed).
-class MessageQueue final : public base::Notifier {
+class MessageQueue final : public Notifier {
 public:
-    using Handler = std::function<void(const base::Message&)>;
+    using Handler = std::function<void(const Message&)>;
 
-    void post(base::Message message) override;
-    void send(base::Message message) override;
+    void post(Message message) override;
+    void send(Message message) override;
 
     // Takes the next message, waiting up to the timeout.
-    std::optional<base::Message> next(std::chrono::milliseconds timeout);
+    std::optional<Message> next(std::chrono::milliseconds timeout);
     // Hands every message that arrives within the timeout to the handler, in
     // order; returns how many were handled.
     std::size_t dispatch(const Handler& handler, std::chrono::milliseconds timeout);
@@ -32,7 +32,7 @@ public:
 
 private:
     struct Entry {
-        base::Message message;
+        Message message;
         std::uint64_t sequence = 0;
     };
 
@@ -44,4 +44,4 @@ private:
     bool closed_ = false;
 };
 
-} // namespace burn
+} // namespace base
