@@ -237,6 +237,11 @@ constexpr Entry kStrings[] = {
     {3856, "a spoiled CD-R"},
     {3857, "a spoiled CD-RW"},
     {3950, "The recorder refused to erase the disc. Make sure a rewritable disc (CD-RW) is in the recorder; the log window has the recorder's answer."},
+    {3951, "Erasing the CD-RW failed. The recorder reported:\n%s"},
+    {3952, "The recorder did not finish erasing within %d minutes. The disc is probably unusable; try to erase it again."},
+    {3953, "The erase command could not be sent to the recorder. Check that the recorder is connected and switched on."},
+    {3954, "The CD-RW is erased."},
+    {3955, "Erasing was cancelled. The CD-RW is probably unusable until it is erased again."},
 };
 
 constexpr bool strictlyAscending()

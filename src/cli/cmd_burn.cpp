@@ -20,6 +20,7 @@
 #include "base/message_queue.h"
 #include "cli/burn_terminal.h"
 #include "cli/commands.h"
+#include "cli/interrupt.h"
 #include "cli/recorder_settings.h"
 #include "driver/speed_table.h"
 #include "layout/file_inspection.h"
@@ -28,33 +29,6 @@
 namespace cli {
 
 namespace {
-
-volatile std::sig_atomic_t interrupted = 0;
-
-extern "C" void onInterrupt(int)
-{
-    interrupted = interrupted + 1;
-}
-
-// Ctrl-C while the burn runs: counted, not fatal. The old handler comes back
-// when the burn is over.
-class InterruptGuard {
-public:
-    InterruptGuard()
-    {
-        interrupted = 0;
-        struct sigaction action = {};
-        action.sa_handler = onInterrupt;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &previous_);
-    }
-    ~InterruptGuard() { sigaction(SIGINT, &previous_, nullptr); }
-    InterruptGuard(const InterruptGuard&) = delete;
-    InterruptGuard& operator=(const InterruptGuard&) = delete;
-
-private:
-    struct sigaction previous_ = {};
-};
 
 struct BurnOptions {
     std::optional<bool> simulate;
@@ -154,14 +128,14 @@ int exitStatus(burn::BurnState state)
 
 // Waits for the eject after a failed or cancelled write; a further Ctrl-C
 // gives up on it.
-void waitForEject(burn::Ejector& ejector)
+void waitForEject(burn::Ejector& ejector, const InterruptGuard& interrupt)
 {
     if (ejector.finished())
         return;
     std::fprintf(stderr, "Ejecting the disc...\n");
-    const int seen = interrupted;
+    const int seen = interrupt.count();
     while (!ejector.waitFinished(std::chrono::milliseconds(100)))
-        if (interrupted != seen) {
+        if (interrupt.count() != seen) {
             ejector.quit();
             return;
         }
@@ -215,13 +189,14 @@ int applyOptions(const BurnOptions& options, burn::BurnSession& session, const s
 }
 
 // Runs a started burn to its end; the first Ctrl-C presses Cancel.
-void runToEnd(burn::BurnSession& session, base::MessageQueue& messages, ProgressPrinter& printer)
+void runToEnd(burn::BurnSession& session, base::MessageQueue& messages, ProgressPrinter& printer,
+              const InterruptGuard& interrupt)
 {
     const auto handle = [&](const base::Message& m) { session.handle(m); };
     bool cancelled = false;
     while (!session.ended()) {
         messages.dispatch(handle, std::chrono::milliseconds(100));
-        if (interrupted && !cancelled && !session.ended()) {
+        if (interrupt.count() != 0 && !cancelled && !session.ended()) {
             cancelled = true;
             printer.finishLine();
             session.pressCancel();
@@ -309,12 +284,12 @@ int runBurn(const Args& args)
         session.pressAction();
         if (session.state() == burn::BurnState::Idle)
             return prompter.declined() ? 130 : 1;
-        runToEnd(session, messages, printer);
+        runToEnd(session, messages, printer, interruptGuard);
         printOutcome(session, texts);
         status = exitStatus(session.state());
     }
     messages.close();
-    waitForEject(ejector);
+    waitForEject(ejector, interruptGuard);
     return status;
 }
 

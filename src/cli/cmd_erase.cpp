@@ -9,9 +9,10 @@
 #include "base/notifier.h"
 #include "base/prompter.h"
 #include "base/text_lookup.h"
+#include "base/message_queue.h"
 #include "cli/commands.h"
+#include "cli/interrupt.h"
 #include "cli/recorder_settings.h"
-#include "driver/driver_messages.h"
 #include "driver/erase_controller.h"
 #include "driver/tray_commands.h"
 
@@ -37,33 +38,32 @@ public:
     void send(base::Message message) override { post(std::move(message)); }
 };
 
-// Takes the erase worker's messages like the dialog does: the controller
-// updates itself and the terminal shows the elapsed time.
-class EraseProgress final : public base::Notifier {
+// Shows the erase as the dialog does: the elapsed time on one line that
+// updates.
+class EraseProgress final : public base::ViewObserver<driver::EraseView> {
 public:
-    void attach(driver::EraseController& controller) { controller_ = &controller; }
-    void post(base::Message message) override { send(std::move(message)); }
-    void send(base::Message message) override
+    void viewChanged(const driver::EraseView& view) override
     {
-        if (!controller_)
+        if (view.eraseEnabled)
             return;
-        controller_->handle(message);
-        if (message.id == driver::kMsgEraseElapsed) {
-            // The text is "...\nElapsed time: MM:SS min": show it on one line that updates.
-            std::string text = controller_->description();
-            for (char& c : text)
-                if (c == '\n')
-                    c = ' ';
-            std::printf("\r%s", text.c_str());
-            std::fflush(stdout);
-            shown_ = true;
-        } else if (shown_) {
+        // The text is "...\nElapsed time: MM:SS min": show it on one line.
+        std::string text = view.description;
+        for (char& c : text)
+            if (c == '\n')
+                c = ' ';
+        std::printf("\r%s", text.c_str());
+        std::fflush(stdout);
+        shown_ = true;
+    }
+    void closeView(bool) override { finishLine(); }
+    void finishLine()
+    {
+        if (shown_)
             std::printf("\n");
-        }
+        shown_ = false;
     }
 
 private:
-    driver::EraseController* controller_ = nullptr;
     bool shown_ = false;
 };
 
@@ -86,29 +86,48 @@ int runErase(const Args& args)
     const app::AppPaths paths = app::currentAppPaths();
     app::Settings settings = loadRecorderSettings(paths);
     const base::TextLookup texts = app::makeTextLookup(settings, paths);
-    TerminalMessages messages;
+    TerminalMessages questions;
 
     // The log outlives the recorder: the driver and the eject thread post to it.
     TerminalLog log;
-    app::RecorderSession recorder(paths, settings, messages, texts);
+    app::RecorderSession recorder(paths, settings, questions, texts);
     recorder.setUp(settings);
     driver::CDRDriver* drv = recorder.driver();
     if (!drv) {
-        driver::showNoDriver(texts, messages);
+        driver::showNoDriver(texts, questions);
         return 1;
     }
     std::printf("%s\n", recorder.statusText().c_str());
     recorder.setLogWindow(&log);
 
+    base::MessageQueue messages;
     EraseProgress progress;
-    driver::EraseController controller(*drv, texts, progress, messages);
-    progress.attach(controller);
+    InterruptGuard interrupt;
+    driver::EraseController controller(*drv, texts, messages, questions, &log);
+    controller.setObserver(&progress);
     controller.setMethod(full ? driver::EraseController::kFullErase : driver::EraseController::kQuickErase);
-    std::printf("%s\n", controller.methodTexts()[static_cast<std::size_t>(controller.method())].c_str());
+    std::printf("%s\n", controller.view().methods[static_cast<std::size_t>(controller.view().method)].c_str());
     if (!controller.erase())
         return 1;
-    controller.join();
-    return controller.state() == driver::EraseController::State::Finished ? 0 : 1;
+    // The first Ctrl-C cancels; the controller ends once its worker has.
+    bool cancelled = false;
+    while (controller.state() == driver::EraseController::State::Erasing || controller.workersRunning()) {
+        messages.dispatch([&](const base::Message& m) { controller.handle(m); }, std::chrono::milliseconds(100));
+        if (interrupt.count() != 0 && !cancelled && controller.state() == driver::EraseController::State::Erasing) {
+            cancelled = true;
+            progress.finishLine();
+            controller.pressCancel();
+        }
+    }
+    progress.finishLine();
+    switch (controller.state()) {
+    case driver::EraseController::State::Finished:
+        return 0;
+    case driver::EraseController::State::Cancelled:
+        return 130;
+    default:
+        return 1;
+    }
 }
 
 } // namespace cli

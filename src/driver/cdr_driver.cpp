@@ -201,9 +201,11 @@ int CDRDriver::ReadNextWritableAddress(std::int32_t& address)
     return 1;
 }
 
-int CDRDriver::Blank(bool full)
+int CDRDriver::Blank(bool full, int* commandResult)
 {
     const int result = receive(cdb::blank(full), {});
+    if (commandResult)
+        *commandResult = result;
     if (result == kCommandCheckCondition)
         logSense();
     return result == kCommandGood ? 1 : 0;

@@ -108,7 +108,10 @@ public:
     int ReadDiscStatus(int& blank, std::int32_t& capacity);  // 1 success, 0 failure
     int PowerCalibration();                // command result (callers ignore it)
     int ReadNextWritableAddress(std::int32_t& address);  // 1 success, 0 failure
-    int Blank(bool full);                  // 1 success, 0 failure (a refusal is logged)
+    // 1 success, 0 failure (a refusal is logged); commandResult, when given,
+    // receives the transport's result (kCommandFailed: BLANK never reached
+    // the recorder).
+    int Blank(bool full, int* commandResult = nullptr);
 
     // The transport commands pass through (not owned).
     void setTransport(device::ScsiTransport* transport) { transport_ = transport; }

@@ -10,10 +10,10 @@ inline constexpr int kMsgLeadOutProgress = 1230;
 inline constexpr int kMsgFlushingCache = 1237;
 inline constexpr int kMsgPleaseWait = 1238;
 
-// Window messages sent by the erase worker to the erase dialog.
+// Window messages posted by the erase worker to the erase dialog.
 inline constexpr int kMsgEraseElapsed = 1635;  // wParam: milliseconds since BLANK was sent
-inline constexpr int kMsgEraseFinished = 1636;
-inline constexpr int kMsgEraseFailed = 1637;   // the recorder refused BLANK
+inline constexpr int kMsgEraseFinished = 1636; // the recorder is ready again
+inline constexpr int kMsgEraseFailed = 1637;   // text: what to show
 
 // Texts of the message table.
 inline constexpr int kTextSpeedError = 109;
@@ -32,6 +32,11 @@ inline constexpr int kTextFullEraseDescription = 340;
 inline constexpr int kTextEraseButton = 341;
 inline constexpr int kTextEraseElapsed = 342;
 inline constexpr int kTextNoEraseDisc = 343;
-inline constexpr int kTextEraseRefused = 3950;
+inline constexpr int kTextEraseRefused = 3950;   // BLANK refused (sense line in the log)
+inline constexpr int kTextEraseFailed = 3951;    // "...%s" with the sense line
+inline constexpr int kTextEraseTimedOut = 3952;  // "...%d minutes..."
+inline constexpr int kTextEraseNotSent = 3953;   // BLANK did not reach the recorder
+inline constexpr int kTextEraseDone = 3954;      // log line of a finished erase
+inline constexpr int kTextEraseCancelled = 3955; // log line of a cancelled erase
 
 } // namespace driver

@@ -7,137 +7,168 @@ namespace driver {
 
 namespace {
 
-const char* const kEraseCaption = "Erase CD-RW";
+constexpr const char* kEraseCaption = "Erase CD-RW";
 
-int descriptionOf(int method) { return method == EraseController::kFullErase ? kTextFullEraseDescription : kTextQuickEraseDescription; }
+int descriptionOf(int method)
+{
+    return method == EraseController::kFullErase ? kTextFullEraseDescription : kTextQuickEraseDescription;
+}
+
+// The sense line without its line end, for a message box.
+std::string senseText(const SenseData& sense)
+{
+    std::string line = senseLine(sense);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    return line;
+}
 
 } // namespace
 
-EraseController::EraseController(CDRDriver& driver, const base::TextLookup& texts, base::Notifier& dialog,
-                                 base::Prompter& prompter)
-    : driver_(driver), texts_(texts), dialog_(dialog), prompter_(prompter),
-      description_(texts.text(kTextQuickEraseDescription))
+EraseController::EraseController(CDRDriver& driver, const base::TextLookup& texts, base::Notifier& workerMessages,
+                                 base::Prompter& prompter, base::Notifier* log)
+    : ViewController(workerMessages, stop_), driver_(driver), texts_(texts), workerMessages_(workerMessages),
+      prompter_(prompter), log_(log)
 {
+    const std::string title = texts.controlText("ERASE_DIALOG", "Title");
+    view_.caption = title.empty() ? kEraseCaption : title;
+    view_.methods = {texts.text(kTextQuickErase), texts.text(kTextFullErase)};
+    view_.eraseText = texts.text(kTextEraseButton);
+    idleTexts();
 }
 
-EraseController::~EraseController() { join(); }
-
-std::vector<std::string> EraseController::methodTexts() const
+EraseController::~EraseController()
 {
-    return {texts_.text(kTextQuickErase), texts_.text(kTextFullErase)};
+    stop_.set();
+    waitForWorkers();
 }
 
-std::string EraseController::eraseButtonText() const { return texts_.text(kTextEraseButton); }
-
-std::string EraseController::description() const
+void EraseController::idleTexts()
 {
-    std::lock_guard lock(mutex_);
-    return description_;
-}
-
-int EraseController::method() const
-{
-    std::lock_guard lock(mutex_);
-    return method_;
+    view_.description = texts_.text(descriptionOf(view_.method));
+    view_.methodsEnabled = view_.eraseEnabled = state_ == State::Idle;
 }
 
 void EraseController::setMethod(int index)
 {
-    std::lock_guard lock(mutex_);
     if (state_ != State::Idle || (index != kQuickErase && index != kFullErase))
         return;
-    method_ = index;
-    description_ = texts_.text(descriptionOf(index));
-}
-
-EraseController::State EraseController::state() const
-{
-    std::lock_guard lock(mutex_);
-    return state_;
-}
-
-bool EraseController::finished() const
-{
-    const State s = state();
-    return s == State::Finished || s == State::Failed;
+    view_.method = index;
+    idleTexts();
+    changed();
 }
 
 bool EraseController::erase()
 {
-    if (state() != State::Idle)
+    if (state_ != State::Idle)
         return false;
     if (driver_.TestUnitReady() == kUnitNotReady) {
-        prompter_.ask(texts_.text(kTextNoEraseDisc), kEraseCaption, base::Buttons::Ok, base::Icon::Information);
+        prompter_.ask(texts_.text(kTextNoEraseDisc), view_.caption, base::Buttons::Ok, base::Icon::Information);
         return false;
     }
-    int method = kQuickErase;
-    {
-        std::lock_guard lock(mutex_);
-        state_ = State::Erasing;
-        method = method_;
-    }
-    join();
-    worker_ = std::thread([this, method] { work(method); });
+    state_ = State::Erasing;
+    view_.methodsEnabled = view_.eraseEnabled = false;
+    const bool full = view_.method == kFullErase;
+    workers_.start([this, full] { work(full); });
+    changed();
     return true;
 }
 
-void EraseController::work(int method)
+void EraseController::pressCancel()
 {
-    // A recorder that refuses BLANK (a disc that is not rewritable, say) is
-    // reported; it would otherwise answer ready at once and look erased.
-    if (!driver_.Blank(method == kFullErase)) {
-        sendToDialog(kMsgEraseFailed);
+    if (state_ == State::Erasing) {
+        state_ = State::Cancelled;
+        log(texts_.text(kTextEraseCancelled), base::LogKind::Error);
+    }
+    close(state_ == State::Finished);
+}
+
+void EraseController::work(bool full)
+{
+    int result = kCommandGood;
+    if (!driver_.Blank(full, &result)) {
+        // A refusal has left its sense line in the log; a command that did
+        // not reach the recorder has none, so say what happened.
+        const bool refused = result == kCommandCheckCondition;
+        post(kMsgEraseFailed, 0, texts_.text(refused ? kTextEraseRefused : kTextEraseNotSent));
         return;
     }
+    const std::string failure = pollUntilReady();
+    if (stop_.isSet())
+        return;
+    if (failure.empty())
+        post(kMsgEraseFinished);
+    else
+        post(kMsgEraseFailed, 0, failure);
+}
+
+std::string EraseController::pollUntilReady()
+{
     Pacer& pacer = driver_.pacer();
     const auto started = pacer.now();
     for (;;) {
-        sendToDialog(kMsgEraseElapsed, (pacer.now() - started).count());
-        if (driver_.TestUnitReady() != kUnitNotReady)
-            break;
-        pacer.pause(std::chrono::milliseconds(1000), nullptr);
+        const auto elapsed = pacer.now() - started;
+        post(kMsgEraseElapsed, elapsed.count());
+        const int unit = driver_.TestUnitReady();
+        if (unit == kUnitReady)
+            return {};
+        const SenseData sense = driver_.lastSense();
+        const bool inProgress = unit == kUnitNotReady && sense.asc() == 0x04;
+        if (!inProgress) {
+            log(senseLine(sense), base::LogKind::Error);
+            return texts_.format(kTextEraseFailed, senseText(sense).c_str());
+        }
+        if (elapsed >= kEraseLimit)
+            return texts_.format(kTextEraseTimedOut, static_cast<int>(kEraseLimit.count()));
+        if (pacer.pause(std::chrono::milliseconds(1000), &stop_))
+            return {};
     }
-    sendToDialog(kMsgEraseFinished);
 }
 
-void EraseController::sendToDialog(int id, std::int64_t wParam)
+void EraseController::post(int id, std::int64_t wParam, std::string text)
 {
     base::Message m;
     m.id = id;
     m.wParam = wParam;
-    dialog_.send(std::move(m));
+    m.text = std::move(text);
+    workerMessages_.post(std::move(m));
+}
+
+void EraseController::log(const std::string& line, base::LogKind kind)
+{
+    if (log_)
+        base::postLog(*log_, line, kind);
+}
+
+void EraseController::fail(const std::string& text)
+{
+    state_ = State::Failed;
+    changed();
+    prompter_.ask(text, view_.caption, base::Buttons::Ok, base::Icon::Error);
+    close(false);
 }
 
 void EraseController::handle(const base::Message& message)
 {
+    if (handleWorkerEnded(message) || state_ != State::Erasing)
+        return;
     switch (message.id) {
-    case kMsgEraseElapsed: {
-        std::lock_guard lock(mutex_);
-        description_ = elapsedText(texts_, message.wParam);
+    case kMsgEraseElapsed:
+        view_.description = elapsedText(texts_, message.wParam);
+        changed();
         break;
-    }
-    case kMsgEraseFinished: {
-        std::lock_guard lock(mutex_);
+    case kMsgEraseFinished:
         state_ = State::Finished;
+        log(texts_.text(kTextEraseDone), base::LogKind::Information);
+        changed();
+        close(true);
         break;
-    }
-    case kMsgEraseFailed: {
-        {
-            std::lock_guard lock(mutex_);
-            state_ = State::Failed;
-        }
-        prompter_.ask(texts_.text(kTextEraseRefused), kEraseCaption, base::Buttons::Ok, base::Icon::Error);
+    case kMsgEraseFailed:
+        fail(message.text);
         break;
-    }
     default:
         break;
     }
-}
-
-void EraseController::join()
-{
-    if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id())
-        worker_.join();
 }
 
 std::string EraseController::elapsedText(const base::TextLookup& texts, std::int64_t milliseconds)

@@ -1,6 +1,5 @@
 #include "ui/erase_dialog.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -9,7 +8,6 @@
 #include <QVBoxLayout>
 
 #include "driver/cdr_driver.h"
-#include "driver/driver_messages.h"
 #include "driver/tray_commands.h"
 
 namespace ui {
@@ -29,17 +27,15 @@ QString controlText(const base::TextLookup& texts, const char* key, const char* 
 
 } // namespace
 
-EraseDialog::EraseDialog(driver::CDRDriver& driver, const base::TextLookup& texts, QWidget* parent)
-    : QDialog(parent), prompter_(this), notifier_([this](base::Message m) { onMessage(m); })
+EraseDialog::EraseDialog(driver::CDRDriver& driver, const base::TextLookup& texts, base::Notifier* log,
+                         QWidget* parent)
+    : QDialog(parent), prompter_(this), notifier_([this](base::Message m) { controller_->handle(m); })
 {
-    controller_ = std::make_unique<driver::EraseController>(driver, texts, notifier_, prompter_);
-    setWindowTitle(controlText(texts, "Title", "Erase CD-RW"));
+    controller_ = std::make_unique<driver::EraseController>(driver, texts, notifier_, prompter_, log);
     setModal(true);
 
-    auto* group = new QGroupBox(QString::fromUtf8("Please select the erase method to be used"), this);
+    auto* group = new QGroupBox(controlText(texts, "1", "Please select the erase method to be used"), this);
     methods_ = new QComboBox(group);
-    for (const std::string& method : controller_->methodTexts())
-        methods_->addItem(qt(method));
     description_ = new QLabel(group);
     description_->setWordWrap(true);
     description_->setMinimumSize(360, 64);
@@ -48,7 +44,7 @@ EraseDialog::EraseDialog(driver::CDRDriver& driver, const base::TextLookup& text
     groupLayout->addWidget(methods_);
     groupLayout->addWidget(description_);
 
-    erase_ = new QPushButton(qt(controller_->eraseButtonText()), this);
+    erase_ = new QPushButton(this);
     erase_->setDefault(true);
     cancel_ = new QPushButton(controlText(texts, "2", "Cancel"), this);
     auto* buttons = new QHBoxLayout;
@@ -60,72 +56,56 @@ EraseDialog::EraseDialog(driver::CDRDriver& driver, const base::TextLookup& text
     layout->addWidget(group);
     layout->addLayout(buttons);
 
-    connect(methods_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        controller_->setMethod(index);
-        refresh();
-    });
-    connect(erase_, &QPushButton::clicked, this, &EraseDialog::onErase);
+    for (const std::string& method : controller_->view().methods)
+        methods_->addItem(qt(method));
+    connect(methods_, &QComboBox::currentIndexChanged, this, [this](int index) { controller_->setMethod(index); });
+    connect(erase_, &QPushButton::clicked, this, [this] { controller_->erase(); });
     connect(cancel_, &QPushButton::clicked, this, &EraseDialog::reject);
-    refresh();
+    controller_->setObserver(this);
 }
 
 EraseDialog::~EraseDialog()
 {
     // Release a worker waiting on a message, then wait for it to end.
+    controller_->setObserver(nullptr);
     notifier_.shutdown();
-    controller_->join();
+    controller_.reset();
 }
 
-void EraseDialog::onErase()
+void EraseDialog::viewChanged(const driver::EraseView& view)
 {
-    controller_->erase();
-    refresh();
+    setWindowTitle(qt(view.caption));
+    const QSignalBlocker blocker(methods_);
+    methods_->setCurrentIndex(view.method);
+    methods_->setEnabled(view.methodsEnabled);
+    erase_->setText(qt(view.eraseText));
+    erase_->setEnabled(view.eraseEnabled);
+    cancel_->setEnabled(!controller_->closing());
+    description_->setText(qt(view.description));
+    if (controller_->closing())
+        setCursor(Qt::BusyCursor);
 }
 
-void EraseDialog::onMessage(const base::Message& message)
+void EraseDialog::closeView(bool accepted)
 {
-    controller_->handle(message);
-    refresh();
-    if (message.id == driver::kMsgEraseFinished)
-        accept();
-    else if (message.id == driver::kMsgEraseFailed)
-        done(QDialog::Rejected);
-}
-
-void EraseDialog::refresh()
-{
-    const bool enabled = controller_->controlsEnabled();
-    methods_->setEnabled(enabled);
-    erase_->setEnabled(enabled);
-    cancel_->setEnabled(enabled);
-    description_->setText(qt(controller_->description()));
+    done(accepted ? QDialog::Accepted : QDialog::Rejected);
 }
 
 void EraseDialog::reject()
 {
-    // Escape and the close box do nothing while the recorder is erasing.
-    if (controller_->state() == driver::EraseController::State::Erasing)
-        return;
-    QDialog::reject();
+    // Cancel, Escape and the close box: a running erase is stopped first.
+    controller_->pressCancel();
 }
 
-void EraseDialog::closeEvent(QCloseEvent* event)
-{
-    if (controller_->state() == driver::EraseController::State::Erasing) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void runEraseCommand(driver::CDRDriver* driver, const base::TextLookup& texts, QWidget* parent)
+void runEraseCommand(driver::CDRDriver* driver, const base::TextLookup& texts, base::Notifier* log,
+                     QWidget* parent)
 {
     if (!driver) {
         QtPrompter prompter(parent);
         driver::showNoDriver(texts, prompter);
         return;
     }
-    EraseDialog dialog(*driver, texts, parent);
+    EraseDialog dialog(*driver, texts, log, parent);
     dialog.exec();
 }
 

@@ -20,12 +20,13 @@ namespace ui {
 
 // "Erase CD-RW": the method list, its description (the elapsed time while
 // erasing) and the "Erase" and "Cancel" buttons over the core's erase
-// controller. It closes by itself when the recorder is ready again; an erase
-// cannot be cancelled once it has started.
-class EraseDialog final : public QDialog {
+// controller. It closes by itself when the recorder is ready again; Cancel,
+// Escape and the close box stop a running erase.
+class EraseDialog final : public QDialog, public base::ViewObserver<driver::EraseView> {
     Q_OBJECT
 public:
-    EraseDialog(driver::CDRDriver& driver, const base::TextLookup& texts, QWidget* parent = nullptr);
+    EraseDialog(driver::CDRDriver& driver, const base::TextLookup& texts, base::Notifier* log,
+                QWidget* parent = nullptr);
     ~EraseDialog() override;
 
     driver::EraseController& controller() { return *controller_; }
@@ -35,17 +36,13 @@ public:
     QPushButton* eraseButton() const { return erase_; }
     QPushButton* cancelButton() const { return cancel_; }
 
+    void viewChanged(const driver::EraseView& view) override;
+    void closeView(bool accepted) override;
+
 public slots:
     void reject() override;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
-    void onErase();
-    void onMessage(const base::Message& message);
-    void refresh();
-
     QComboBox* methods_ = nullptr;
     QLabel* description_ = nullptr;
     QPushButton* erase_ = nullptr;
@@ -57,6 +54,7 @@ private:
 
 // The main window's "Erase CD-RW..." command: opens the dialog modally over
 // the recorder driver, or shows message 136 when there is none.
-void runEraseCommand(driver::CDRDriver* driver, const base::TextLookup& texts, QWidget* parent);
+void runEraseCommand(driver::CDRDriver* driver, const base::TextLookup& texts, base::Notifier* log,
+                     QWidget* parent);
 
 } // namespace ui

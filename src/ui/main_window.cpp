@@ -393,7 +393,7 @@ void MainWindow::eraseCdRw()
     }
     if (!recorderFree())
         return;
-    runEraseCommand(recorder_->driver(), texts_, this);
+    runEraseCommand(recorder_->driver(), texts_, notifier_.get(), this);
 }
 
 void MainWindow::ejectCd()

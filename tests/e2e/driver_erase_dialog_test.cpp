@@ -42,7 +42,7 @@ TEST(EraseDialog, ErasesTheCdRwAndClosesByItself)
     auto drv = driver::createRecorderDriver(1, "", &recorder.transport(), texts).driver;
     drv->setPacer(std::make_shared<InstantPacer>());
 
-    ui::EraseDialog dialog(*drv, texts);
+    ui::EraseDialog dialog(*drv, texts, nullptr);
     EXPECT_EQ(dialog.methodList()->count(), 2);
     EXPECT_EQ(dialog.methodList()->itemText(0).toStdString(), texts.text(337));
     EXPECT_EQ(dialog.descriptionField()->text().toStdString(), texts.text(339));
@@ -52,9 +52,8 @@ TEST(EraseDialog, ErasesTheCdRwAndClosesByItself)
 
     dialog.open();
     dialog.eraseButton()->click();
-    EXPECT_FALSE(dialog.cancelButton()->isEnabled());
+    EXPECT_FALSE(dialog.eraseButton()->isEnabled());
     EXPECT_FALSE(dialog.methodList()->isEnabled());
-    dialog.reject();  // no cancel once erasing
     waitUntilClosed(dialog);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);

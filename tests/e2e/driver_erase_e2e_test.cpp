@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+
+#include "base/message_queue.h"
 
 #include "base/prompter.h"
 #include "device/recorder_setup.h"
@@ -28,7 +31,8 @@ protected:
     std::unique_ptr<VirtualRecorder> recorder;
     std::unique_ptr<driver::CDRDriver> drv;
     std::unique_ptr<EraseController> controller;
-    base::RecordingNotifier dialog{[this](const base::Message& m) { controller->handle(m); }};
+    base::MessageQueue messages;
+    std::vector<base::Message> handled;
 
     void makeRecorder(vdrive::MediumKind medium)
     {
@@ -37,7 +41,30 @@ protected:
         drv = driver::createRecorderDriver(1, "", &recorder->transport(), texts).driver;
         drv->setPacer(pacer);
         drv->setLogWindow(&log);
-        controller = std::make_unique<EraseController>(*drv, texts, dialog, prompter);
+        controller = std::make_unique<EraseController>(*drv, texts, messages, prompter, &log);
+    }
+
+    // The dialog's part: hands the worker's messages to the controller until
+    // the erase has ended and its worker is gone.
+    void runErase()
+    {
+        for (int i = 0; i < 4000 && (controller->state() == EraseController::State::Erasing ||
+                                     controller->workersRunning());
+             ++i)
+            messages.dispatch(
+                [&](const base::Message& m) {
+                    handled.push_back(m);
+                    controller->handle(m);
+                },
+                std::chrono::milliseconds(5));
+        EXPECT_FALSE(controller->workersRunning());
+    }
+
+    std::size_t elapsedMessages() const
+    {
+        return static_cast<std::size_t>(std::count_if(handled.begin(), handled.end(), [](const base::Message& m) {
+            return m.id == driver::kMsgEraseElapsed;
+        }));
     }
 
     // Writes a short disc and puts it back in the tray.
@@ -67,12 +94,12 @@ TEST_F(DriverErase, QuickAndFullEraseBlankAWrittenCdRw)
         burnDisc();
         ASSERT_EQ(blank(), 0);
         controller->setMethod(method);
-        const std::size_t before = dialog.messagesWithId(driver::kMsgEraseElapsed).size();
+        const std::size_t before = elapsedMessages();
         ASSERT_TRUE(controller->erase());
-        controller->join();
+        runErase();
         EXPECT_EQ(controller->state(), EraseController::State::Finished);
-        EXPECT_EQ(dialog.messagesWithId(driver::kMsgEraseElapsed).size() - before, 4u);
-        EXPECT_EQ(controller->description(), "Erasing ReWritable, Please wait...\nElapsed time: 00:03 min");
+        EXPECT_EQ(elapsedMessages() - before, 4u);
+        EXPECT_EQ(controller->view().description, "Erasing ReWritable, Please wait...\nElapsed time: 00:03 min");
         EXPECT_EQ(blank(), 1);
         EXPECT_TRUE(prompter.asked().empty());
     }
@@ -93,7 +120,7 @@ TEST_F(DriverErase, ACdRIsNotErasedAndTheRefusalIsShown)
     makeRecorder(vdrive::MediumKind::BlankCdR);
     burnDisc();
     ASSERT_TRUE(controller->erase());
-    controller->join();
+    runErase();
     EXPECT_EQ(controller->state(), EraseController::State::Failed);
     ASSERT_EQ(prompter.asked().size(), 1u);
     EXPECT_EQ(prompter.asked()[0].text, texts.text(driver::kTextEraseRefused));
