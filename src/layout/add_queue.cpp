@@ -37,10 +37,10 @@ std::size_t AddQueue::count() const
     return requests_.size();
 }
 
-void AddQueue::clear()
+void AddQueue::discard(AddOrigin origin)
 {
     std::lock_guard guard(lock_);
-    requests_.clear();
+    std::erase_if(requests_, [origin](const AddRequest& r) { return r.origin == origin; });
 }
 
 void AddQueue::waitForWork(std::stop_token stop, std::chrono::milliseconds timeout) const

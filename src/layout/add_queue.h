@@ -21,8 +21,9 @@ public:
     void appendAll(std::vector<AddRequest> requests);
     std::optional<AddRequest> takeHead();
     std::size_t count() const;
-    // Discards every waiting request (a new search or listing does this).
-    void clear();
+    // Discards every waiting request of one origin (a new search or listing
+    // drops the search list's pending adds).
+    void discard(AddOrigin origin);
 
     // Waits until a request is queued, a stop is requested or the timeout passes.
     void waitForWork(std::stop_token stop, std::chrono::milliseconds timeout) const;

@@ -19,7 +19,6 @@
 
 #include "burn/burn_now.h"
 #include "driver/tray_commands.h"
-#include "layout/layout_messages.h"
 #include "layout/file_inspection.h"
 #include "layout/general_properties.h"
 #include "layout/layout_messages.h"
@@ -79,9 +78,10 @@ MainWindow::MainWindow(app::Settings& settings, const app::AppPaths& paths, cons
     notifier_ = std::make_unique<QtNotifier>([this](base::Message m) { handleMessage(std::move(m)); });
     setUpRecorder();
     const long watchdog = settings_.mp3DecoderWatchDog;
-    addThread_ = std::make_unique<layout::AddThread>(
-        addQueue_, *notifier_,
+    addFlow_ = std::make_unique<layout::AddFlow>(
+        tracks_, *notifier_,
         [this, watchdog](const layout::AddRequest& request) { return layout::inspectFile(request, texts_, watchdog); });
+    addFlow_->setObserver(this);
     refreshSummary();
     refreshCommands();
 }
@@ -90,9 +90,10 @@ MainWindow::~MainWindow()
 {
     // Release a sending add thread first, then stop it, then the views.
     notifier_->shutdown();
-    addThread_.reset();
+    const bool busy = addFlow_->busy();
+    addFlow_.reset();
     recorder_.reset();
-    if (busyCursor_)
+    if (busy)
         QGuiApplication::restoreOverrideCursor();
     delete view_;
     delete tableModel_;
@@ -281,15 +282,19 @@ void MainWindow::setDeviceText(const QString& text)
 
 void MainWindow::addFiles(const QStringList& paths)
 {
-    std::vector<layout::AddRequest> requests;
-    requests.reserve(static_cast<std::size_t>(paths.size()));
-    for (const QString& path : paths) {
-        layout::AddRequest r;
-        r.path = path.toStdString();
-        r.checked = true;
-        requests.push_back(std::move(r));
-    }
-    addQueue_.appendAll(std::move(requests));
+    std::vector<std::string> files;
+    files.reserve(static_cast<std::size_t>(paths.size()));
+    for (const QString& path : paths)
+        files.push_back(path.toStdString());
+    addFlow_->add(files, layout::AddOrigin::Files);
+}
+
+void MainWindow::busyChanged(bool busy)
+{
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
 }
 
 void MainWindow::chooseAndAddFiles()
@@ -417,35 +422,10 @@ void MainWindow::showFileError()
 
 void MainWindow::handleMessage(base::Message message)
 {
-    switch (message.id) {
-    case layout::kMsgAddTrackItem:
-        if (auto* item = std::any_cast<layout::TrackItem>(&message.payload))
-            tracks_.insertRow(std::move(*item));
-        break;
-    case layout::kMsgQueueExtractedFile:
-        if (auto* request = std::any_cast<layout::AddRequest>(&message.payload)) {
-            request->checked = true;
-            addQueue_.append(std::move(*request));
-        }
-        break;
-    case base::kMsgLogLine:
+    if (addFlow_->handle(message))
+        return;
+    if (message.id == base::kMsgLogLine)
         log_->appendLine(message.text, static_cast<base::LogKind>(message.wParam));
-        break;
-    case layout::kMsgAddBusy:
-        if (!busyCursor_)
-            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-        busyCursor_ = true;
-        break;
-    case layout::kMsgAddQueueDrained:
-        if (busyCursor_)
-            QGuiApplication::restoreOverrideCursor();
-        busyCursor_ = false;
-        if (message.wParam != 0)
-            showLog();
-        break;
-    default:
-        break;
-    }
 }
 
 void MainWindow::refreshSummary()

@@ -10,8 +10,7 @@
 #include "base/notifier.h"
 #include "base/prompter.h"
 #include "base/text_lookup.h"
-#include "layout/add_queue.h"
-#include "layout/add_thread.h"
+#include "layout/add_flow.h"
 #include "layout/track_list_model.h"
 
 class QLabel;
@@ -39,7 +38,7 @@ enum class Command {
 // queue and the add thread, and the recorder (set up when the window starts);
 // the rules live in the layout model, the recorder session and the burn and
 // erase controllers, the window renders them and forwards commands.
-class MainWindow final : public QMainWindow {
+class MainWindow final : public QMainWindow, private layout::AddFlowObserver {
     Q_OBJECT
 public:
     MainWindow(app::Settings& settings, const app::AppPaths& paths, const base::TextLookup& texts,
@@ -47,7 +46,7 @@ public:
     ~MainWindow() override;
 
     layout::TrackListModel& trackList() { return tracks_; }
-    layout::AddQueue& addQueue() { return addQueue_; }
+    layout::AddFlow& addFlow() { return *addFlow_; }
     base::Notifier& notifier();
     TrackListView* trackView() const { return view_; }
     LogWindow* logWindow() const { return log_; }
@@ -73,7 +72,7 @@ public:
     void selectNone();
     void showProperties();
     void copyTocToClipboard();
-    void showLog();
+    void showLog() override;
     void burnNow();
     void eraseCdRw();
     void ejectCd();
@@ -98,6 +97,7 @@ private:
     void syncSelectionToView();
     void syncSelectionFromView();
     void showFileError();
+    void busyChanged(bool busy) override;
 
     app::Settings& settings_;
     app::AppPaths paths_;
@@ -105,9 +105,8 @@ private:
     base::Prompter& prompter_;
 
     layout::TrackListModel tracks_;
-    layout::AddQueue addQueue_;
     std::unique_ptr<QtNotifier> notifier_;
-    std::unique_ptr<layout::AddThread> addThread_;
+    std::unique_ptr<layout::AddFlow> addFlow_;
     // After the notifier: the drivers post their sense lines to it.
     std::unique_ptr<app::RecorderSession> recorder_;
 
@@ -119,7 +118,6 @@ private:
     LogWindow* log_ = nullptr;
     std::map<Command, QAction*> actions_;
     bool syncingSelection_ = false;
-    bool busyCursor_ = false;
 };
 
 } // namespace ui
