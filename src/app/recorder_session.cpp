@@ -7,9 +7,6 @@
 
 namespace app {
 
-namespace {
-}
-
 device::TransportSettings transportSettingsFor(const Settings& settings, const AppPaths& paths)
 {
     device::TransportSettings t;
@@ -18,19 +15,6 @@ device::TransportSettings transportSettingsFor(const Settings& settings, const A
     t.aspiLibrary = base::IniProfile(paths.settingsFile()).readString("Misc", "ASPIManagerPath");
     t.virtualDriveConfiguration = paths.virtualDriveFile();
     return t;
-}
-
-burn::FirstStartChoice chooseStartRecorder(const AppPaths& paths, Settings& settings, bool firstStart)
-{
-    const burn::FirstStartChoice choice = burn::chooseFirstStartRecorder(
-        firstStart, settings.useAspiManager, paths.virtualDriveFile(), burn::systemHasOpticalWriter);
-    if (choice.virtualRecorder) {
-        // The virtual recorder writes CD-TEXT, but no drive table lists it.
-        settings.forceCdText = 1;
-        ensureConfigDir(paths);
-        saveSettings(settings, paths);
-    }
-    return choice;
 }
 
 RecorderSession::RecorderSession(const AppPaths& paths, const Settings& settings, base::Prompter& prompter,

@@ -9,7 +9,6 @@
 #include "base/prompter.h"
 #include "base/text_lookup.h"
 #include "burn/ejector.h"
-#include "burn/first_start_recorder.h"
 #include "device/recorder_setup.h"
 #include "device/transport_settings.h"
 #include "driver/recorder_driver_host.h"
@@ -25,14 +24,6 @@ namespace app {
 // the bundled one) and the virtual drives of vdrive.ini in the writable
 // directory.
 device::TransportSettings transportSettingsFor(const Settings& settings, const AppPaths& paths);
-
-// The recorder a start begins with: on the first start (no settings file
-// before loadSettings) of a machine without an optical writer the virtual
-// recorder of vdrive.ini is chosen ("UseASPIManager" 1, with "ForceCDText" 1
-// because it writes CD-TEXT; saved at once), and
-// while the ASPI manager is in use a missing vdrive.ini is written with the
-// default image recorder.
-burn::FirstStartChoice chooseStartRecorder(const AppPaths& paths, Settings& settings, bool firstStart);
 
 class RecorderSession {
 public:

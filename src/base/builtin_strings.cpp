@@ -186,6 +186,8 @@ constexpr Entry kStrings[] = {
     {3616, "Properties"},
     {3617, "Log"},
     {3700, "The recorder is still ejecting the disc of the last burn. Please try again in a moment."},
+    {3701, "The settings folder %s cannot be used: %s. Choose another one with --config-dir or SONATRIX_CONFIG_DIR."},
+    {3702, "The settings could not be saved to %s."},
     {3800, "%s, line %d: %s"},
     {3801, "unknown key \"%s\""},
     {3802, "bad value in \"%s\""},

@@ -5,14 +5,104 @@
 #include <string>
 
 #include "base/builtin_strings.h"
+#include "base/text_util.h"
 
 namespace base {
 
 namespace {
+
 constexpr std::size_t kMaxEntryLength = 1020;
+
+std::shared_ptr<const IniProfile> loadProfile(std::filesystem::path languageFile)
+{
+    if (languageFile.empty())
+        return std::make_shared<const IniProfile>();
+    return std::make_shared<const IniProfile>(std::move(languageFile));
 }
 
-TextLookup::TextLookup(std::filesystem::path languageFile) : language_(std::move(languageFile)) {}
+} // namespace
+
+struct TextLookup::Subscription::Listeners {
+    std::mutex mutex;
+    std::uint64_t next = 0;
+    std::vector<std::pair<std::uint64_t, std::function<void()>>> entries;
+};
+
+TextLookup::TextLookup()
+    : language_(std::make_shared<const IniProfile>()), listeners_(std::make_shared<Subscription::Listeners>())
+{
+}
+
+TextLookup::TextLookup(std::filesystem::path languageFile)
+    : language_(loadProfile(std::move(languageFile))), listeners_(std::make_shared<Subscription::Listeners>())
+{
+}
+
+TextLookup::TextLookup(TextLookup&& other) noexcept
+    : language_(other.language()), listeners_(std::make_shared<Subscription::Listeners>())
+{
+}
+
+std::shared_ptr<const IniProfile> TextLookup::language() const
+{
+    std::lock_guard lock(mutex_);
+    return language_;
+}
+
+std::filesystem::path TextLookup::languageFile() const
+{
+    return language()->path();
+}
+
+void TextLookup::reload(std::filesystem::path languageFile)
+{
+    std::shared_ptr<const IniProfile> loaded = loadProfile(std::move(languageFile));
+    {
+        std::lock_guard lock(mutex_);
+        language_ = std::move(loaded);
+    }
+    std::vector<std::function<void()>> toCall;
+    {
+        std::lock_guard lock(listeners_->mutex);
+        for (const auto& entry : listeners_->entries)
+            toCall.push_back(entry.second);
+    }
+    for (const auto& listener : toCall)
+        listener();
+}
+
+TextLookup::Subscription TextLookup::subscribe(std::function<void()> listener)
+{
+    std::lock_guard lock(listeners_->mutex);
+    const std::uint64_t id = ++listeners_->next;
+    listeners_->entries.emplace_back(id, std::move(listener));
+    return Subscription(listeners_, id);
+}
+
+TextLookup::Subscription& TextLookup::Subscription::operator=(Subscription&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        listeners_ = std::move(other.listeners_);
+        id_ = other.id_;
+        other.id_ = 0;
+    }
+    return *this;
+}
+
+TextLookup::Subscription::~Subscription()
+{
+    release();
+}
+
+void TextLookup::Subscription::release()
+{
+    if (auto listeners = listeners_.lock()) {
+        std::lock_guard lock(listeners->mutex);
+        std::erase_if(listeners->entries, [this](const auto& entry) { return entry.first == id_; });
+    }
+    listeners_.reset();
+}
 
 std::string expandEscapes(std::string_view text, bool tabs)
 {
@@ -36,20 +126,19 @@ std::string expandEscapes(std::string_view text, bool tabs)
     return out;
 }
 
+std::string TextLookup::entry(std::string_view section, std::string_view key, bool tabs) const
+{
+    return expandEscapes(cutUtf8(language()->readString(section, key), kMaxEntryLength), tabs);
+}
+
 std::string TextLookup::lookup(std::string_view section, std::string_view key) const
 {
-    std::string raw = language_.readString(section, key);
-    if (raw.size() > kMaxEntryLength)
-        raw.resize(kMaxEntryLength);
-    return expandEscapes(raw, true);
+    return entry(section, key, true);
 }
 
 std::string TextLookup::controlText(std::string_view section, std::string_view key) const
 {
-    std::string raw = language_.readString(section, key);
-    if (raw.size() > kMaxEntryLength)
-        raw.resize(kMaxEntryLength);
-    return expandEscapes(raw, false);
+    return entry(section, key, false);
 }
 
 std::string TextLookup::text(int id) const
@@ -75,7 +164,13 @@ std::string printfConversions(std::string_view format)
                 out += '*';
             ++i;
         }
-        if (i < format.size()) {
+        if (i >= format.size()) {
+            // A lone "%" (or "%-") at the end is no conversion a caller can
+            // supply; mark it so that such a text never matches.
+            out += "? ";
+            break;
+        }
+        {
             char c = format[i];
             // lengths matter too: %ld and %d read different argument sizes
             std::size_t start = format.rfind('%', i);

@@ -1,6 +1,10 @@
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -9,13 +13,44 @@
 namespace base {
 
 // Every user-visible text by its message number, from the current language
-// file's "STRINGS" section with the built-in English table as fallback.
+// file's "STRINGS" section with the built-in English table as fallback. The
+// application owns one lookup for its whole life; a language switch reloads
+// it in place and tells every subscriber, so that the windows apply the new
+// texts at once. Reading is safe from any thread, also during a reload.
 class TextLookup {
 public:
-    TextLookup() = default; // built-in texts only
+    TextLookup(); // built-in texts only
     explicit TextLookup(std::filesystem::path languageFile);
+    // The texts move; subscribers stay with the old object.
+    TextLookup(TextLookup&& other) noexcept;
+    TextLookup(const TextLookup&) = delete;
+    TextLookup& operator=(const TextLookup&) = delete;
+    TextLookup& operator=(TextLookup&&) = delete;
 
-    const std::filesystem::path& languageFile() const { return language_.path(); }
+    std::filesystem::path languageFile() const;
+
+    // Reads another language file (empty: built-in texts only) and tells
+    // every subscriber.
+    void reload(std::filesystem::path languageFile);
+
+    // Keeps a listener subscribed while it lives.
+    class Subscription {
+    public:
+        Subscription() = default;
+        Subscription(Subscription&&) noexcept = default;
+        Subscription& operator=(Subscription&&) noexcept;
+        ~Subscription();
+
+    private:
+        friend class TextLookup;
+        struct Listeners;
+        Subscription(std::weak_ptr<Listeners> listeners, std::uint64_t id) : listeners_(std::move(listeners)), id_(id) {}
+        void release();
+        std::weak_ptr<Listeners> listeners_;
+        std::uint64_t id_ = 0;
+    };
+    // Calls listener on the reloading thread after every reload.
+    [[nodiscard]] Subscription subscribe(std::function<void()> listener);
 
     // "STRINGS" / id, with backslash-n and backslash-t made into a line break
     // and a tab; an empty or missing entry gives the built-in text.
@@ -48,7 +83,12 @@ public:
     }
 
 private:
-    IniProfile language_;
+    std::shared_ptr<const IniProfile> language() const;
+    std::string entry(std::string_view section, std::string_view key, bool tabs) const;
+
+    mutable std::mutex mutex_;
+    std::shared_ptr<const IniProfile> language_;
+    std::shared_ptr<Subscription::Listeners> listeners_;
 };
 
 // The sequence of printf conversions in a format ("%d", "%s", "%02d" → "d s d").

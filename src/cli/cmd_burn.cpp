@@ -21,7 +21,7 @@
 #include "cli/burn_terminal.h"
 #include "cli/commands.h"
 #include "cli/interrupt.h"
-#include "cli/recorder_settings.h"
+#include "cli/command_start.h"
 #include "driver/speed_table.h"
 #include "layout/file_inspection.h"
 #include "layout/track_list_model.h"
@@ -237,9 +237,12 @@ int runBurn(const Args& args)
         return 2;
     }
 
-    const app::AppPaths paths = app::currentAppPaths();
-    app::Settings settings = loadRecorderSettings(paths);
-    const base::TextLookup texts = app::makeTextLookup(settings, paths);
+    const std::unique_ptr<app::Application> application = startCommand();
+    if (!application)
+        return 1;
+    const app::AppPaths& paths = application->paths();
+    app::Settings& settings = application->settings();
+    const base::TextLookup& texts = application->texts();
     TerminalLine line;
     TerminalPrompter prompter(line, options->answer, texts.text(burn::kTextCheckSourceProperties));
 

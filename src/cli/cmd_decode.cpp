@@ -2,7 +2,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/app_paths.h"
+#include "app/burn_settings_io.h"
+#include "cli/command_start.h"
 #include "app/language_files.h"
 #include "audio/audio_messages.h"
 #include "audio/block_sink.h"
@@ -120,10 +121,15 @@ int runDecode(const Args& args)
         std::fprintf(stderr, "sonatrix-cli decode: %s is neither a .wav nor an .mp3 file\n", source.c_str());
         return 2;
     }
-    const base::TextLookup texts = app::textLookupFromSettingsFile(app::currentAppPaths());
+    const std::unique_ptr<app::Application> application = startCommand();
+    if (!application)
+        return 1;
+    const base::TextLookup& texts = application->texts();
     StderrNotifier notifier;
-    audio::NormalizeSettings settings;
+    // The normalisation and the MP3 watchdog of the settings, as a burn has them.
+    const audio::NormalizeSettings settings = app::burnSettingsFrom(application->settings()).normalize;
     audio::ProducerOptions options;
+    options.mp3Watchdog = application->settings().mp3DecoderWatchDog;
     if (normalize) {
         base::ManualResetEvent stop;
         std::uint64_t done = 0;

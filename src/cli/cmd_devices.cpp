@@ -11,7 +11,7 @@
 #include "base/prompter.h"
 #include "base/text_lookup.h"
 #include "cli/commands.h"
-#include "cli/recorder_settings.h"
+#include "cli/command_start.h"
 #include "device/aspi_transport.h"
 #include "device/import_drive.h"
 #include "device/recorder_setup.h"
@@ -35,9 +35,14 @@ public:
 // What every device command needs: the paths, the settings, the texts and
 // the transport settings made from them.
 struct DeviceContext {
-    app::AppPaths paths = app::currentAppPaths();
-    app::Settings settings = loadRecorderSettings(paths);
-    base::TextLookup texts = app::makeTextLookup(settings, paths);
+    explicit DeviceContext(app::Application& application)
+        : paths(application.paths()), settings(application.settings()), texts(application.texts())
+    {
+    }
+
+    const app::AppPaths& paths;
+    app::Settings& settings;
+    const base::TextLookup& texts;
     TerminalNotices notices;
 
     device::TransportSettings transportSettings() const { return app::transportSettingsFor(settings, paths); }
@@ -166,7 +171,10 @@ int runDevices(const Args& args)
         std::fprintf(stderr, "Usage: sonatrix-cli devices\n");
         return 2;
     }
-    DeviceContext context;
+    const std::unique_ptr<app::Application> application = startCommand();
+    if (!application)
+        return 1;
+    DeviceContext context(*application);
     std::printf("Transport: %s\n", transportDescription(context).c_str());
     app::RecorderSession recorder(context.paths, context.settings, context.notices, context.texts);
     int ok = recorder.setUp(context.settings);
@@ -189,7 +197,10 @@ int runDevices(const Args& args)
 // The table of contents of the disc in a reader, with LBA and MSF addresses.
 int runReadToc(const Args& args)
 {
-    DeviceContext context;
+    const std::unique_ptr<app::Application> application = startCommand();
+    if (!application)
+        return 1;
+    DeviceContext context(*application);
     std::optional<int> reader = readerOption(args, context.settings.cdReader, "read-toc");
     if (!reader)
         return 2;
@@ -210,7 +221,10 @@ int runReadToc(const Args& args)
 // Opens the tray of a reader.
 int runEject(const Args& args)
 {
-    DeviceContext context;
+    const std::unique_ptr<app::Application> application = startCommand();
+    if (!application)
+        return 1;
+    DeviceContext context(*application);
     std::optional<int> reader = readerOption(args, context.settings.cdReader, "eject");
     if (!reader)
         return 2;

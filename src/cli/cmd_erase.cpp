@@ -12,7 +12,7 @@
 #include "base/message_queue.h"
 #include "cli/commands.h"
 #include "cli/interrupt.h"
-#include "cli/recorder_settings.h"
+#include "cli/command_start.h"
 #include "driver/erase_controller.h"
 #include "driver/tray_commands.h"
 
@@ -83,9 +83,12 @@ int runErase(const Args& args)
         }
     }
 
-    const app::AppPaths paths = app::currentAppPaths();
-    app::Settings settings = loadRecorderSettings(paths);
-    const base::TextLookup texts = app::makeTextLookup(settings, paths);
+    const std::unique_ptr<app::Application> application = startCommand();
+    if (!application)
+        return 1;
+    const app::AppPaths& paths = application->paths();
+    app::Settings& settings = application->settings();
+    const base::TextLookup& texts = application->texts();
     TerminalMessages questions;
 
     // The log outlives the recorder: the driver and the eject thread post to it.

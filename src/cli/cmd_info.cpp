@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app_paths.h"
+#include "cli/command_start.h"
 #include "app/language_files.h"
 #include "cli/commands.h"
 #include "layout/file_inspection.h"
@@ -59,12 +59,16 @@ int runInfo(const Args& args)
         std::fprintf(stderr, "Usage: sonatrix-cli info FILE...\n");
         return 2;
     }
-    const base::TextLookup texts = app::textLookupFromSettingsFile(app::currentAppPaths());
+    const std::unique_ptr<app::Application> application = startCommand();
+    if (!application)
+        return 1;
+    const base::TextLookup& texts = application->texts();
+    const long watchdog = application->settings().mp3DecoderWatchDog;
     bool anyFailed = false;
     for (const std::string& path : args) {
         layout::AddRequest request;
         request.path = path;
-        layout::InspectionResult result = layout::inspectFile(request, texts);
+        layout::InspectionResult result = layout::inspectFile(request, texts, watchdog);
         switch (result.outcome) {
         case layout::InspectionResult::Outcome::Added:
             printItem(result.item);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_paths.h"
+#include "cli/command_start.h"
 #include "app/language_files.h"
 #include "app/settings.h"
 #include "base/text_util.h"
@@ -64,14 +64,14 @@ bool parseOptions(const Args& args, TocOptions& options)
 
 // Inspects the files as adding them to the CD layout does; false (with the
 // error texts printed) when any of them cannot become a track.
-bool inspectTracks(const std::vector<std::string>& files, const base::TextLookup& texts,
+bool inspectTracks(const std::vector<std::string>& files, const base::TextLookup& texts, long mp3Watchdog,
                    std::vector<disc::SessionTrack>& tracks)
 {
     bool ok = true;
     for (const std::string& path : files) {
         layout::AddRequest request;
         request.path = path;
-        layout::InspectionResult result = layout::inspectFile(request, texts);
+        layout::InspectionResult result = layout::inspectFile(request, texts, mp3Watchdog);
         if (result.outcome != layout::InspectionResult::Outcome::Added) {
             std::string error = result.outcome == layout::InspectionResult::Outcome::Failed
                                     ? result.error
@@ -140,10 +140,12 @@ int runToc(const Args& args)
         printUsage();
         return 2;
     }
-    const app::AppPaths paths = app::currentAppPaths();
-    const base::TextLookup texts = app::textLookupFromSettingsFile(paths);
+    const std::unique_ptr<app::Application> application = startCommand();
+    if (!application)
+        return 1;
+    const base::TextLookup& texts = application->texts();
     if (options.cdText && (!options.albumTitle || !options.albumArtist)) {
-        const app::Settings settings = app::loadSettings(paths);
+        const app::Settings& settings = application->settings();
         if (!options.albumTitle)
             options.albumTitle = settings.albumTitle;
         if (!options.albumArtist)
@@ -155,7 +157,7 @@ int runToc(const Args& args)
     }
 
     std::vector<disc::SessionTrack> tracks;
-    if (!inspectTracks(options.files, texts, tracks))
+    if (!inspectTracks(options.files, texts, application->settings().mp3DecoderWatchDog, tracks))
         return 1;
 
     const disc::Toc toc =

@@ -6,6 +6,7 @@
 
 #include "base/text_lookup.h"
 #include "base/text_util.h"
+#include "cli/command_start.h"
 #include "cli/commands.h"
 #include "vdrive/drive_config.h"
 #include "vdrive/messages.h"
@@ -100,12 +101,15 @@ int insert(const base::TextLookup& texts, vdrive::VirtualDrive& drive, const std
 
 int runVdrive(const Args& args)
 {
-    base::TextLookup texts;
     Options o = parseOptions(args);
+    const std::unique_ptr<app::Application> application = startCommand(o.configDir.value_or(std::filesystem::path()));
+    if (!application)
+        return 1;
+    const base::TextLookup& texts = application->texts();
     if (o.words.empty())
         return complain(texts.text(msg::kCliUsage));
     std::string action = o.words[0];
-    auto file = o.configFile ? *o.configFile : vdrive::defaultConfigFile(o.configDir);
+    auto file = o.configFile ? *o.configFile : application->paths().virtualDriveFile();
     vdrive::ConfigLoad load = vdrive::loadDriveConfigs(file);
     if (load.error)
         return complain(vdrive::describeConfigError(*load.error, texts));

@@ -1,12 +1,12 @@
 #include <QApplication>
+#include <QMessageBox>
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <string>
 
-#include "app/app_paths.h"
-#include "app/language_files.h"
-#include "app/recorder_session.h"
-#include "app/settings.h"
+#include "app/startup.h"
 #include "ui/main_window.h"
 #include "ui/qt_prompter.h"
 
@@ -30,21 +30,19 @@ std::filesystem::path configDirOption(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
+    QApplication qtApplication(argc, argv);
     QApplication::setApplicationName("Sonatrix");
 
-    const app::AppPaths paths = app::currentAppPaths(configDirOption(argc, argv));
-    app::ensureConfigDir(paths);
-    const bool firstStart = !std::filesystem::exists(paths.settingsFile());
-    app::Settings settings = app::loadSettings(paths);
-    // Without an optical writer a new installation starts on the virtual
-    // image recorder; the main window sets the recorder up from the settings.
-    app::chooseStartRecorder(paths, settings, firstStart);
-    const base::TextLookup texts = app::makeTextLookup(settings, paths);
+    std::string error;
+    const std::unique_ptr<app::Application> application = app::startUp(configDirOption(argc, argv), error);
+    if (!application) {
+        QMessageBox::critical(nullptr, "Sonatrix", QString::fromStdString(error));
+        return 1;
+    }
 
     ui::QtPrompter prompter;
-    ui::MainWindow window(settings, paths, texts, prompter);
+    ui::MainWindow window(application->settings(), application->paths(), application->texts(), prompter);
     prompter.setParent(&window);
     window.show();
-    return application.exec();
+    return qtApplication.exec();
 }

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "app/settings.h"
-#include "burn/first_start_recorder.h"
+#include "app/first_start_recorder.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 TEST(StartRecorder, FirstStartWithoutAWriterSelectsTheVirtualRecorderWithCdText)
 {
-    if (burn::systemHasOpticalWriter())
+    if (app::systemHasOpticalWriter())
         GTEST_SKIP() << "this machine has an optical writer";
     testsupport::TempDir dir;
     app::AppPaths paths;
@@ -19,7 +19,7 @@ TEST(StartRecorder, FirstStartWithoutAWriterSelectsTheVirtualRecorderWithCdText)
     paths.tempDir = dir / "Temp";
     app::Settings settings = app::loadSettings(paths);
 
-    const burn::FirstStartChoice choice = app::chooseStartRecorder(paths, settings, true);
+    const app::FirstStartChoice choice = app::chooseStartRecorder(paths, settings, true);
 
     EXPECT_TRUE(choice.virtualRecorder);
     EXPECT_TRUE(std::filesystem::exists(paths.virtualDriveFile()));

@@ -26,9 +26,53 @@ TEST(TextLookup, ReplacesEscapesInMessagesButNotTabsInControls)
     EXPECT_EQ(lookup.lookup("main_window", "1000"), "a\nb\tc");
 }
 
+// A language file whose texts carry other conversions than the built-in
+// ones: the built-in text is the format, so nothing reads an argument that
+// is not there; texts with the same conversions are used.
 TEST(TextLookup, TranslationWithOtherConversionsIsNotUsedAsFormat)
 {
     EXPECT_EQ(base::printfConversions("%d of %02d, %s %%"), "d d s ");
     EXPECT_EQ(base::printfConversions("%ld"), "ld ");
-    EXPECT_NE(base::printfConversions("%s"), base::printfConversions("%n"));
+
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir / "lang_tst.ini",
+                           "[STRINGS]\n"
+                           "104=Datei %s nicht lesbar.\n"       // same conversion: used
+                           "119=Datei %s kaputt %n\n"           // an extra %n
+                           "120=Datei %d\n"                     // another conversion
+                           "131= (Datei: %s) %\n"               // a lone % at the end
+                           "154=Kopf von %s %-\n");             // a lone %- at the end
+    TextLookup lookup(dir / "lang_tst.ini");
+    EXPECT_EQ(lookup.format(104, "a.wav"), "Datei a.wav nicht lesbar.");
+    EXPECT_EQ(lookup.format(119, "a.wav"), "Can't open file a.wav.\n");
+    EXPECT_EQ(lookup.format(120, "a.wav"), "Read file a.wav error.\n");
+    EXPECT_EQ(lookup.format(131, "a.wav"), " (File: a.wav)\n");
+    EXPECT_EQ(lookup.format(154, "a.wav"), "Error while reading wave header of file a.wav.");
+}
+
+TEST(TextLookup, LongEntriesAreCutWithoutSplittingACharacter)
+{
+    testsupport::TempDir dir;
+    // 1,019 ASCII bytes, then "ä" (2 bytes) straddles the 1,020-byte limit.
+    testsupport::writeFile(dir / "lang_tst.ini", "[STRINGS]\n172=" + std::string(1019, 'x') + "\xc3\xa4tail\n");
+    TextLookup lookup(dir / "lang_tst.ini");
+    EXPECT_EQ(lookup.text(172), std::string(1019, 'x'));
+}
+
+TEST(TextLookup, ReloadSwitchesTheTextsAndTellsEverySubscriber)
+{
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir / "lang_deu.ini", "[STRINGS]\n172=Die Audio-CD ist gebrannt!\n");
+    TextLookup lookup;
+    int heard = 0;
+    {
+        TextLookup::Subscription subscription = lookup.subscribe([&] { ++heard; });
+        lookup.reload(dir / "lang_deu.ini");
+        EXPECT_EQ(lookup.text(172), "Die Audio-CD ist gebrannt!");
+        EXPECT_EQ(lookup.languageFile(), dir / "lang_deu.ini");
+        EXPECT_EQ(heard, 1);
+    }
+    lookup.reload({});
+    EXPECT_EQ(lookup.text(172), "The audio CD is burned successfully!");
+    EXPECT_EQ(heard, 1);  // the subscription has ended
 }

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/app_paths.h"
+#include "app/first_start_recorder.h"
 #include "app/recorder_session.h"
 #include "app/settings.h"
 #include "base/manual_reset_event.h"

@@ -1,11 +1,11 @@
-#include "burn/first_start_recorder.h"
+#include "app/first_start_recorder.h"
 
 #include <fstream>
 #include <system_error>
 
 #include "device/pass_through_transport.h"
 
-namespace burn {
+namespace app {
 
 std::string defaultVirtualRecorderConfig()
 {
@@ -69,4 +69,17 @@ bool systemHasOpticalWriter()
     return transport.Init(0, 1) != 0 && !transport.writers().empty();
 }
 
-} // namespace burn
+FirstStartChoice chooseStartRecorder(const AppPaths& paths, Settings& settings, bool firstStart)
+{
+    const FirstStartChoice choice = chooseFirstStartRecorder(
+        firstStart, settings.useAspiManager, paths.virtualDriveFile(), systemHasOpticalWriter);
+    if (choice.virtualRecorder) {
+        // The virtual recorder writes CD-TEXT, but no drive table lists it.
+        settings.forceCdText = 1;
+        ensureConfigDir(paths);
+        saveSettings(settings, paths);
+    }
+    return choice;
+}
+
+} // namespace app

@@ -3,7 +3,10 @@
 #include <functional>
 #include <string>
 
-namespace burn {
+#include "app/app_paths.h"
+#include "app/settings.h"
+
+namespace app {
 
 // The recorder a new installation starts with. On a machine without an
 // optical writer, the first start selects the virtual recorder: a drive of
@@ -34,4 +37,12 @@ FirstStartChoice chooseFirstStartRecorder(bool firstStart, int& useAspiManager,
 // The pass-through scan: true when the system has an optical writer.
 bool systemHasOpticalWriter();
 
-} // namespace burn
+// The recorder a start begins with: on the first start (no settings file
+// before loadSettings) of a machine without an optical writer the virtual
+// recorder of vdrive.ini is chosen ("UseASPIManager" 1, with "ForceCDText" 1
+// because it writes CD-TEXT; saved at once), and
+// while the ASPI manager is in use a missing vdrive.ini is written with the
+// default image recorder.
+FirstStartChoice chooseStartRecorder(const AppPaths& paths, Settings& settings, bool firstStart);
+
+} // namespace app

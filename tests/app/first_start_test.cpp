@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "burn/first_start_recorder.h"
+#include "app/first_start_recorder.h"
 #include "support/temp_dir.h"
 #include "vdrive/drive_config.h"
 
@@ -25,8 +25,8 @@ TEST(FirstStartRecorder, WithoutAnOpticalWriterTheVirtualImageRecorderIsChosen)
         testsupport::TempDir dir;
         int useAspi = c.useAspi;
         const auto file = dir / "vdrive.ini";
-        const burn::FirstStartChoice choice =
-            burn::chooseFirstStartRecorder(c.firstStart, useAspi, file, [&] { return c.writerPresent; });
+        const app::FirstStartChoice choice =
+            app::chooseFirstStartRecorder(c.firstStart, useAspi, file, [&] { return c.writerPresent; });
         EXPECT_EQ(useAspi, c.expectedUseAspi);
         EXPECT_EQ(choice.virtualRecorder, c.expectedUseAspi == 1 && c.useAspi == 0);
         EXPECT_EQ(std::filesystem::exists(file), c.expectConfig);
@@ -35,7 +35,7 @@ TEST(FirstStartRecorder, WithoutAnOpticalWriterTheVirtualImageRecorderIsChosen)
 
     // The default drive: one image recorder with a blank CD-R, images beside the file.
     testsupport::TempDir dir;
-    ASSERT_TRUE(burn::ensureVirtualRecorderConfig(dir / "sub" / "vdrive.ini"));
+    ASSERT_TRUE(app::ensureVirtualRecorderConfig(dir / "sub" / "vdrive.ini"));
     const vdrive::ConfigLoad load = vdrive::loadDriveConfigs(dir / "sub" / "vdrive.ini");
     ASSERT_FALSE(load.error);
     ASSERT_EQ(load.drives.size(), 1u);
@@ -45,7 +45,7 @@ TEST(FirstStartRecorder, WithoutAnOpticalWriterTheVirtualImageRecorderIsChosen)
     EXPECT_EQ(load.drives[0].imageFolder, dir / "sub" / "images");
     // An existing file is left alone.
     testsupport::writeFile(dir / "own.ini", "[Mine]\n");
-    EXPECT_TRUE(burn::ensureVirtualRecorderConfig(dir / "own.ini"));
+    EXPECT_TRUE(app::ensureVirtualRecorderConfig(dir / "own.ini"));
     EXPECT_EQ(testsupport::readFile(dir / "own.ini"), "[Mine]\n");
 }
 
