@@ -10,10 +10,12 @@ namespace cdimport {
 
 namespace {
 
+constexpr int kHttpPort = 80;
+
 std::string cddbUrl(const CddbRequest& request)
 {
     std::string url = "http://" + request.server;
-    if (request.server.find(':') == std::string::npos)
+    if (request.server.find(':') == std::string::npos && request.serverPort != kHttpPort)
         url += ":" + std::to_string(request.serverPort);
     if (request.script.empty() || request.script.front() != '/')
         url += '/';
@@ -27,8 +29,8 @@ HttpRequest cddbHttpRequest(const CddbRequest& request)
     HttpRequest http;
     http.url = cddbUrl(request);
     http.postBody = request.command;
-    // The form body's type; no Accept or Expect header.
-    http.headers = {"Content-Type: application/x-www-form-urlencoded", "Accept:", "Expect:"};
+    // The form body's type; no Accept, Expect or Proxy-Connection header.
+    http.headers = {"Content-Type: application/x-www-form-urlencoded", "Accept:", "Expect:", "Proxy-Connection:"};
     http.userAgent = userAgent();
     if (request.useProxy)
         http.proxy = "http://" + request.proxyHost + ":" + std::to_string(request.proxyPort);

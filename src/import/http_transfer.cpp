@@ -29,8 +29,9 @@ struct TransferState {
     const HttpRequest* request = nullptr;
     const base::ManualResetEvent* cancel = nullptr;
     const HttpSteps* steps = nullptr;
-    std::size_t bodySent = 0;
+    std::size_t bodySent = 0; // handed to libcurl
     bool connected = false;
+    bool sent = false;        // on the wire
     Clock::time_point lastActivity;
     std::string statusLine;
     std::string body;
@@ -47,8 +48,6 @@ int onConnected(void* user, char*, char*, int, int)
     state->markActivity();
     if (state->steps->connected)
         state->steps->connected();
-    if (!state->request->postBody && state->steps->requestSent)
-        state->steps->requestSent();
     // Nothing is sent once the exchange is cancelled.
     return state->cancelled() ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
 }
@@ -62,8 +61,6 @@ std::size_t onReadBody(char* buffer, std::size_t size, std::size_t count, void* 
     const std::size_t n = std::min(size * count, body.size() - state->bodySent);
     std::copy_n(body.data() + state->bodySent, n, buffer);
     state->bodySent += n;
-    if (n > 0 && state->bodySent == body.size() && state->steps->requestSent)
-        state->steps->requestSent();
     return n;
 }
 
@@ -127,6 +124,19 @@ bool configure(CURL* easy, const HttpRequest& request, curl_slist* headers, Tran
             && curl_easy_setopt(easy, CURLOPT_READDATA, &state) == CURLE_OK;
     }
     return ok;
+}
+
+// The request head has gone out, and the whole body with it.
+bool requestSent(CURL* easy, const HttpRequest& request)
+{
+    long headBytes = 0;
+    curl_off_t bodyBytes = 0;
+    if (curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &headBytes) != CURLE_OK || headBytes <= 0)
+        return false;
+    if (!request.postBody)
+        return true;
+    return curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &bodyBytes) == CURLE_OK
+        && bodyBytes == static_cast<curl_off_t>(request.postBody->size());
 }
 
 HttpResponse failure(CURLcode code, const char* errors)
@@ -222,6 +232,11 @@ HttpResponse HttpTransfer::perform(const HttpRequest& request, const HttpSteps& 
                 result = message->data.result;
         if (result)
             break;
+        if (state.connected && !state.sent && requestSent(easy.get(), request)) {
+            state.sent = true;
+            if (steps.requestSent)
+                steps.requestSent();
+        }
         auto wait = kStep;
         if (state.connected) {
             const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - state.lastActivity);

@@ -45,7 +45,7 @@ struct HttpResponse {
 // Called on the transfer's thread as the exchange moves on.
 struct HttpSteps {
     std::function<void()> connected;   // the connection stands; the request goes out next
-    std::function<void()> requestSent; // the whole request has been handed over; the answer is awaited
+    std::function<void()> requestSent; // the whole request has gone out; the answer is awaited
 };
 
 class HttpTransfer {
