@@ -230,13 +230,13 @@ HttpResponse HttpTransfer::perform(const HttpRequest& request, const HttpSteps& 
         while (CURLMsg* message = curl_multi_info_read(multi, &queued))
             if (message->msg == CURLMSG_DONE && message->easy_handle == easy.get())
                 result = message->data.result;
-        if (result)
-            break;
         if (state.connected && !state.sent && requestSent(easy.get(), request)) {
             state.sent = true;
             if (steps.requestSent)
                 steps.requestSent();
         }
+        if (result)
+            break;
         auto wait = kStep;
         if (state.connected) {
             const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - state.lastActivity);
