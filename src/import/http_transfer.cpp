@@ -148,6 +148,61 @@ HttpResponse failure(CURLcode code, const char* errors)
     return response;
 }
 
+// Runs the transfer until libcurl reports it done, checking the cancel event
+// before every step and the server's silence against the receive time-out.
+// nullopt when cancelled.
+std::optional<CURLcode> drive(CURLM* multi, CURL* easy, TransferState& state)
+{
+    constexpr auto kStep = std::chrono::milliseconds(100);
+    const HttpRequest& request = *state.request;
+    for (;;) {
+        if (state.cancelled())
+            return std::nullopt;
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK)
+            return CURLE_FAILED_INIT;
+        std::optional<CURLcode> result;
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued))
+            if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+                result = message->data.result;
+        if (state.connected && !state.sent && requestSent(easy, request)) {
+            state.sent = true;
+            if (state.steps->requestSent)
+                state.steps->requestSent();
+        }
+        if (result)
+            return result;
+        auto wait = kStep;
+        if (state.connected) {
+            const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - state.lastActivity);
+            if (silent >= request.receiveTimeout)
+                return CURLE_OPERATION_TIMEDOUT;
+            wait = std::min(wait, request.receiveTimeout - silent);
+        }
+        // Returns early when data moves or cancel() wakes it.
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::max<long long>(wait.count(), 1)), nullptr);
+    }
+}
+
+// The response of a transfer that libcurl ended with `result`. A body cut at
+// the limit, or by a server that closed early, is kept as far as it arrived.
+HttpResponse completed(CURL* easy, TransferState& state, CURLcode result, const char* errors)
+{
+    const bool overLimit = result == CURLE_WRITE_ERROR && state.bodyFull;
+    const bool cutOff = result == CURLE_PARTIAL_FILE;
+    if (result != CURLE_OK && !overLimit && !cutOff)
+        return failure(result, errors);
+    HttpResponse response;
+    response.outcome = HttpResponse::Outcome::Completed;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.httpStatus);
+    response.statusLine = std::move(state.statusLine);
+    response.body = std::move(state.body);
+    response.overLimit = overLimit;
+    response.cutOff = cutOff;
+    return response;
+}
+
 } // namespace
 
 struct HttpTransfer::Multi {
@@ -218,51 +273,10 @@ HttpResponse HttpTransfer::perform(const HttpRequest& request, const HttpSteps& 
         ~Detach() { curl_multi_remove_handle(multi, easy); }
     } detach{multi, easy.get()};
 
-    constexpr auto kStep = std::chrono::milliseconds(100);
-    std::optional<CURLcode> result;
-    while (!result) {
-        if (cancel_.isSet())
-            return cancelled;
-        int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK)
-            return failure(CURLE_FAILED_INIT, errors);
-        int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &queued))
-            if (message->msg == CURLMSG_DONE && message->easy_handle == easy.get())
-                result = message->data.result;
-        if (state.connected && !state.sent && requestSent(easy.get(), request)) {
-            state.sent = true;
-            if (steps.requestSent)
-                steps.requestSent();
-        }
-        if (result)
-            break;
-        auto wait = kStep;
-        if (state.connected) {
-            const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - state.lastActivity);
-            if (silent >= request.receiveTimeout)
-                return failure(CURLE_OPERATION_TIMEDOUT, nullptr);
-            wait = std::min(wait, request.receiveTimeout - silent);
-        }
-        curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::max(wait.count(), 1L)), nullptr);
-    }
-
-    if (cancel_.isSet())
+    const std::optional<CURLcode> result = drive(multi, easy.get(), state);
+    if (!result || cancel_.isSet())
         return cancelled;
-    // A body cut at the limit, or by a server that closed early, is kept as
-    // far as it arrived.
-    const bool overLimit = *result == CURLE_WRITE_ERROR && state.bodyFull;
-    const bool cutOff = *result == CURLE_PARTIAL_FILE;
-    if (*result != CURLE_OK && !overLimit && !cutOff)
-        return failure(*result, errors);
-    HttpResponse response;
-    response.outcome = HttpResponse::Outcome::Completed;
-    curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &response.httpStatus);
-    response.statusLine = std::move(state.statusLine);
-    response.body = std::move(state.body);
-    response.overLimit = overLimit;
-    response.cutOff = cutOff;
-    return response;
+    return completed(easy.get(), state, *result, errors);
 }
 
 } // namespace cdimport

@@ -43,8 +43,8 @@ public:
     void post(base::Message message) { notifier_.post(std::move(message)); }
     // Performs the request, posting progress 241 once connected and 242 once
     // the request is sent. A cancel posts 238, a failure posts error 236 with
-    // libcurl's code and text; both give
-    // nullopt. Otherwise the completed response.
+    // libcurl's code and text; both give nullopt. Otherwise the completed
+    // response.
     std::optional<HttpResponse> transfer(const HttpRequest& request);
 
 private:
