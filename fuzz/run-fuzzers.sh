@@ -5,7 +5,8 @@
 #
 #   fuzz/run-fuzzers.sh [SECONDS_PER_TARGET] [TARGET...]
 #
-# Targets: wave_inspector_fuzz mp3_reader_fuzz tags_fuzz (default: all).
+# Targets: wave_inspector_fuzz mp3_reader_fuzz tags_fuzz cddb_response_fuzz
+# musicbrainz_json_fuzz (default: all).
 # Builds in build/fuzz; corpora live in build/fuzz/corpus/<target>, seeded
 # with small files made by sox and lame when they are installed. Findings
 # (crash-*, leak-*, timeout-*) are written to build/fuzz/findings/.
@@ -15,7 +16,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(wave_inspector_fuzz mp3_reader_fuzz tags_fuzz)
+[ ${#targets[@]} -eq 0 ] && targets=(wave_inspector_fuzz mp3_reader_fuzz tags_fuzz cddb_response_fuzz musicbrainz_json_fuzz)
 
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed: apt-get install clang" >&2
@@ -29,7 +30,10 @@ read -r -a pkg <<< "$(pkg-config --cflags libmpg123 taglib)"
 read -r -a libs <<< "$(pkg-config --libs libmpg123 taglib)"
 
 objects=()
-for src in src/base/*.cpp src/audio/*.cpp; do
+# The import's answer parsers need neither libcurl nor libdiscid.
+import_parsers=(src/import/cddb_response.cpp src/import/disc_names.cpp src/import/text_encoding.cpp
+                src/import/musicbrainz_response.cpp)
+for src in src/base/*.cpp src/audio/*.cpp "${import_parsers[@]}"; do
     obj="$out/obj/$(echo "$src" | tr / _).o"
     if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ]; then
         clang++ "${flags[@]}" "${pkg[@]}" -c "$src" -o "$obj"
@@ -55,12 +59,29 @@ seed_corpus() {
     rm -rf "$tmp"
 }
 
+# A few answers of each kind to start from.
+seed_answers() {
+    local dir="$1" kind="$2"
+    mkdir -p "$dir"
+    [ -n "$(ls -A "$dir")" ] && return 0
+    if [ "$kind" = cddb ]; then
+        printf '200 rock 1f02d803 Artist / Album\r\n' > "$dir/200"
+        printf '211 Found inexact matches\r\nrock 1f02d803 A / B\r\njazz 2a02d804 C\r\n.\r\n' > "$dir/211"
+        printf '210 rock 1f02d803\r\n# xmcd\r\nDTITLE=A / B\r\nDTITLE=C\r\nTTITLE0=One\r\nTTITLE0=More\r\n.\r\n' > "$dir/210"
+    else
+        printf '{"releases":[{"id":"r","title":"T","country":"GB","date":"2000","artist-credit":[{"name":"A","joinphrase":" & "},{"name":"B"}],"media":[{"track-count":6,"discs":[{"id":"49HHV7Eb8UKF3aQiNmu1GR8vKTY-"}],"tracks":[{"position":1,"title":"One"},{"position":2,"recording":{"title":"Two"}}]}]}]}' > "$dir/one"
+        printf '{"release-count":0,"releases":[]}' > "$dir/none"
+    fi
+}
+
 status=0
 for target in "${targets[@]}"; do
     clang++ "${flags[@]}" -fsanitize=fuzzer "${pkg[@]}" "fuzz/$target.cpp" "${objects[@]}" "${libs[@]}" \
         -o "$out/$target"
     case "$target" in
         wave_inspector_fuzz) seed_corpus "$out/corpus/$target" wav ;;
+        cddb_response_fuzz) seed_answers "$out/corpus/$target" cddb ;;
+        musicbrainz_json_fuzz) seed_answers "$out/corpus/$target" json ;;
         *) seed_corpus "$out/corpus/$target" mp3 ;;
     esac
     echo "== $target: ${seconds}s"

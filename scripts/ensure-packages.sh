@@ -7,11 +7,12 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev
   libmpg123-dev libtag1-dev
+  libcurl4-openssl-dev libdiscid-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [ "${1:-}" = "--tests" ]; then
   # Reference tools the tests compare against or make fixtures with.
-  packages+=(lame sox mpg123 libcdio-utils)
+  packages+=(lame sox mpg123 libcdio-utils python3-libdiscid)
 fi
 
 missing=()

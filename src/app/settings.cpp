@@ -77,6 +77,7 @@ constexpr Key kCddbKeys[] = {
     intKey("CDDB", "bProxy", &Settings::useProxy),
     textKey("CDDB", "ProxyServer", &Settings::proxyServer, kMaxLongText),
     intKey("CDDB", "ProxyPort", &Settings::proxyPort),
+    textKey("CDDB", "MusicBrainzServer", &Settings::musicBrainzServer, kMaxLongText),
 };
 
 constexpr Key kReaderKeys[] = {
@@ -134,6 +135,7 @@ constexpr KeyName kSaveOrder[] = {
     {"CDDB", "ProxyPort"},
     {"CDDB", "ProxyServer"},
     {"CDDB", "Email"},
+    {"CDDB", "MusicBrainzServer"},
     {"Reader", "CDRomType"},
     {"Reader", "CDPlayerINI"},
     {"Reader", "TempDir"},

@@ -13,6 +13,7 @@ namespace app {
 
 inline constexpr const char* kDefaultCddbServer = "gnudb.gnudb.org";
 inline constexpr const char* kDefaultCddbEmail = "user@localhost";
+inline constexpr const char* kDefaultMusicBrainzServer = "https://musicbrainz.org";
 inline constexpr const char* kDefaultAlbumTitle = "Sonatrix Audio CD";
 inline constexpr const char* kDefaultAlbumArtist = "Sonatrix";
 inline constexpr int kMinRetryTimes = 1;
@@ -64,6 +65,7 @@ struct Settings {
     int useProxy = 0;                            // "bProxy"
     std::string proxyServer;                     // "ProxyServer"
     int proxyPort = 80;                          // "ProxyPort"
+    std::string musicBrainzServer = kDefaultMusicBrainzServer; // "MusicBrainzServer": web service URL
 
     // Reader
     int cdRomType = 0;     // "CDRomType"

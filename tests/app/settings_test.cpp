@@ -46,6 +46,7 @@ TEST_F(SettingsTest, MissingFileGivesTheDefaultsAndCreatesTheTempFolder)
     EXPECT_EQ(s.cddbServer, "gnudb.gnudb.org");
     EXPECT_EQ(s.queryScript, "/~cddb/cddb.cgi");
     EXPECT_EQ(s.email, "user@localhost");
+    EXPECT_EQ(s.musicBrainzServer, "https://musicbrainz.org");
     EXPECT_EQ(s.albumTitle, "Sonatrix Audio CD");
     EXPECT_EQ(s.albumArtist, "Sonatrix");
     EXPECT_EQ(s.replaceString, "_");
@@ -140,6 +141,7 @@ TEST_F(SettingsTest, RoundTrip)
     s.queryScript = "/cgi/cddb";
     s.email = "me@example.org";
     s.proxyServer = "proxy.local";
+    s.musicBrainzServer = "http://127.0.0.1:5000";
     s.tempDir = (dir / "elsewhere").string() + "/";
 
     ASSERT_TRUE(app::saveSettings(s, paths));
@@ -160,7 +162,8 @@ TEST_F(SettingsTest, SaveWritesInItsOrderAndNeverWritesRetryTimesOrHelpFile)
                                         "BurnSpeed", "NormalizeAdvance", "bSimulate", "SourcePath", "nCDReader",
                                         "replaceStr1"}));
     EXPECT_EQ(saved.keyNames("CDDB"),
-              (std::vector<std::string>{"Server", "QueryScript", "bProxy", "ProxyPort", "ProxyServer", "Email"}));
+              (std::vector<std::string>{"Server", "QueryScript", "bProxy", "ProxyPort", "ProxyServer", "Email",
+                                        "MusicBrainzServer"}));
     EXPECT_EQ(saved.keyNames("Reader"), (std::vector<std::string>{"CDRomType", "CDPlayerINI", "TempDir"}));
     // "Misc" and "MISC" are one section.
     EXPECT_EQ(saved.keyNames("MISC"),
