@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/startup.h"
+#include "ui/language_change.h"
 #include "ui/main_window.h"
 #include "ui/qt_prompter.h"
 
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    ui::LanguageChangeBridge languageChange(application->texts());
     ui::QtPrompter prompter;
     ui::MainWindow window(application->settings(), application->paths(), application->texts(), prompter);
     prompter.setParent(&window);
