@@ -78,7 +78,11 @@ public:
     void ejectCd();
     void closeTray();
 
+    // Sets every text of the window from the current language.
+    void retranslate();
+
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -117,6 +121,7 @@ private:
     QLabel* totalsLabel_ = nullptr;
     LogWindow* log_ = nullptr;
     std::map<Command, QAction*> actions_;
+    std::vector<QMenu*> menus_;
     bool syncingSelection_ = false;
 };
 
