@@ -8,6 +8,7 @@
 #include "burn/write_thread.h"
 #include "driver/cdr_driver.h"
 #include "driver/speed_table.h"
+#include "disc/cd_audio.h"
 
 namespace burn {
 
@@ -235,7 +236,7 @@ bool BurnSession::checkMedium()
 bool BurnSession::checkCapacity(std::int32_t capacityFrames)
 {
     const std::uint64_t total = job_->totalBytes;
-    const std::uint64_t discBytes = static_cast<std::uint64_t>(std::max<std::int32_t>(capacityFrames, 0)) * kFrameBytes;
+    const std::uint64_t discBytes = static_cast<std::uint64_t>(std::max<std::int32_t>(capacityFrames, 0)) * disc::kFrameBytes;
     if (total > discBytes) {
         ask(kTextDiscTooSmall, base::Buttons::Ok, base::Icon::Error);
         return false;
