@@ -1,8 +1,7 @@
 #include "burn/burn_now.h"
 
-#include "disc/cd_audio.h"
-
 #include "burn/burn_messages.h"
+#include "disc/cd_audio.h"
 #include "driver/cdr_driver.h"
 #include "layout/track_list_model.h"
 
