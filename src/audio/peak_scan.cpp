@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/progress.h"
 #include "audio/audio_messages.h"
 #include "audio/mp3_decode_stream.h"
 #include "audio/producers.h"
@@ -14,11 +15,8 @@ namespace {
 
 void postProgress(PeakScanJob& job)
 {
-    base::Message m;
-    m.id = kMsgNormalizeProgress;
-    m.wParam = static_cast<std::int64_t>(job.workDone);
-    m.lParam = static_cast<std::int64_t>(job.workTotal);
-    job.notifier.post(std::move(m));
+    base::postProgress(job.notifier, kMsgNormalizeProgress, static_cast<std::int64_t>(job.workDone),
+                       static_cast<std::int64_t>(job.workTotal));
 }
 
 std::optional<PeakDecision> fail(PeakScanJob& job, std::string text)

@@ -28,7 +28,7 @@ void BurnJob::addTrack(BurnJobTrack track)
     totalBytes += track.byteLength;
     if (!track.peakKnown && !track.leaveUnscaled) {
         bytesToScan_ += track.byteLength;
-        normalizeWorkTotal = bytesToScan_ / 1000;
+        normalizeWorkTotal = bytesToScan_;
     }
     tracks.push_back(std::move(track));
 }

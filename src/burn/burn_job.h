@@ -58,7 +58,7 @@ public:
     std::int32_t writeAddress = 0;
     device::ScsiTransport* device = nullptr;
     driver::CDRDriver* driver = nullptr;
-    std::uint64_t normalizeWorkTotal = 0; // bytes to scan ÷ 1,000
+    std::uint64_t normalizeWorkTotal = 0; // bytes to scan
     std::uint64_t normalizeWorkDone = 0;  // bytes scanned so far
     std::uint64_t totalBytes = 0;
     std::string albumTitle;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/progress.h"
 #include "burn/burn_messages.h"
 #include "burn/decode_dispatch_thread.h"
 #include "burn/normalize_thread.h"
@@ -28,19 +29,6 @@ constexpr int kStageTrackData = 2;
 constexpr int kStageClosing = 3;
 
 } // namespace
-
-int perMille(std::int64_t value, std::int64_t total)
-{
-    if (total == 0)
-        total = 1;
-    std::int64_t p = value / total;
-    return static_cast<int>(std::clamp<std::int64_t>(p, 0, 1000));
-}
-
-std::string percentText(int perMilleValue)
-{
-    return std::to_string(perMilleValue / 10) + "." + std::to_string(perMilleValue % 10) + "%";
-}
 
 std::uint64_t nominalCapacityBytes(std::int32_t capacityFrames)
 {
@@ -89,7 +77,7 @@ void BurnSession::initialiseView()
     view_.parameters.cdText = view_.parameters.cdTextEnabled && s.writeCdText;
     view_.stages.fill(StageMark::Waiting);
     view_.actionEnabled = true;
-    view_.progressText = percentText(0);
+    view_.progressText = base::percentText(0);
     applyTexts();
 }
 
@@ -255,7 +243,7 @@ void BurnSession::start()
     job_->notify = &services_.workerMessages;
     startTime_ = services_.now();
     mark(kStageNormalize, StageMark::Active);
-    setProgress(0, percentText(0));
+    setProgress(0, base::percentText(0));
     if (!job_->settings.normalize.normalize) {
         startWriting();
         return;
@@ -269,7 +257,7 @@ void BurnSession::startWriting()
 {
     mark(kStageNormalize, StageMark::Done);
     mark(kStageTableOfContents, StageMark::Active);
-    setProgress(0, percentText(0));
+    setProgress(0, base::percentText(0));
     // The scan's results stay with the rows, so that the next burn of the
     // same layout does not scan again. A track no scan measured keeps its
     // peak unknown.
@@ -367,8 +355,8 @@ void BurnSession::setProgress(int percent, std::string text)
 
 void BurnSession::showProgress(std::int64_t value, std::int64_t total)
 {
-    const int p = perMille(value, total);
-    setProgress(p / 10, percentText(p));
+    const int p = base::perMille(value, total);
+    setProgress(p / 10, base::percentText(p));
     changed();
 }
 
@@ -407,7 +395,7 @@ void BurnSession::handle(const base::Message& message)
     case kMsgAudioWriting:
         mark(kStageTableOfContents, StageMark::Done);
         mark(kStageTrackData, StageMark::Active);
-        setProgress(0, percentText(0));
+        setProgress(0, base::percentText(0));
         changed();
         break;
     case driver::kMsgLeadInProgress:

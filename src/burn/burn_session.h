@@ -133,12 +133,6 @@ private:
     std::chrono::milliseconds elapsed_{0};
 };
 
-// Progress in tenths of a percent: value / total (a total of 0 counts as
-// 1), capped at 1,000.
-int perMille(std::int64_t value, std::int64_t total);
-// "%d.%d%%" of a per-mille value.
-std::string percentText(int perMille);
-
 // The nominal capacity of a disc of this many frames: 74 minutes below
 // 360,000 frames, else 80 minutes, in bytes.
 std::uint64_t nominalCapacityBytes(std::int32_t capacityFrames);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/progress.h"
 #include "audio/pcm_block.h"
 #include "burn/burn_job.h"
 #include "burn/burn_messages.h"
@@ -68,7 +69,6 @@ public:
     TrackWriter(BurnJob& job, driver::CDRDriver& driver) : job_(job), driver_(driver)
     {
         totalFrames_ = job.totalFrames();
-        denominator_ = totalFrames_ / 10;
         startTrack(0);
     }
 
@@ -125,7 +125,7 @@ private:
         framesWritten_ += frames;
         ++writes_;
         if (writes_ % 10 == 0)
-            post(job_.notifier(), kMsgTrackProgress, framesWritten_ * 100, denominator_);
+            base::postProgress(job_.notifier(), kMsgTrackProgress, framesWritten_, totalFrames_);
         return true;
     }
 
@@ -133,7 +133,6 @@ private:
     driver::CDRDriver& driver_;
     std::array<std::uint8_t, kWriteUnitBytes> silence_{};
     std::int64_t totalFrames_ = 0;
-    std::int64_t denominator_ = 0;
     std::size_t track_ = 0;
     std::int32_t frames_ = 0;
     std::int32_t written_ = 0;
@@ -233,7 +232,7 @@ void WriteThread(BurnJob& job)
     }
 
     driver.endAddress = job.writeAddress;
-    post(notify, kMsgTrackProgress, 1000, 1);
+    base::postProgress(notify, kMsgTrackProgress, 1, 1);
     post(notify, kMsgTrackDataDone);
     if (!driver.FinishDAO(notify, errorText, job.stopEvent))
         return driverStepFailed(job, errorText, driver::kTextLeadOutError);

@@ -9,7 +9,7 @@
 #include "audio/block_sink.h"
 #include "audio/peak_scan.h"
 #include "audio/producers.h"
-#include "base/byte_order.h"
+#include "audio/wave_writer.h"
 #include "base/notifier.h"
 #include "base/text_util.h"
 #include "cli/commands.h"
@@ -22,55 +22,24 @@ namespace {
 // Writes every block it is given to a 44,100 Hz 16-bit stereo WAVE file.
 class WaveWriterSink final : public audio::BlockSink {
 public:
-    explicit WaveWriterSink(const std::string& path) : out_(path, std::ios::binary | std::ios::trunc)
-    {
-        const std::string header(44, '\0');
-        out_.write(header.data(), static_cast<std::streamsize>(header.size()));
-    }
-    bool ok() const { return static_cast<bool>(out_); }
+    explicit WaveWriterSink(const std::string& path) : writer_(path, audio::WaveFormat{}) {}
+    bool ok() const { return writer_.ok(); }
     bool hasRoom() override { return true; }
     void append(std::unique_ptr<audio::PcmBlock> block) override
     {
         const auto bytes = block->bytes();
-        out_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        dataBytes_ += bytes.size();
+        writer_.write({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
         ++blocks_;
     }
     base::ManualResetEvent& stopEvent() override { return stop_; }
     std::size_t blocks() const { return blocks_; }
-
-    // Fills in the header now that the data size is known.
-    bool finish()
-    {
-        std::uint8_t h[44] = {};
-        std::span<std::uint8_t> b(h);
-        const auto put = [&](std::size_t at, const char* id) {
-            for (int i = 0; i < 4; ++i)
-                b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(id[i]);
-        };
-        put(0, "RIFF");
-        base::putLe32(b, 4, static_cast<std::uint32_t>(36 + dataBytes_));
-        put(8, "WAVE");
-        put(12, "fmt ");
-        base::putLe32(b, 16, 16);
-        base::putLe16(b, 20, 1);
-        base::putLe16(b, 22, 2);
-        base::putLe32(b, 24, disc::kSampleRate);
-        base::putLe32(b, 28, audio::kPcmBlockBytes);
-        base::putLe16(b, 32, 4);
-        base::putLe16(b, 34, 16);
-        put(36, "data");
-        base::putLe32(b, 40, static_cast<std::uint32_t>(dataBytes_));
-        out_.seekp(0);
-        out_.write(reinterpret_cast<const char*>(h), sizeof h);
-        out_.close();
-        return static_cast<bool>(out_);
-    }
+    // Completes the file; false when any of it did not reach the disk.
+    bool finish() { return writer_.close(); }
+    std::string errorText() const { return writer_.errorText(); }
 
 private:
-    std::ofstream out_;
+    audio::WaveWriter writer_;
     base::ManualResetEvent stop_;
-    std::uint64_t dataBytes_ = 0;
     std::size_t blocks_ = 0;
 };
 
@@ -144,14 +113,14 @@ int runDecode(const Args& args)
     }
     WaveWriterSink sink(files[1]);
     if (!sink.ok()) {
-        std::fprintf(stderr, "sonatrix-cli decode: cannot write %s\n", files[1].c_str());
+        std::fprintf(stderr, "sonatrix-cli decode: cannot write %s: %s\n", files[1].c_str(), sink.errorText().c_str());
         return 1;
     }
     const audio::ProducerReports reports{notifier, texts};
     const bool produced = mp3 ? audio::produceMp3Track(source, sink, reports, options)
                               : audio::produceWaveTrack(source, sink, reports, options);
     if (!sink.finish()) {
-        std::fprintf(stderr, "sonatrix-cli decode: cannot write %s\n", files[1].c_str());
+        std::fprintf(stderr, "sonatrix-cli decode: cannot write %s: %s\n", files[1].c_str(), sink.errorText().c_str());
         return 1;
     }
     if (!produced)

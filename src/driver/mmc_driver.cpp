@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/progress.h"
 #include "disc/session_toc.h"
 #include "disc/toc.h"
 #include "driver/driver_messages.h"
@@ -164,7 +165,7 @@ int MmcDriver::FinishDAO(base::Notifier& notify, std::string&, const base::Manua
         return 0;
     post(notify, kMsgFlushingCache);
     SynchronizeCache();
-    post(notify, kMsgLeadOutProgress, 1000, 1);
+    base::postProgress(notify, kMsgLeadOutProgress, 1, 1);
     sendLoadUnload(true);
     if (settings.simulate)
         sendLoadUnload(false);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/progress.h"
 #include "driver/driver_messages.h"
 #include "driver/speed_table.h"
 #include "driver/write_parameters_page.h"
@@ -29,7 +30,7 @@ RawDriver::~RawDriver() = default;
 
 int RawDriver::GetSessionInfo(base::Notifier& notify, std::string& errorText, const base::ManualResetEvent& stop)
 {
-    post(notify, kMsgLeadInProgress, 100, 15);
+    base::postProgress(notify, kMsgLeadInProgress, 6, 1000);
     if (!SetSpeed(speedFactor(kRawSpeeds, settings.burnSpeed))) {
         storeError(errorText, kTextSpeedError);
         return 0;
@@ -63,7 +64,7 @@ int RawDriver::GetSessionInfo(base::Notifier& notify, std::string& errorText, co
     }
     blockSize_ = disc::kFrameBytes + prototype_->dataLength();
     encodeBuffer_.assign(kBlocksPerWrite * blockSize_, 0);
-    post(notify, kMsgLeadInProgress, 80, 10);
+    base::postProgress(notify, kMsgLeadInProgress, 8, 1000);
     return 1;
 }
 
@@ -113,21 +114,21 @@ int RawDriver::StartDAO(base::Notifier& notify, std::string& errorText, const ba
     const std::int32_t blocks = session_.leadInLength + disc::kPregapFrames;  // lead-in and the pause before track 1
     const std::int32_t base = blocks / 80;
     std::int32_t p = base;
-    post(notify, kMsgLeadInProgress, std::int64_t{p} * 1000, blocks + p);
+    base::postProgress(notify, kMsgLeadInProgress, p, blocks + p);
     const std::int32_t fullGroups = blocks / static_cast<std::int32_t>(kBlocksPerWrite);
     std::int32_t groupsDone = 0;
     const int ok = writeSilence(lba, blocks, stop, [&](std::int32_t n) {
         if (groupsDone++ >= fullGroups)
             return;  // the last, partial group reports nothing
         p += n;
-        post(notify, kMsgLeadInProgress, std::int64_t{p} * 1000, blocks + base);
+        base::postProgress(notify, kMsgLeadInProgress, p, blocks + base);
     });
     if (!ok) {
         if (!stop.isSet())
             storeError(errorText, kTextLeadInError);
         return 0;
     }
-    post(notify, kMsgLeadInProgress, 1000, 1);
+    base::postProgress(notify, kMsgLeadInProgress, 1, 1);
     return 1;
 }
 
@@ -146,10 +147,10 @@ int RawDriver::FinishDAO(base::Notifier& notify, std::string& errorText, const b
 {
     const std::int32_t total = session_.leadOutLength + disc::kPregapFrames;
     std::int32_t done = 0;
-    post(notify, kMsgLeadOutProgress, 0, total);
+    base::postProgress(notify, kMsgLeadOutProgress, 0, total);
     const int ok = writeSilence(endAddress, session_.leadOutLength, stop, [&](std::int32_t n) {
         done += n;
-        post(notify, kMsgLeadOutProgress, std::int64_t{done} * 1000, total);
+        base::postProgress(notify, kMsgLeadOutProgress, done, total);
     });
     if (!ok) {
         if (!stop.isSet())
@@ -161,15 +162,15 @@ int RawDriver::FinishDAO(base::Notifier& notify, std::string& errorText, const b
     post(notify, kMsgFlushingCache);
     SynchronizeCache();
     done += 100;
-    post(notify, kMsgLeadOutProgress, std::int64_t{done} * 1000, total);
+    base::postProgress(notify, kMsgLeadOutProgress, done, total);
     if (!waitWhileNotReady(stop, [&] {
             done += 2;
-            post(notify, kMsgLeadOutProgress, std::int64_t{done} * 1000, total);
+            base::postProgress(notify, kMsgLeadOutProgress, done, total);
         }))
         return 0;
     encodeBuffer_.clear();
     encodeBuffer_.shrink_to_fit();
-    post(notify, kMsgLeadOutProgress, 1000, 1);
+    base::postProgress(notify, kMsgLeadOutProgress, 1, 1);
     LoadUnload(true);
     if (settings.simulate)
         LoadUnload(false);

@@ -152,10 +152,10 @@ TEST(WriteThread, StoresTheLayoutAndReportsEveryStage)
     // 750 frames = 30 writes: progress after the 10th, 20th and 30th, then the final one.
     const auto progress = f.notifier.messagesWithId(burn::kMsgTrackProgress);
     ASSERT_EQ(progress.size(), 4u);
-    EXPECT_EQ(progress[0].wParam, 250 * 100);
-    EXPECT_EQ(progress[0].lParam, 75);
-    EXPECT_EQ(progress[2].wParam, 750 * 100);
-    EXPECT_EQ(progress[3].wParam, 1000);
+    EXPECT_EQ(progress[0].wParam, 250);
+    EXPECT_EQ(progress[0].lParam, 750);
+    EXPECT_EQ(progress[2].wParam, 750);
+    EXPECT_EQ(progress[3].wParam, 1);
     EXPECT_EQ(progress[3].lParam, 1);
 }
 
@@ -320,7 +320,7 @@ TEST(NormalizeThread, ScansUnknownPeaksDecidesAndPostsTheEnd)
         }
         job.addTrack(t);
     }
-    EXPECT_EQ(job.normalizeWorkTotal, 3u * 176400 / 1000);
+    EXPECT_EQ(job.normalizeWorkTotal, 3u * 176400);
     EXPECT_EQ(burn::NormalizeThread(job), 0);
     EXPECT_EQ(job.tracks[0].peak, 20000);
     EXPECT_FALSE(job.tracks[0].leaveUnscaled);

@@ -404,15 +404,6 @@ TEST_F(SessionTest, ASecondBurnDoesNotScanAgainAndScalesTheSameTracks)
     }
 }
 
-TEST(BurnProgress, PerMilleAndItsText)
-{
-    EXPECT_EQ(burn::perMille(500, 0), 500);   // a total of 0 counts as 1
-    EXPECT_EQ(burn::perMille(5000, 1), 1000); // capped
-    EXPECT_EQ(burn::perMille(12345, 100), 123);
-    EXPECT_EQ(burn::percentText(123), "12.3%");
-    EXPECT_EQ(burn::percentText(1000), "100.0%");
-}
-
 TEST(EjectorThread, TriesEverySecondUntilTheTrayOpens)
 {
     base::TextLookup texts;

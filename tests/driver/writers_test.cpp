@@ -355,7 +355,7 @@ TEST_F(MmcWriter, FinishWaitsFlushesEjectsAndReloadsAfterASimulation)
     for (const auto& m : window.messages())
         ids.push_back(m.id);
     EXPECT_EQ(ids, (std::vector<int>{1238, 1237, 1230}));
-    EXPECT_EQ(window.messages().back().wParam, 1000);
+    EXPECT_EQ(window.messages().back().wParam, 1);
     EXPECT_EQ(window.messages().back().lParam, 1);
 }
 
@@ -391,8 +391,8 @@ TEST_F(RawWriter, GetSessionInfoFailuresAndProgress)
     ASSERT_EQ(writer.GetSessionInfo(window, error, stop), 1);
     const auto lead = progress(driver::kMsgLeadInProgress);
     ASSERT_EQ(lead.size(), 2u);
-    EXPECT_EQ(std::make_pair(lead[0].wParam, lead[0].lParam), std::make_pair(std::int64_t{100}, std::int64_t{15}));
-    EXPECT_EQ(std::make_pair(lead[1].wParam, lead[1].lParam), std::make_pair(std::int64_t{80}, std::int64_t{10}));
+    EXPECT_EQ(std::make_pair(lead[0].wParam, lead[0].lParam), std::make_pair(std::int64_t{6}, std::int64_t{1000}));
+    EXPECT_EQ(std::make_pair(lead[1].wParam, lead[1].lParam), std::make_pair(std::int64_t{8}, std::int64_t{1000}));
 
     setTracks({});
     EXPECT_EQ(writer.GetSessionInfo(window, error, stop), 0);
@@ -429,12 +429,12 @@ TEST_F(RawWriter, LeadInAndPauseFromTheLeadInStartIn465GroupsAndOne)
     // Two from GetSessionInfo, the start, one per full group, the end.
     ASSERT_EQ(lead.size(), 2u + 1u + 465u + 1u);
     const std::int64_t base = 11634 / 80;
-    EXPECT_EQ(lead[2].wParam, base * 1000);
+    EXPECT_EQ(lead[2].wParam, base);
     EXPECT_EQ(lead[2].lParam, 11634 + base);
-    EXPECT_EQ(lead[3].wParam, (base + 25) * 1000);
-    EXPECT_EQ(lead[467].wParam, (base + 465 * 25) * 1000);
+    EXPECT_EQ(lead[3].wParam, base + 25);
+    EXPECT_EQ(lead[467].wParam, base + 465 * 25);
     EXPECT_EQ(lead[467].lParam, 11634 + base);
-    EXPECT_EQ(lead.back().wParam, 1000);
+    EXPECT_EQ(lead.back().wParam, 1);
     EXPECT_EQ(lead.back().lParam, 1);
 }
 
@@ -525,11 +525,11 @@ TEST_F(RawWriter, FinishWritesTheLeadOutFromTheEndAddressAndEjects)
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.front().id, driver::kMsgLeadOutProgress);
     EXPECT_EQ(out.front().lParam, 2250 + 150);
-    EXPECT_EQ(out[90].wParam, 2250 * 1000);
+    EXPECT_EQ(out[90].wParam, 2250);
     EXPECT_EQ(out[91].id, driver::kMsgFlushingCache);
-    EXPECT_EQ(out[92].wParam, (2250 + 100) * 1000);
-    EXPECT_EQ(out[93].wParam, (2250 + 102) * 1000);
-    EXPECT_EQ(out.back().wParam, 1000);
+    EXPECT_EQ(out[92].wParam, 2250 + 100);
+    EXPECT_EQ(out[93].wParam, 2250 + 102);
+    EXPECT_EQ(out.back().wParam, 1);
     EXPECT_EQ(out.back().lParam, 1);
     const auto trays = recorder.sentWithOpcode(cdb::kStartStopUnit);
     ASSERT_EQ(trays.size(), 2u);

@@ -166,7 +166,7 @@ TEST_F(DriverWrite, RawFinishWaitsForTheRecorderAfterTheLeadOut)
         else if (flushed && m.id == driver::kMsgLeadOutProgress)
             afterFlush.push_back(m.wParam);
     }
-    EXPECT_EQ(afterFlush, (std::vector<std::int64_t>{6850000, 6852000, 6854000, 6856000, 1000}));
+    EXPECT_EQ(afterFlush, (std::vector<std::int64_t>{6850, 6852, 6854, 6856, 1}));
 }
 
 TEST_F(DriverWrite, WriteErrorsEndWithTheirMessageAndSenseLine)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/wave_writer.h"
 #include "support/temp_dir.h"
 
 namespace testsupport {
@@ -88,7 +89,10 @@ std::string riffFile(std::string_view chunks, std::optional<std::uint32_t> riffS
 
 std::string waveFileBytes(const WaveSpec& spec)
 {
-    return riffFile(chunk("fmt ", formatBody(spec)) + chunk("data", patternBytes(spec, 0, spec.frames)));
+    const std::string samples = patternBytes(spec, 0, spec.frames);
+    const auto header = audio::waveHeader({spec.sampleRate, spec.channels, spec.bitsPerSample},
+                                          static_cast<std::uint32_t>(samples.size()));
+    return std::string(header.begin(), header.end()) + samples;
 }
 
 void writeWaveFile(const std::filesystem::path& path, const WaveSpec& spec)
