@@ -4,6 +4,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/ini_profile.h"
+
 namespace vdrive {
 
 namespace {
@@ -46,6 +48,7 @@ std::string renderReport(const SessionReport& r)
     add("cd_text_blocks", std::to_string(r.cdTextBlocks));
     add("lead_in_blocks", std::to_string(r.leadInBlocks));
     add("pause_blocks", std::to_string(r.pauseBlocks));
+    add("pause_audio_blocks", std::to_string(r.pauseAudioBlocks));
     add("program_blocks", std::to_string(r.programBlocks));
     add("lead_out_blocks", std::to_string(r.leadOutBlocks));
     add("underruns_avoided", std::to_string(r.underrunsAvoided));
@@ -58,6 +61,18 @@ std::string renderReport(const SessionReport& r)
         add(std::to_string(i + 1).c_str(), oneLine(f.command + "; " + formatSense(f.sense) + "; " + f.reason));
     }
     return out;
+}
+
+bool markReportAbandoned(const std::filesystem::path& file, const std::string& why)
+{
+    base::IniProfile report(file);
+    if (report.readString("session", "outcome") != "open")
+        return false;
+    report.set("session", "outcome", "abandoned");
+    long long count = report.readInt("refusals", "count", 0) + 1;
+    report.set("refusals", "count", std::to_string(count));
+    report.set("refusals", std::to_string(count), "(session end); " + formatSense(sense::kNoSense) + "; " + why);
+    return report.save();
 }
 
 bool writeReport(const std::filesystem::path& file, const SessionReport& report)

@@ -68,7 +68,8 @@ TEST(DriveConfig, ReadsEveryKeyOfADriveSection)
     EXPECT_EQ(a.faults.busyAfterBlank, 4);
     EXPECT_EQ(a.faults.busyAfterLeadOut, 5);
     EXPECT_EQ(a.faults.busyAscq, 7);
-    EXPECT_EQ(a.faults.writeErrorLba, 1200);
+    ASSERT_TRUE(a.faults.writeError);
+    EXPECT_EQ(a.faults.writeError->lba, 1200);
     EXPECT_EQ(a.faults.refusedSpeeds, (std::set<int>{8, 12}));
     EXPECT_EQ(a.stateFile(), dir.path() / "out" / "Recorder A.state");
 

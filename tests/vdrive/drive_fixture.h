@@ -14,6 +14,7 @@ namespace mmctest {
 struct DriveFixture {
     testsupport::TempDir dir;
     vdrive::VirtualDriveConfig config;
+    vdrive::DriveEnvironment environment;
     std::unique_ptr<vdrive::VirtualDrive> drive;
     std::unique_ptr<Host> host;
 
@@ -23,11 +24,14 @@ struct DriveFixture {
         config.imageFolder = dir.path();
         config.namePattern = "disc-{n}";
     }
+    // A new drive, and a host that has met its power-on UNIT ATTENTION as
+    // every host does first.
     void start()
     {
         host.reset();
-        drive = std::make_unique<vdrive::VirtualDrive>(config);
+        drive = std::make_unique<vdrive::VirtualDrive>(config, environment);
         host = std::make_unique<Host>(*drive);
+        host->testUnitReady();
     }
     std::filesystem::path file(const std::string& name) const { return dir.path() / name; }
 };

@@ -32,6 +32,8 @@ public:
 
     // MODE SENSE page 05h, change write type / block type / test write / BUFE, MODE SELECT.
     Answer selectWriteMode(int writeType, int dataBlockType, bool testWrite = false, bool bufe = false);
+    // MODE SELECT of a block descriptor alone: the block length of READ(10).
+    Answer selectBlockLength(int length);
     Answer sendCueSheet(const Bytes& sheet);
     Answer write(int lba, int blocks, const Bytes& data);
     Answer synchronizeCache();
@@ -51,6 +53,7 @@ Bytes cdbReadDiscInformation(int allocation);
 Bytes cdbReadTrackInformation(int addressType, std::uint32_t address, int allocation);
 Bytes cdbReadToc(bool msf, int startTrack, int allocation);
 Bytes cdbReadCd(int lba, int blocks);
+Bytes cdbReadCdMsf(int lba, int blocks);
 Bytes cdbRead10(int lba, int blocks);
 Bytes cdbReadNec(int lba, int blocks);
 Bytes cdbReadPlextor(int lba, int blocks);

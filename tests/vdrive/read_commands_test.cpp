@@ -72,15 +72,23 @@ TEST(ReadCommands, EveryAudioReadFormReturnsTheSectors)
     LoadedDrive f;
     Host& host = *f.host;
     const Bytes expected = audioFor(374, 2);
-    for (const Bytes& cdb : {cdbReadCd(374, 2), cdbRead10(374, 2), cdbReadNec(374, 2), cdbReadPlextor(374, 2)}) {
+    // READ(10) reads audio sectors once a block descriptor chose 2,352 bytes.
+    EXPECT_EQ(host.in(cdbRead10(374, 2), 2 * 2352).sense(), "05/64/00");
+    ASSERT_EQ(host.selectBlockLength(2352).sense(), "GOOD");
+    for (const Bytes& cdb : {cdbReadCd(374, 2), cdbRead10(374, 2), cdbReadNec(374, 2), cdbReadPlextor(374, 2),
+                             cdbReadCdMsf(374, 2)}) {
         SCOPED_TRACE(static_cast<int>(cdb[0]));
         Answer a = host.in(cdb, 2 * 2352);
         ASSERT_TRUE(a.good()) << a.sense();
         EXPECT_EQ(a.data, expected);
-        Bytes past = cdb;
-        past[5] = 0xE7; // LBA 999, two blocks: past the lead-out
-        past[4] = 0x03;
+        Bytes past = cdb[0] == 0xB9 ? cdbReadCdMsf(999, 2) : cdb;
+        if (cdb[0] != 0xB9) {
+            past[5] = 0xE7; // LBA 999, two blocks: past the lead-out
+            past[4] = 0x03;
+        }
         EXPECT_EQ(host.in(past, 2 * 2352).sense(), "05/21/00");
+        // A host buffer that cannot take the whole transfer is refused, never half filled.
+        EXPECT_EQ(host.in(cdb, 2352).sense(), "05/24/00");
     }
     Bytes mode1 = cdbReadCd(0, 1);
     mode1[1] = 2 << 2; // expected sector type: mode 1
@@ -135,7 +143,7 @@ TEST(ReadCommands, CommandsTheDriveLacksAreInvalidOpcodes)
 {
     DriveFixture f;
     f.start();
-    for (std::uint8_t op : {0x4A, 0x46, 0x1E, 0x25, 0xAD, 0xFF}) {
+    for (std::uint8_t op : {0x42, 0xA8, 0xAD, 0xFF}) {
         SCOPED_TRACE(static_cast<int>(op));
         Bytes cdb(12, 0);
         cdb[0] = op;

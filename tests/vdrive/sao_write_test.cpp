@@ -136,7 +136,7 @@ TEST(SessionAtOnce, ATestWriteChecksEverythingAndRecordsNoImage)
     Host& host = *f.host;
     ASSERT_TRUE(host.selectWriteMode(2, 0, true).good());
     ASSERT_EQ(host.sendCueSheet(simpleCueSheet({300}, false)).sense(), "GOOD");
-    EXPECT_EQ(host.write(-140, 10, audioFor(-140, 10)).sense(), "05/21/00");
+    EXPECT_EQ(host.write(-140, 10, audioFor(-140, 10)).sense(), "05/21/02");
     ASSERT_EQ(writeAudio(host, -150, 300).sense(), "GOOD");
     ASSERT_EQ(host.synchronizeCache().sense(), "GOOD");
 
@@ -145,7 +145,7 @@ TEST(SessionAtOnce, ATestWriteChecksEverythingAndRecordsNoImage)
     std::string report = readFile(f.file("disc-001.report"));
     EXPECT_NE(report.find("test_write = 1"), std::string::npos) << report;
     EXPECT_NE(report.find("outcome = completed"), std::string::npos);
-    EXPECT_NE(report.find("1 = WRITE(10) LBA -140 x 10; 05/21/00;"), std::string::npos);
+    EXPECT_NE(report.find("1 = WRITE(10) LBA -140 x 10; 05/21/02;"), std::string::npos);
     EXPECT_EQ(readDiscStatus(host), 0x00); // still blank
     EXPECT_EQ(host.in(cdbReadToc(false, 0, 804), 804).sense(), "05/24/00");
     EXPECT_TRUE(f.drive->status().lastImage.empty());
@@ -218,12 +218,12 @@ TEST(SessionAtOnce, WritesOutOfPlaceOrShapeAreRefused)
         const char* sense;
     };
     const Case cases[] = {
-        {"pause not written first", false, -140, 10, 2352, "05/21/00"},
-        {"audio blocks of 2,448 bytes", false, -150, 10, 2448, "05/64/00"},
-        {"lead-in without CD-TEXT declared", false, kLeadInStart, 10, 96, "05/21/00"},
-        {"lead-in not at its start", true, kLeadInStart + 1, 10, 96, "05/21/00"},
-        {"lead-in blocks of 2,352 bytes", true, kLeadInStart, 10, 2352, "05/64/00"},
-        {"pause before the lead-in is complete", true, -150, 10, 2352, "05/21/00"},
+        {"pause not written first", false, -140, 10, 2352, "05/21/02"},
+        {"audio blocks of 2,448 bytes", false, -150, 10, 2448, "05/24/00"},
+        {"lead-in without CD-TEXT declared", false, kLeadInStart, 10, 96, "05/21/02"},
+        {"lead-in not at its start", true, kLeadInStart + 1, 10, 96, "05/21/02"},
+        {"lead-in blocks of 2,352 bytes", true, kLeadInStart, 10, 2352, "05/24/00"},
+        {"pause before the lead-in is complete", true, -150, 10, 2352, "05/21/02"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -263,9 +263,9 @@ TEST(SessionAtOnce, AWritePastTheLeadOutIsRefused)
     ASSERT_TRUE(f.host->selectWriteMode(2, 0).good());
     ASSERT_EQ(f.host->sendCueSheet(simpleCueSheet({300}, false)).sense(), "GOOD");
     ASSERT_EQ(writeAudio(*f.host, -150, 290).sense(), "GOOD");
-    EXPECT_EQ(f.host->write(290, 25, audioFor(290, 25)).sense(), "05/21/00");
+    EXPECT_EQ(f.host->write(290, 25, audioFor(290, 25)).sense(), "05/21/02");
     EXPECT_EQ(f.host->write(290, 10, audioFor(290, 10)).sense(), "GOOD");
-    EXPECT_EQ(f.host->write(300, 1, audioFor(300, 1)).sense(), "05/21/00");
+    EXPECT_EQ(f.host->write(300, 1, audioFor(300, 1)).sense(), "05/21/02");
 }
 
 TEST(SessionAtOnce, NoMediumAndANonBlankMediumAreRefused)
@@ -346,7 +346,7 @@ TEST(SessionAtOnce, AnUnderrunAtEmulatedSpeedFailsTheWriteUnlessProtected)
 TEST(SessionAtOnce, AnInjectedWriteErrorEndsTheSession)
 {
     DriveFixture f;
-    f.config.faults.writeErrorLba = 60;
+    f.config.faults.writeError = vdrive::BlockFault{60};
     f.start();
     ASSERT_TRUE(f.host->selectWriteMode(2, 0).good());
     ASSERT_EQ(f.host->sendCueSheet(simpleCueSheet({300}, false)).sense(), "GOOD");
