@@ -143,7 +143,9 @@ void AspiTransport::scanTarget(int hostAdapter, int target, int lun)
     entry.target = target;
     entry.lun = lun;
     copyInquiryTexts(inquiry, entry);
-    entry.writer = queryWriterFlag([&](auto cdb, auto out, auto in) { return execute(address, cdb, out, in); });
+    CommandSender send = [&](auto cdb, auto out, auto in) { return execute(address, cdb, out, in); };
+    clearUnitAttention(send, [this] { return lastSenseKey(); });
+    entry.writer = queryWriterFlag(send);
     addDevice(entry);
 }
 
