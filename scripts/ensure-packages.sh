@@ -12,6 +12,8 @@ packages=(
 if [ "${1:-}" = "--tests" ]; then
   # Reference tools the tests compare against or make fixtures with.
   packages+=(lame sox mpg123 libcdio-utils)
+  # The fuzz targets: clang and its libFuzzer runtime.
+  packages+=(clang libclang-rt-dev)
 fi
 
 missing=()

@@ -39,6 +39,7 @@ DriveCore::DriveCore(VirtualDriveConfig config, DriveEnvironment environment)
     auto saved = readStateFile(config_.stateFile());
     if (saved && saved->configuredMedium == configuredMediumText(config_.medium)) {
         applyState(*saved);
+        foreignSession_ = !saved->openSessionReport.empty();
         stateStamp_ = stampOf(config_.stateFile());
     } else {
         // No state yet, or the configuration now names another medium: start with that one.

@@ -1,10 +1,11 @@
 #include "vdrive/session_report.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <fstream>
 #include <system_error>
 
-#include "base/ini_profile.h"
 
 namespace vdrive {
 
@@ -29,6 +30,25 @@ std::string oneLine(std::string text)
         if (c == '\r' || c == '\n')
             c = ' ';
     return text;
+}
+
+// Through a temporary file renamed over the old one.
+bool writeText(const std::filesystem::path& file, const std::string& text)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    auto temp = file;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        out << text;
+        if (!out)
+            return false;
+    }
+    std::filesystem::rename(temp, file, ec);
+    return !ec;
 }
 
 } // namespace
@@ -65,32 +85,26 @@ std::string renderReport(const SessionReport& r)
 
 bool markReportAbandoned(const std::filesystem::path& file, const std::string& why)
 {
-    base::IniProfile report(file);
-    if (report.readString("session", "outcome") != "open")
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string open = "outcome = open\n";
+    const std::string count = "count = ";
+    auto outcome = text.find(open);
+    auto counted = text.rfind(count);
+    if (outcome == std::string::npos || counted == std::string::npos)
         return false;
-    report.set("session", "outcome", "abandoned");
-    long long count = report.readInt("refusals", "count", 0) + 1;
-    report.set("refusals", "count", std::to_string(count));
-    report.set("refusals", std::to_string(count), "(session end); " + formatSense(sense::kNoSense) + "; " + why);
-    return report.save();
+    text.replace(outcome, open.size(), "outcome = abandoned\n");
+    counted = text.rfind(count);
+    auto end = text.find('\n', counted);
+    int refusals = std::atoi(text.c_str() + counted + count.size()) + 1;
+    text.replace(counted, end - counted, count + std::to_string(refusals));
+    text += std::to_string(refusals) + " = (session end); " + formatSense(sense::kNoSense) + "; " + oneLine(why) + "\n";
+    return writeText(file, text);
 }
 
 bool writeReport(const std::filesystem::path& file, const SessionReport& report)
 {
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    auto temp = file;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << renderReport(report);
-        if (!out)
-            return false;
-    }
-    std::filesystem::rename(temp, file, ec);
-    return !ec;
+    return writeText(file, renderReport(report));
 }
 
 } // namespace vdrive

@@ -8,9 +8,10 @@ namespace {
 
 constexpr double kBytesPerSecondAt1x = 176400.0;
 
+// Rounded up, so that every wait lets some time pass.
 DriveClock::Duration seconds(double s)
 {
-    return std::chrono::duration_cast<DriveClock::Duration>(std::chrono::duration<double>(s));
+    return std::max(std::chrono::ceil<DriveClock::Duration>(std::chrono::duration<double>(s)), DriveClock::Duration(1));
 }
 
 } // namespace

@@ -51,13 +51,14 @@ inline Answer writeAudio(Host& host, int from, int leadOut)
     return last;
 }
 
-// Writes the CD-TEXT lead-in from `from` to LBA -151, repeating the blocks.
-inline Answer writeLeadIn(Host& host, int from, const std::vector<Bytes>& blocks)
+// Writes the CD-TEXT lead-in from `from` up to `to` (LBA -151 at the most),
+// repeating the blocks from the first.
+inline Answer writeLeadIn(Host& host, int from, const std::vector<Bytes>& blocks, int to = -150)
 {
     Answer last;
     std::size_t next = 0;
-    for (int lba = from; lba < -150;) {
-        int n = std::min(266, -150 - lba);
+    for (int lba = from; lba < to;) {
+        int n = std::min(266, to - lba);
         Bytes data;
         for (int k = 0; k < n; ++k) {
             const Bytes& b = blocks[next++ % blocks.size()];

@@ -59,6 +59,8 @@ std::string Answer::sense() const
 {
     if (good())
         return "GOOD";
+    if (result.status != base::kStatusCheckCondition)
+        return "FAILED";
     char text[16];
     std::snprintf(text, sizeof text, "%02X/%02X/%02X", result.senseKey(), result.asc(), result.ascq());
     return text;

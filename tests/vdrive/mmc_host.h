@@ -25,7 +25,8 @@ struct Answer {
 
 class Host {
 public:
-    explicit Host(vdrive::VirtualDrive& drive) : drive_(drive) {}
+    // Any drive: the virtual drive's own API, or a path to it such as the ASPI manager.
+    explicit Host(base::ScsiTarget& drive) : drive_(drive) {}
     Answer none(const Bytes& cdb);
     Answer in(const Bytes& cdb, std::size_t length);
     Answer out(const Bytes& cdb, const Bytes& data);
@@ -40,7 +41,7 @@ public:
     Answer testUnitReady();
 
 private:
-    vdrive::VirtualDrive& drive_;
+    base::ScsiTarget& drive_;
 };
 
 // Command blocks.

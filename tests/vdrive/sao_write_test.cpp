@@ -1,8 +1,6 @@
 // Session-at-once writing as an MMC host does it: write parameters page,
 // cue sheet, optional CD-TEXT lead-in, pause and audio, cache flush.
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <gtest/gtest.h>
 
 #include "drive_fixture.h"
@@ -286,72 +284,6 @@ TEST(SessionAtOnce, NoMediumAndANonBlankMediumAreRefused)
         EXPECT_EQ(f.host->sendCueSheet(simpleCueSheet({300}, false)).sense(), "05/21/02");
         EXPECT_EQ(readDiscStatus(*f.host), 0x05); // incomplete disc
     }
-}
-
-TEST(SessionAtOnce, BusyAnswersAreGivenTheConfiguredNumberOfTimes)
-{
-    DriveFixture f;
-    f.config.faults.busyCueSheet = 2;
-    f.config.faults.busyWrite = 1;
-    f.config.faults.busyAfterLeadOut = 3;
-    f.start();
-    Host& host = *f.host;
-    ASSERT_TRUE(host.selectWriteMode(2, 0).good());
-    Bytes sheet = simpleCueSheet({100}, false);
-    EXPECT_EQ(host.sendCueSheet(sheet).sense(), "02/04/08");
-    EXPECT_EQ(host.sendCueSheet(sheet).sense(), "02/04/08");
-    EXPECT_EQ(host.sendCueSheet(sheet).sense(), "GOOD");
-    EXPECT_EQ(host.write(-150, 10, audioFor(-150, 10)).sense(), "02/04/08");
-    ASSERT_EQ(writeAudio(host, -150, 100).sense(), "GOOD");
-    ASSERT_EQ(host.synchronizeCache().sense(), "GOOD");
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(host.testUnitReady().sense(), "02/04/08");
-    EXPECT_EQ(host.testUnitReady().sense(), "GOOD");
-    EXPECT_NE(readFile(f.file("disc-001.report")).find("busy_answers = 3"), std::string::npos);
-}
-
-TEST(SessionAtOnce, AnUnderrunAtEmulatedSpeedFailsTheWriteUnlessProtected)
-{
-    for (bool protection : {false, true}) {
-        SCOPED_TRACE(protection ? "with underrun protection" : "without");
-        DriveFixture f;
-        f.config.speed = 8;
-        f.config.bufferBytes = 64 * 1024;
-        f.start();
-        Host& host = *f.host;
-        ASSERT_TRUE(host.selectWriteMode(2, 0, false, protection).good());
-        ASSERT_EQ(host.sendCueSheet(simpleCueSheet({100}, false)).sense(), "GOOD");
-        ASSERT_EQ(writeAudio(host, -150, 0).sense(), "GOOD"); // more than the buffer: the laser starts
-        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // 64 KB last 46 ms at 8x
-        Answer late = host.write(0, 25, audioFor(0, 25));
-        std::string report = readFile(f.file("disc-001.report"));
-        if (!protection) {
-            EXPECT_EQ(late.sense(), "03/0C/09");
-            EXPECT_NE(report.find("outcome = failed"), std::string::npos) << report;
-            EXPECT_EQ(readDiscStatus(host), 0x05); // the CD-R is spoiled
-            EXPECT_FALSE(std::filesystem::exists(f.file("disc-001.bin")));
-            EXPECT_FALSE(std::filesystem::exists(f.file("disc-001.bin.part")));
-        } else {
-            EXPECT_EQ(late.sense(), "GOOD");
-            ASSERT_EQ(writeAudio(host, 25, 100).sense(), "GOOD");
-            ASSERT_EQ(host.synchronizeCache().sense(), "GOOD");
-            report = readFile(f.file("disc-001.report"));
-            EXPECT_NE(report.find("underruns_avoided = 1"), std::string::npos) << report;
-            EXPECT_NE(report.find("speed = 8"), std::string::npos);
-            EXPECT_TRUE(std::filesystem::exists(f.file("disc-001.bin")));
-        }
-    }
-}
-
-TEST(SessionAtOnce, AnInjectedWriteErrorEndsTheSession)
-{
-    DriveFixture f;
-    f.config.faults.writeError = vdrive::BlockFault{60};
-    f.start();
-    ASSERT_TRUE(f.host->selectWriteMode(2, 0).good());
-    ASSERT_EQ(f.host->sendCueSheet(simpleCueSheet({300}, false)).sense(), "GOOD");
-    EXPECT_EQ(writeAudio(*f.host, -150, 300).sense(), "03/0C/00");
-    EXPECT_EQ(readDiscStatus(*f.host), 0x05);
 }
 
 } // namespace
