@@ -97,6 +97,45 @@ TEST(ReadCommands, EveryAudioReadFormReturnsTheSectors)
     EXPECT_EQ(host.none(cdbPlayAudio12(375, 626)).sense(), "05/21/00");
 }
 
+TEST(ReadCommands, TheCdTextOfALoadedImageComesFromItsCdtOrItsCue)
+{
+    // Titles and performers in the cue become packs of block 0.
+    {
+        testsupport::TempDir dir;
+        Bytes audio = audioFor(0, 600);
+        testsupport::writeFile(dir / "a.bin", std::string(audio.begin(), audio.end()));
+        testsupport::writeFile(dir / "a.cue", "TITLE \"Album\"\nPERFORMER \"Band\"\nFILE \"a.bin\" BINARY\n"
+                                              "  TRACK 01 AUDIO\n    TITLE \"One\"\n    PERFORMER \"A\"\n    INDEX 01 00:00:00\n"
+                                              "  TRACK 02 AUDIO\n    TITLE \"Two\"\n    PERFORMER \"B\"\n    INDEX 01 00:04:00\n");
+        DriveFixture f;
+        f.config.medium.kind = vdrive::MediumKind::PressedDisc;
+        f.config.medium.image = dir / "a.cue";
+        f.start();
+        Answer text = f.host->in(Bytes{0x43, 0x02, 0x05, 0, 0, 0, 0, 0x10, 0, 0}, 4096);
+        ASSERT_TRUE(text.good()) << text.sense();
+        std::string packs;
+        for (const auto& p : cdTextPacks("Album", "Band", {"One", "Two"}, {"A", "B"}))
+            packs.append(p.begin(), p.end());
+        EXPECT_EQ(std::string(text.data.begin() + 4, text.data.end()), packs);
+    }
+    // A CDTEXTFILE is given as it is; a disc without CD-TEXT has only the header.
+    {
+        LoadedDrive f;
+        testsupport::writeFile(f.dir / "album.cdt", std::string(36, '\x8F'));
+        testsupport::writeFile(f.dir / "plain.cue", "FILE \"album.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+        std::string cue = testsupport::readFile(f.dir / "album.cue");
+        testsupport::writeFile(f.dir / "texts.cue", "CDTEXTFILE \"album.cdt\"\n" + cue);
+        ASSERT_FALSE(f.drive->insertImage(f.dir / "texts.cue"));
+        f.host->testUnitReady();
+        Answer text = f.host->in(Bytes{0x43, 0x02, 0x05, 0, 0, 0, 0, 0x10, 0, 0}, 4096);
+        Bytes expected{0, 38, 0, 0};
+        expected.insert(expected.end(), 36, 0x8F);
+        EXPECT_EQ(text.data, expected);
+        ASSERT_FALSE(f.drive->insertImage(f.dir / "plain.cue"));
+        EXPECT_EQ(f.host->in(Bytes{0x43, 0x02, 0x05, 0, 0, 0, 0, 0x10, 0, 0}, 4096).data, (Bytes{0, 2, 0, 0}));
+    }
+}
+
 TEST(ReadCommands, InformationAboutAPressedDisc)
 {
     LoadedDrive f;

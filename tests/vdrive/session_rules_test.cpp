@@ -30,6 +30,7 @@ TEST_P(SessionRules, CommandsThatWouldDisturbASessionAreOutOfSequence)
         {"BLANK", [](Host& h) { return h.none(cdbBlank(1)); }, "05/2C/00"},
         {"a second cue sheet", [](Host& h) { return h.sendCueSheet(simpleCueSheet({300}, false)); }, "05/2C/00"},
         {"MODE SELECT", [](Host& h) { return h.selectWriteMode(2, 0); }, "05/2C/00"},
+        {"CLOSE SESSION", [](Host& h) { return h.none(Bytes{0x5B, 0, 0x02, 0, 0, 0, 0, 0, 0, 0}); }, "05/2C/00"},
         {"a write at another address", [](Host& h) { return h.write(-100, 10, audioFor(-100, 10)); }, "05/21/02"},
         {"a transfer of fewer bytes than blocks", [](Host& h) { return h.write(-125, 10, audioFor(-125, 9)); },
          "05/24/00"},
