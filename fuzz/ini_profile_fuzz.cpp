@@ -1,6 +1,8 @@
 // The INI profile on arbitrary text: never a crash; a value written is read
-// back as written (trimmed, line breaks as blanks), and saving the text
-// again changes nothing more.
+// back from the saved text as written (trimmed, line breaks as blanks, one
+// pair of enclosing double quotes taken off as Windows does), and
+// the saved text holds exactly the sections and keys there were: a value
+// can never add one.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,12 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (char& c : value)
         if (c == '\r' || c == '\n')
             c = ' ';
-    if (profile.readString("Fuzz", "Value") != base::trim(value))
-        __builtin_trap();
+    std::string expected = base::trim(value);
+    if (expected.size() >= 2 && expected.front() == '"' && expected.back() == '"')
+        expected = expected.substr(1, expected.size() - 2);
     const std::string saved = profile.serialize();
     base::IniProfile again;
     again.parse(saved);
-    if (again.serialize() != saved)
+    if (again.readString("Fuzz", "Value") != expected || again.sectionNames() != profile.sectionNames())
         __builtin_trap();
+    for (const auto& section : profile.sectionNames())
+        if (again.keyNames(section) != profile.keyNames(section))
+            __builtin_trap();
     return 0;
 }

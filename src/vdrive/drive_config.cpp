@@ -64,21 +64,26 @@ std::filesystem::path resolve(const std::filesystem::path& base, std::string_vie
     return p.is_absolute() ? p : base / p;
 }
 
-// "KK/AA/QQ" in hexadecimal.
+// Two hexadecimal digits.
+std::optional<std::uint8_t> parseHexByte(std::string_view two)
+{
+    unsigned value = 0;
+    for (char c : two) {
+        char lower = static_cast<char>(c | 0x20);
+        int digit = c >= '0' && c <= '9' ? c - '0' : lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+        if (digit < 0)
+            return std::nullopt;
+        value = value * 16 + static_cast<unsigned>(digit);
+    }
+    return static_cast<std::uint8_t>(value);
+}
+
+// "KK/AA/QQ" in hexadecimal, with a sense key other than NO SENSE.
 std::optional<Sense> parseSense(std::string_view text)
 {
     if (text.size() != 8 || text[2] != '/' || text[5] != '/')
         return std::nullopt;
-    auto hex = [](std::string_view two) -> std::optional<std::uint8_t> {
-        unsigned value = 0;
-        for (char c : two) {
-            int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-            if (digit < 0)
-                return std::nullopt;
-            value = value * 16 + static_cast<unsigned>(digit);
-        }
-        return static_cast<std::uint8_t>(value);
-    };
+    auto hex = parseHexByte;
     auto key = hex(text.substr(0, 2));
     auto asc = hex(text.substr(3, 2));
     auto ascq = hex(text.substr(6, 2));

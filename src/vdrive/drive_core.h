@@ -69,7 +69,6 @@ private:
     base::ScsiResult preventAllowMediumRemoval(Cdb cdb);
     base::ScsiResult modeSense(Cdb cdb, Buffer buffer);
     base::ScsiResult modeSelect(Cdb cdb, base::DataDirection direction, Buffer buffer);
-    std::optional<Sense> selectBlockDescriptor(std::span<const std::uint8_t> descriptor, std::string& reason);
     std::optional<Sense> selectPage(std::span<const std::uint8_t> page, std::string& reason);
     std::optional<Sense> selectWriteParameters(std::span<const std::uint8_t> page, std::string& reason);
     base::ScsiResult setCdSpeed(Cdb cdb);

@@ -15,7 +15,6 @@ using namespace mmctest;
 
 class SessionRules : public ThroughBothPaths {};
 
-constexpr int kLeadInStart = -11634; // 97:26:66
 
 // What a second host, or the same host in mid-session, is told.
 TEST_P(SessionRules, CommandsThatWouldDisturbASessionAreOutOfSequence)
