@@ -22,12 +22,19 @@ if ! command -v clang++ >/dev/null; then
 fi
 
 out=build/fuzz
-CC=clang CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONATRIX_FUZZ=ON \
-    -DSONATRIX_GUI=OFF -DSONATRIX_TESTS=OFF >/dev/null
+mkdir -p "$out/findings"
+build() {
+    if ! "$@" >"$out/build.log" 2>&1; then
+        tail -n 40 "$out/build.log" >&2
+        echo "the fuzz targets do not build: see $out/build.log" >&2
+        exit 1
+    fi
+}
+build env CC=clang CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONATRIX_FUZZ=ON \
+    -DSONATRIX_GUI=OFF -DSONATRIX_TESTS=OFF
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && mapfile -t targets < "$out/fuzz_targets.txt"
-cmake --build "$out" -j"$(nproc)" --target "${targets[@]}" >/dev/null
-mkdir -p "$out/findings"
+build cmake --build "$out" -j"$(nproc)" --target "${targets[@]}"
 
 seed_corpus() {
     local target="$1" dir="$out/corpus/$1"

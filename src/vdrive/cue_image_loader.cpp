@@ -163,16 +163,16 @@ private:
             }
             return true;
         }
+        // A catalog number or ISRC that is not well formed is left out, as
+        // a reader of other programs' images should.
         if (command == "catalog") {
-            if (w.size() != 2 || w[1].size() != 13 || !allOf(w[1], isDigit))
-                return error(msg::kCueBadLine, text);
-            layout_.catalog = w[1];
+            if (w.size() == 2 && w[1].size() == 13 && allOf(w[1], isDigit))
+                layout_.catalog = w[1];
             return true;
         }
         if (command == "isrc") {
-            if (w.size() != 2 || !current_ || !validIsrc(w[1]))
-                return error(msg::kCueBadLine, text);
-            current_->track.isrc = w[1];
+            if (w.size() == 2 && current_ && validIsrc(w[1]))
+                current_->track.isrc = w[1];
             return true;
         }
         if (command == "cdtextfile") {
