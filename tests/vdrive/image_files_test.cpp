@@ -58,6 +58,8 @@ TEST(ImageFiles, AWrittenCueLoadsBackWithItsLayout)
     EXPECT_EQ(layout.tracks[1].performer, "Solo");
     EXPECT_EQ(layout.tracks[2].control, 0x1);
     EXPECT_EQ(layout.leadOut, 1200);
+    EXPECT_EQ(layout.title, "Say 'Hi'");
+    EXPECT_EQ(load.image->firstReadableLba, 0);
 }
 
 TEST(ImageFiles, CatalogAndIsrcLoadBackAndMalformedOnesAreLeftOut)
@@ -79,8 +81,6 @@ TEST(ImageFiles, CatalogAndIsrcLoadBackAndMalformedOnesAreLeftOut)
     ASSERT_TRUE(other.image);
     EXPECT_EQ(other.image->layout.catalog, "");
     EXPECT_EQ(other.image->layout.tracks[0].isrc, "");
-    EXPECT_EQ(layout.title, "Say 'Hi'");
-    EXPECT_EQ(load.image->firstReadableLba, 0);
 }
 
 TEST(ImageFiles, ATrackOnePreGapInTheFileIsReadAtNegativeAddresses)
