@@ -1,6 +1,14 @@
 # Common build rules: warnings, sanitizers, and one library target per src/ folder.
 
-if(SONATRIX_SANITIZE)
+if(SONATRIX_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "SONATRIX_FUZZ needs clang: configure with CC=clang CXX=clang++")
+  endif()
+  # Every library instrumented for libFuzzer; the targets add the fuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=address,undefined)
+elseif(SONATRIX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 elseif(SONATRIX_TSAN)

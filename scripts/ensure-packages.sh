@@ -13,6 +13,8 @@ packages=(
 if [ "${1:-}" = "--tests" ]; then
   # Reference tools the tests compare against or make fixtures with.
   packages+=(lame sox mpg123 libcdio-utils python3-libdiscid)
+  # The fuzz targets: clang and its libFuzzer runtime.
+  packages+=(clang libclang-rt-dev)
 fi
 
 missing=()

@@ -244,6 +244,7 @@ constexpr Entry kStrings[] = {
     {3855, "an audio disc image"},
     {3856, "a spoiled CD-R"},
     {3857, "a spoiled CD-RW"},
+    {3860, "the CD-TEXT file %s is missing or not whole 18-byte packs"},
     {3950, "The recorder refused to erase the disc. Make sure a rewritable disc (CD-RW) is in the recorder; the log window has the recorder's answer."},
     {3951, "Erasing the CD-RW failed. The recorder reported:\n%s"},
     {3952, "The recorder did not finish erasing within %d minutes. The disc is probably unusable; try to erase it again."},

@@ -86,11 +86,9 @@ int image(const base::TextLookup& texts, const vdrive::VirtualDrive& drive)
 
 int insert(const base::TextLookup& texts, vdrive::VirtualDrive& drive, const std::string& what)
 {
-    std::string lower = base::toLowerAscii(what);
-    if (lower == "cd-r" || lower == "blank")
-        drive.insertBlank(vdrive::MediumKind::BlankCdR);
-    else if (lower == "cd-rw")
-        drive.insertBlank(vdrive::MediumKind::BlankCdRw);
+    auto kind = vdrive::parseMediumKind(what);
+    if (kind && vdrive::isBlankKind(*kind))
+        drive.insertBlank(*kind);
     else if (auto error = drive.insertImage(what))
         return complain(vdrive::describeImageError(*error, texts));
     say(texts.format(msg::kCliInserted, drive.config().name.c_str(), mediumName(texts, drive.status().medium).c_str()));

@@ -8,7 +8,6 @@
 
 #include "base/writable_dirs.h"
 #include "device/device_messages.h"
-#include "device/event_descriptor.h"
 #include "device/mode_page.h"
 
 namespace device {
@@ -143,7 +142,9 @@ void AspiTransport::scanTarget(int hostAdapter, int target, int lun)
     entry.target = target;
     entry.lun = lun;
     copyInquiryTexts(inquiry, entry);
-    entry.writer = queryWriterFlag([&](auto cdb, auto out, auto in) { return execute(address, cdb, out, in); });
+    CommandSender send = [&](auto cdb, auto out, auto in) { return execute(address, cdb, out, in); };
+    clearUnitAttention(send, [this] { return lastSenseKey(); });
+    entry.writer = queryWriterFlag(send);
     addDevice(entry);
 }
 
@@ -153,8 +154,7 @@ int AspiTransport::execute(const Address& address, std::span<const std::uint8_t>
     int slot = requestSlot(cdb.size());
     if (slot < 0 || !sendCommand_)
         return kSendFailed;
-    EventDescriptor done;
-    if (!done.valid())
+    if (!done_.valid())
         return kSendFailed;
     aspi::SRB_ExecSCSICmd& srb = requests_[static_cast<std::size_t>(slot)];
     srb = aspi::SRB_ExecSCSICmd{};
@@ -174,13 +174,13 @@ int AspiTransport::execute(const Address& address, std::span<const std::uint8_t>
     }
     srb.SRB_SenseLen = static_cast<aspi::BYTE>(kSenseLength);
     srb.SRB_CDBLen = static_cast<aspi::BYTE>(cdb.size());
-    srb.SRB_PostProc = aspi::eventHandle(done.fd());
+    srb.SRB_PostProc = aspi::eventHandle(done_.fd());
     std::copy(cdb.begin(), cdb.end(), srb.CDBByte);
 
-    done.reset();
+    // The event is clear between commands: it is reset after every one.
     if (sendCommand_(&srb) == aspi::SS_PENDING)
-        done.wait();
-    done.reset();
+        done_.wait();
+    done_.reset();
 
     aspi::BYTE status = requestStatus(srb.SRB_Status);
     if (status == aspi::SS_ERR && srb.SRB_TargStat == aspi::STATUS_CHKCOND) {

@@ -5,6 +5,7 @@
 #include "base/prompter.h"
 #include "base/text_lookup.h"
 #include "device/dynamic_library.h"
+#include "device/event_descriptor.h"
 #include "device/scsi_transport.h"
 #include "base/aspi_srb.h"
 
@@ -50,8 +51,10 @@ private:
     DynamicLibrary library_;
     aspi::SendASPI32CommandFunction sendCommand_ = nullptr;
     aspi::GetASPI32SupportInfoFunction getSupportInfo_ = nullptr;
-    // One request block per CDB length (6, 10, 12), reused for every command.
+    // One request block per CDB length (6, 10, 12) and one completion event,
+    // reused for every command.
     std::array<aspi::SRB_ExecSCSICmd, 3> requests_{};
+    EventDescriptor done_;
 };
 
 } // namespace device

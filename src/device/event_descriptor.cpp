@@ -27,9 +27,9 @@ void EventDescriptor::set()
 
 void EventDescriptor::reset()
 {
+    // One read takes the whole count and leaves the event clear.
     std::uint64_t value = 0;
-    while (::read(fd_, &value, sizeof value) > 0) {
-    }
+    [[maybe_unused]] auto n = ::read(fd_, &value, sizeof value);
 }
 
 bool EventDescriptor::wait() const

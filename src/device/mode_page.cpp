@@ -17,7 +17,18 @@ constexpr std::size_t kModeHeaderLength = 8;
 constexpr std::uint8_t kCapabilitiesPage = 0x2A;
 constexpr std::size_t kCapabilitiesBufferLength = 32;
 
+constexpr int kAttentionRetries = 3;
+constexpr std::uint8_t kSenseKeyUnitAttention = 0x06;
+
 } // namespace
+
+void clearUnitAttention(const CommandSender& send, const SenseKeyReader& senseKey)
+{
+    const Cdb testUnitReady(6, 0);
+    for (int i = 0; i < kAttentionRetries; ++i)
+        if (send(testUnitReady, {}, {}) != kSendCheckCondition || senseKey() != kSenseKeyUnitAttention)
+            return;
+}
 
 int readModePage(const CommandSender& send, std::uint8_t page, std::span<std::uint8_t> pageBuffer)
 {

@@ -9,6 +9,14 @@ namespace device {
 using CommandSender = std::function<int(std::span<const std::uint8_t> cdb, std::span<const std::uint8_t> dataOut,
                                         std::span<std::uint8_t> dataIn)>;
 
+// The sense key of the last CHECK CONDITION a sender met.
+using SenseKeyReader = std::function<std::uint8_t()>;
+
+// A drive meets a new host (power-on) or a new medium with a UNIT ATTENTION
+// for the first command; MMC hosts send TEST UNIT READY before they ask it
+// anything, again while it answers UNIT ATTENTION (at most three times).
+void clearUnitAttention(const CommandSender& send, const SenseKeyReader& senseKey);
+
 // MODE SENSE(10) of one page into pageBuffer, asking for the buffer's length
 // plus 108 bytes. Returns 0 when page data came back (copied, page length
 // byte + 2 bytes at most, never beyond the buffer), 1 otherwise.

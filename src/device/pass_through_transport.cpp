@@ -89,6 +89,10 @@ int PassThroughTransport::ReadCdda(const CddaReadRequest& request)
 {
     const DeviceEntry* entry = currentEntry();
     Cdb cdb = readCddaCdb(settings().cdRomType, entry ? entry->lun : 0, request.startLba, request.blockCount);
+    if (readsWithRead10(settings().cdRomType) && handle_) {
+        auto parameters = audioBlockLengthParameters();
+        sendOn(*handle_, modeSelect10Cdb(static_cast<std::uint16_t>(parameters.size())), parameters, {});
+    }
     return readWithRetries(handle_.get(), cdb, request.buffer);
 }
 
@@ -125,7 +129,9 @@ void PassThroughTransport::identify(PassThroughHandle& handle, DeviceEntry& entr
     entry.hostAdapter = address.channel;
     entry.target = address.target;
     entry.lun = address.lun;
-    entry.writer = queryWriterFlag([&](auto cdb, auto out, auto in) { return sendOn(handle, cdb, out, in); });
+    CommandSender send = [&](auto cdb, auto out, auto in) { return sendOn(handle, cdb, out, in); };
+    clearUnitAttention(send, [this] { return lastSenseKey(); });
+    entry.writer = queryWriterFlag(send);
 }
 
 int PassThroughTransport::Init(int deviceIndex, int useWriterTable)

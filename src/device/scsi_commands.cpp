@@ -46,29 +46,51 @@ Cdb modeSense10Cdb(std::uint8_t page, std::uint16_t allocationLength)
     return cdb;
 }
 
+bool readsWithRead10(int cdRomType)
+{
+    switch (cdRomType) {
+    case 1: case 2: case 4: case 5: case 6: case 7: case 8: case 11:
+        return true;
+    default:
+        return false;
+    }
+}
+
+Cdb modeSelect10Cdb(std::uint16_t parameterListLength)
+{
+    Cdb cdb(10, 0);
+    cdb[0] = 0x55;
+    cdb[1] = 0x10; // PF
+    base::putBe16(cdb, 7, parameterListLength);
+    return cdb;
+}
+
+std::vector<std::uint8_t> audioBlockLengthParameters()
+{
+    std::vector<std::uint8_t> list(16, 0);
+    list[7] = 8; // block descriptor length
+    base::putBe24(list, 13, kCdAudioBlockLength);
+    return list;
+}
+
 Cdb readCddaCdb(int cdRomType, int lun, std::uint32_t lba, std::uint32_t blockCount)
 {
     Cdb cdb;
     std::size_t countAt = 7;
-    switch (cdRomType) {
-    case 1: case 2: case 4: case 5: case 6: case 7: case 8: case 11:
+    if (readsWithRead10(cdRomType)) {
         cdb.assign(10, 0);
         cdb[0] = 0x28;
-        break;
-    case 3:
+    } else if (cdRomType == 3) {
         cdb.assign(10, 0);
         cdb[0] = 0xD4;
-        break;
-    case 9: case 10:
+    } else if (cdRomType == 9 || cdRomType == 10) {
         cdb.assign(12, 0);
         cdb[0] = 0xD8;
         countAt = 8;
-        break;
-    default:
+    } else {
         cdb.assign(12, 0);
         cdb[0] = 0xBE;
         cdb[9] = 0x10; // user data
-        break;
     }
     cdb[1] = static_cast<std::uint8_t>((lun & 0x07) << 5);
     base::putBe24(cdb, 3, lba & 0xFFFFFF);

@@ -29,4 +29,12 @@ Cdb modeSense10Cdb(std::uint8_t page, std::uint16_t allocationLength);
 // of the LBA are sent. A type outside 0-11 reads like Generic.
 Cdb readCddaCdb(int cdRomType, int lun, std::uint32_t lba, std::uint32_t blockCount);
 
+// READ(10) reads audio sectors only after a MODE SELECT block descriptor
+// chose 2,352-byte blocks: whether a reader type reads with READ(10), and
+// the MODE SELECT(10) parameter list (header and block descriptor) that
+// chooses them.
+bool readsWithRead10(int cdRomType);
+Cdb modeSelect10Cdb(std::uint16_t parameterListLength);
+std::vector<std::uint8_t> audioBlockLengthParameters();
+
 } // namespace device

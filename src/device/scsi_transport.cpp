@@ -30,6 +30,11 @@ int ScsiTransport::ReadCdda(const CddaReadRequest& request)
     const DeviceEntry* entry = currentEntry();
     int lun = entry ? entry->lun : 0;
     Cdb cdb = readCddaCdb(settings_.cdRomType, lun, request.startLba, request.blockCount);
+    if (readsWithRead10(settings_.cdRomType)) {
+        auto parameters = audioBlockLengthParameters();
+        if (SendCommand(modeSelect10Cdb(static_cast<std::uint16_t>(parameters.size())), parameters, {}) != kSendGood)
+            return 0;
+    }
     return SendCommand(cdb, {}, request.buffer) == kSendGood ? 1 : 0;
 }
 

@@ -81,6 +81,7 @@ protected:
     int indexInTable(int deviceIndex) const;
     // Copies at most 14 bytes into the sense buffer; the rest keeps its contents.
     void storeSense(std::span<const std::uint8_t> sense);
+    std::uint8_t lastSenseKey() const { return sense_[2] & 0x0F; }
     int retryTimes() const { return effectiveRetryTimes(settings_.retryTimes); }
 
 private:

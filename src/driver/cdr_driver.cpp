@@ -102,7 +102,16 @@ int CDRDriver::sendLoadUnload(bool unload) { return receive(cdb::startStopUnit(u
 
 int CDRDriver::LoadUnload(bool unload)
 {
-    if (!sendLoadUnload(unload))
+    int result = receive(cdb::startStopUnit(unload), {});
+    // A recorder keeps its tray shut while a write session is open
+    // (05/2C/00): a host that stopped writing ends the session with
+    // SYNCHRONIZE CACHE, whatever that answers, and asks again.
+    const SenseData sense = lastSense();
+    if (unload && result == kCommandCheckCondition && sense.key() == kSenseKeyIllegalRequest && sense.asc() == kAscCommandSequenceError) {
+        SynchronizeCache();
+        result = receive(cdb::startStopUnit(unload), {});
+    }
+    if (result != kCommandGood)
         return 0;
     // The pass-through handle is closed; the next command opens it again.
     if (transport_ && transport_->isPassThrough())

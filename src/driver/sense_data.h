@@ -20,7 +20,10 @@ struct SenseData {
 };
 
 inline constexpr std::uint8_t kSenseKeyNotReady = 0x02;
+inline constexpr std::uint8_t kSenseKeyIllegalRequest = 0x05;
 inline constexpr std::uint8_t kSenseKeyUnitAttention = 0x06;
+// ILLEGAL REQUEST, COMMAND SEQUENCE ERROR: not while a write session is open.
+inline constexpr std::uint8_t kAscCommandSequenceError = 0x2C;
 
 // The log line for a refused command:
 // "Error: sense key = %02x,sense code = %02x,qual_code = %02x\r\n".

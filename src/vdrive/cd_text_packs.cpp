@@ -1,5 +1,7 @@
 #include "vdrive/cd_text_packs.h"
 
+#include <algorithm>
+
 #include "vdrive/crc16.h"
 
 namespace vdrive {
@@ -9,6 +11,10 @@ namespace {
 constexpr std::uint8_t kTitle = 0x80;
 constexpr std::uint8_t kPerformer = 0x81;
 constexpr std::uint8_t kSizeInfo = 0x8F;
+constexpr std::uint8_t kFirstReservedType = 0x8A;
+constexpr std::uint8_t kLastReservedType = 0x8C;
+// Eight blocks of at most 256 packs.
+constexpr std::size_t kMaxCyclePacks = 8 * 256;
 
 std::string latin1ToUtf8(const std::string& text)
 {
@@ -93,14 +99,155 @@ bool packCrcValid(const CdTextPack& pack)
     return pack[16] == (crc >> 8) && pack[17] == (crc & 0xFF);
 }
 
-std::vector<CdTextPack> CdTextCollector::oneCycle() const
+std::optional<std::string> CdTextLeadIn::checkPack(const CdTextPack& pack) const
 {
-    if (packs_.empty())
+    std::uint8_t type = pack[0];
+    if (type < kTitle || type > kSizeInfo || (type >= kFirstReservedType && type <= kLastReservedType))
+        return "a CD-TEXT pack has the unknown type " + std::to_string(type);
+    int block = (pack[3] >> 4) & 7;
+    if (cycle_.empty())
+        return block == 0 && pack[2] == 0 ? std::nullopt
+                                           : std::optional<std::string>("the CD-TEXT does not begin with block 0, pack 0");
+    const CdTextPack& previous = cycle_.back();
+    int previousBlock = (previous[3] >> 4) & 7;
+    bool next = pack[2] == static_cast<std::uint8_t>(previous[2] + 1);
+    if (block == previousBlock ? !next : block != previousBlock + 1 || (!next && pack[2] != 0))
+        return "CD-TEXT sequence number " + std::to_string(pack[2]) + " does not follow "
+            + std::to_string(previous[2]);
+    return std::nullopt;
+}
+
+std::optional<std::string> CdTextLeadIn::closeCycle()
+{
+    closed_ = true;
+    if (!checks_)
+        return std::nullopt;
+    int lastBlock = (cycle_.back()[3] >> 4) & 7;
+    for (int block = 0; block <= lastBlock; ++block) {
+        bool sizeInfo = false;
+        for (const auto& p : cycle_)
+            sizeInfo = sizeInfo || (p[0] == kSizeInfo && ((p[3] >> 4) & 7) == block);
+        if (!sizeInfo)
+            return "CD-TEXT block " + std::to_string(block) + " has no size information packs";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> CdTextLeadIn::add(const CdTextPack& pack)
+{
+    if (closed_) {
+        if (pack != cycle_[next_])
+            return std::string("the CD-TEXT lead-in changes its packs part-way");
+        next_ = (next_ + 1) % cycle_.size();
+        return std::nullopt;
+    }
+    if (!cycle_.empty() && pack == cycle_.front()) {
+        next_ = cycle_.size() > 1 ? 1 : 0;
+        return closeCycle();
+    }
+    if (cycle_.size() == kMaxCyclePacks)
+        return std::string("the CD-TEXT lead-in does not repeat its packs");
+    if (checks_)
+        if (auto problem = checkPack(pack))
+            return problem;
+    cycle_.push_back(pack);
+    return std::nullopt;
+}
+
+std::optional<std::string> CdTextLeadIn::finish()
+{
+    if (closed_ || cycle_.empty())
+        return std::nullopt;
+    return closeCycle();
+}
+
+namespace {
+
+std::string utf8ToLatin1(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
+        if (length == 2 && i + 1 < text.size() && c <= 0xC3)
+            out.push_back(static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F)));
+        else
+            out.push_back(length == 1 ? static_cast<char>(c) : '?');
+        i += length;
+    }
+    return out;
+}
+
+void seal(CdTextPack& pack)
+{
+    std::uint16_t crc = static_cast<std::uint16_t>(~crc16(std::span(pack.data(), 16)));
+    pack[16] = static_cast<std::uint8_t>(crc >> 8);
+    pack[17] = static_cast<std::uint8_t>(crc & 0xFF);
+}
+
+// The packs of one type: the texts of the disc (index 0) and its tracks in
+// one stream of NUL-terminated strings, 12 bytes a pack.
+void appendTextPacks(std::vector<CdTextPack>& packs, std::uint8_t type, const std::vector<std::string>& texts)
+{
+    std::string stream;
+    std::vector<std::pair<int, int>> owner; // (track, character position) of every byte
+    for (std::size_t t = 0; t < texts.size(); ++t) {
+        std::string text = utf8ToLatin1(texts[t]);
+        for (std::size_t k = 0; k <= text.size(); ++k) {
+            stream.push_back(k < text.size() ? text[k] : '\0');
+            owner.emplace_back(static_cast<int>(t), static_cast<int>(k));
+        }
+    }
+    for (std::size_t at = 0; at < stream.size(); at += 12) {
+        CdTextPack p{};
+        p[0] = type;
+        p[1] = static_cast<std::uint8_t>(owner[at].first);
+        p[2] = static_cast<std::uint8_t>(packs.size());
+        p[3] = static_cast<std::uint8_t>(std::min(owner[at].second, 15));
+        for (std::size_t k = 0; k < 12 && at + k < stream.size(); ++k)
+            p[4 + k] = static_cast<std::uint8_t>(stream[at + k]);
+        packs.push_back(p);
+    }
+}
+
+} // namespace
+
+std::vector<CdTextPack> buildCdTextPacks(const DiscLayout& layout)
+{
+    std::vector<std::string> titles{layout.title};
+    std::vector<std::string> performers{layout.performer};
+    bool any = !layout.title.empty() || !layout.performer.empty();
+    for (const auto& t : layout.tracks) {
+        titles.push_back(t.title);
+        performers.push_back(t.performer);
+        any = any || !t.title.empty() || !t.performer.empty();
+    }
+    if (!any || layout.tracks.empty())
         return {};
-    for (std::size_t i = 1; i < packs_.size(); ++i)
-        if (packs_[i] == packs_[0])
-            return std::vector<CdTextPack>(packs_.begin(), packs_.begin() + static_cast<std::ptrdiff_t>(i));
-    return packs_;
+    std::vector<CdTextPack> packs;
+    appendTextPacks(packs, kTitle, titles);
+    std::size_t titlePacks = packs.size();
+    appendTextPacks(packs, kPerformer, performers);
+    std::array<std::uint8_t, 36> size{};
+    size[0] = 0x00; // ISO 8859-1
+    size[1] = static_cast<std::uint8_t>(layout.tracks.front().number);
+    size[2] = static_cast<std::uint8_t>(layout.tracks.back().number);
+    size[4] = static_cast<std::uint8_t>(titlePacks);
+    size[5] = static_cast<std::uint8_t>(packs.size() - titlePacks);
+    size[4 + 15] = 3;
+    size[20] = static_cast<std::uint8_t>(packs.size() + 2); // last sequence number of block 0
+    size[28] = 0x09;                                        // English
+    for (int i = 0; i < 3; ++i) {
+        CdTextPack p{};
+        p[0] = kSizeInfo;
+        p[1] = static_cast<std::uint8_t>(i);
+        p[2] = static_cast<std::uint8_t>(packs.size());
+        std::copy_n(size.begin() + i * 12, 12, p.begin() + 4);
+        packs.push_back(p);
+    }
+    for (auto& p : packs)
+        seal(p);
+    return packs;
 }
 
 CdTextContent decodeCdText(const std::vector<CdTextPack>& packs)

@@ -2,9 +2,12 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "vdrive/disc_layout.h"
 
 // CD-TEXT as it reaches the drive in the lead-in: 96-byte R-W blocks, each
 // carrying four 18-byte packs in packed 6-bit symbols.
@@ -18,17 +21,35 @@ std::array<CdTextPack, 4> unpackRwBlock(std::span<const std::uint8_t> block);
 // Bytes 16-17 hold the inverted CRC-16 of bytes 0-15.
 bool packCrcValid(const CdTextPack& pack);
 
-// Collects the packs of the lead-in and finds one cycle of them.
-class CdTextCollector {
+// The packs of a CD-TEXT lead-in as they arrive: the first cycle (up to the
+// first repetition of its first pack), then every later pack checked against
+// it, so that a lead-in that changes its packs part-way is refused. With the
+// structure checks on, the cycle must also be well formed: known pack types,
+// sequence numbers rising by one within each block, and the size
+// information packs of every block.
+class CdTextLeadIn {
 public:
-    void add(const CdTextPack& pack) { packs_.push_back(pack); }
-    std::size_t received() const { return packs_.size(); }
-    // The packs up to the first repetition of the first pack.
-    std::vector<CdTextPack> oneCycle() const;
+    explicit CdTextLeadIn(bool structureChecks) : checks_(structureChecks) {}
+
+    // What is wrong with the next pack, or nothing.
+    std::optional<std::string> add(const CdTextPack& pack);
+    // What is wrong once the lead-in is complete, or nothing.
+    std::optional<std::string> finish();
+    std::vector<CdTextPack> oneCycle() const { return cycle_; }
 
 private:
-    std::vector<CdTextPack> packs_;
+    std::optional<std::string> checkPack(const CdTextPack& pack) const;
+    std::optional<std::string> closeCycle();
+
+    bool checks_;
+    std::vector<CdTextPack> cycle_;
+    bool closed_ = false;
+    std::size_t next_ = 0; // index in the cycle of the next pack, once closed
 };
+
+// The packs of block 0 (ISO 8859-1, English) that hold the titles and
+// performers of a layout, with their size information; none without texts.
+std::vector<CdTextPack> buildCdTextPacks(const DiscLayout& layout);
 
 // Disc and track titles and performers of block 0, as UTF-8.
 struct CdTextContent {

@@ -38,6 +38,25 @@ std::vector<std::string> words(std::string_view line)
     return out;
 }
 
+constexpr std::size_t kCdTextPackBytes = 18;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isIsrcCharacter(char c) { return isDigit(c) || (c >= 'A' && c <= 'Z'); }
+
+template <class Test> bool allOf(std::string_view text, Test test)
+{
+    for (char c : text)
+        if (!test(c))
+            return false;
+    return true;
+}
+
+// CC OOO YY NNNNN: country and owner in digits or capitals, year and serial in digits.
+bool validIsrc(std::string_view isrc)
+{
+    return isrc.size() == 12 && allOf(isrc.substr(0, 5), isIsrcCharacter) && allOf(isrc.substr(5), isDigit);
+}
+
 struct PendingTrack {
     DiscTrack track;
     std::vector<std::pair<int, int>> indexes; // (index number, file frame)
@@ -144,7 +163,25 @@ private:
             }
             return true;
         }
-        if (command == "catalog" || command == "isrc" || command == "cdtextfile" || command == "songwriter")
+        // A catalog number or ISRC that is not well formed is left out, as
+        // a reader of other programs' images should.
+        if (command == "catalog") {
+            if (w.size() == 2 && w[1].size() == 13 && allOf(w[1], isDigit))
+                layout_.catalog = w[1];
+            return true;
+        }
+        if (command == "isrc") {
+            if (w.size() == 2 && current_ && validIsrc(w[1]))
+                current_->track.isrc = w[1];
+            return true;
+        }
+        if (command == "cdtextfile") {
+            if (w.size() != 2)
+                return error(msg::kCueBadLine, text);
+            cdTextFile_ = cue_.parent_path() / w[1];
+            return true;
+        }
+        if (command == "songwriter")
             return true;
         if (command == "pregap" || command == "postgap")
             return error(msg::kCueSilenceNotInFile, text);
@@ -187,6 +224,12 @@ private:
         DiscImage image;
         image.cueFile = cue_;
         image.binFile = bin;
+        if (!cdTextFile_.empty()) {
+            auto cdtSize = std::filesystem::file_size(cdTextFile_, ec);
+            if (ec || cdtSize % kCdTextPackBytes != 0)
+                return errorAt(0, msg::kCueCdTextFile, cdTextFile_.string());
+            image.cdTextFile = cdTextFile_;
+        }
         image.binFrameOfLba0 = lba0;
         image.firstReadableLba = -lba0;
         for (const auto& p : pending_) {
@@ -228,6 +271,7 @@ private:
 
     std::filesystem::path cue_;
     std::string binName_;
+    std::filesystem::path cdTextFile_;
     DiscLayout layout_;
     std::vector<DiscTrack> tracks_;
     std::vector<PendingTrack> pending_;

@@ -36,7 +36,7 @@ std::string at(std::size_t i, const std::string& what) { return "entry " + std::
 
 class Checker {
 public:
-    explicit Checker(std::span<const std::uint8_t> sheet) : sheet_(sheet) {}
+    Checker(std::span<const std::uint8_t> sheet, int minTrackFrames) : sheet_(sheet), minTrackFrames_(minTrackFrames) {}
 
     CueSheetCheck run()
     {
@@ -90,9 +90,9 @@ private:
         if (second[7] != 0)
             return error(at(1, "byte 7 of the second catalog entry is not 0"));
         for (int k = 1; k <= 7; ++k)
-            result_.catalog.push_back(static_cast<char>(first[k]));
+            result_.layout.catalog.push_back(static_cast<char>(first[k]));
         for (int k = 1; k <= 6; ++k)
-            result_.catalog.push_back(static_cast<char>(second[k]));
+            result_.layout.catalog.push_back(static_cast<char>(second[k]));
         return true;
     }
 
@@ -130,6 +130,9 @@ private:
         for (int k = 2; k <= 7; ++k)
             if (!isDigit(second[k]))
                 return error(at(i + 1, "the ISRC year or serial number is not digits"));
+        pendingIsrc_.assign(first.begin() + 2, first.end());
+        pendingIsrc_.append(second.begin() + 2, second.end());
+        pendingIsrcTrack_ = e.tno;
         return true;
     }
 
@@ -162,9 +165,14 @@ private:
                 return error(at(i, "track 1 must begin with index 0 at 00:00:00"));
             if (e.index > 1)
                 return error(at(i, "a track must begin with index 0 or 1"));
+            if (!tracks.empty() && !longEnough(tracks.back(), lba))
+                return error(at(i, "track " + std::to_string(tracks.back().number) + " is shorter than "
+                                    + std::to_string(minTrackFrames_ / kFramesPerSecond) + " seconds"));
             DiscTrack t;
             t.number = e.tno;
             t.control = e.ctl;
+            if (pendingIsrcTrack_ == e.tno)
+                t.isrc = pendingIsrc_;
             t.pregapStart = lba;
             t.start = lba;
             tracks.push_back(t);
@@ -205,8 +213,14 @@ private:
         if (e.frames() <= lastFrames_)
             return error(at(i, "the lead-out time does not follow the last track"));
         result_.layout.leadOut = e.frames() - kMsfOffset;
+        if (!longEnough(result_.layout.tracks.back(), result_.layout.leadOut))
+            return error(at(i, "track " + std::to_string(result_.layout.tracks.back().number) + " is shorter than "
+                                + std::to_string(minTrackFrames_ / kFramesPerSecond) + " seconds"));
         return true;
     }
+
+    // From index 1 to the first block of what follows.
+    bool longEnough(const DiscTrack& t, int end) const { return end - t.start >= minTrackFrames_; }
 
     static bool timeValid(const Entry& e) { return e.min <= 99 && e.sec <= 59 && e.frame <= 74; }
     static std::string hex(std::uint8_t v)
@@ -225,7 +239,10 @@ private:
     CueSheetCheck done() { return CueSheetCheck{result_, {}}; }
 
     std::span<const std::uint8_t> sheet_;
+    int minTrackFrames_;
     std::size_t count_ = 0;
+    std::string pendingIsrc_;
+    int pendingIsrcTrack_ = -1;
     CueSheetLayout result_;
     std::string problem_;
     int lastFrames_ = -1;
@@ -235,9 +252,9 @@ private:
 
 } // namespace
 
-CueSheetCheck checkCueSheet(std::span<const std::uint8_t> sheet)
+CueSheetCheck checkCueSheet(std::span<const std::uint8_t> sheet, int minTrackFrames)
 {
-    return Checker(sheet).run();
+    return Checker(sheet, minTrackFrames).run();
 }
 
 } // namespace vdrive

@@ -15,7 +15,6 @@ namespace vdrive {
 struct CueSheetLayout {
     DiscLayout layout;        // tracks and lead-out as LBAs
     bool cdTextInLeadIn = false; // lead-in entry with data form 41h
-    std::string catalog;      // 13 digits, or empty
 };
 
 struct CueSheetCheck {
@@ -23,6 +22,8 @@ struct CueSheetCheck {
     std::string problem;      // why the sheet is refused (for the session report)
 };
 
-CueSheetCheck checkCueSheet(std::span<const std::uint8_t> sheet);
+// minTrackFrames: tracks (index 1 to the next track or the lead-out) shorter
+// than this are refused.
+CueSheetCheck checkCueSheet(std::span<const std::uint8_t> sheet, int minTrackFrames = 0);
 
 } // namespace vdrive

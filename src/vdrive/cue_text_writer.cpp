@@ -38,6 +38,8 @@ std::string number2(int n)
 std::string cueText(const DiscLayout& layout, const std::string& binName, const std::string& cdtName)
 {
     std::string out = "REM Written by the Sonatrix virtual drive\r\n";
+    if (!layout.catalog.empty())
+        out += "CATALOG " + layout.catalog + "\r\n";
     if (!layout.performer.empty())
         out += "PERFORMER " + quoted(layout.performer) + "\r\n";
     if (!layout.title.empty())
@@ -56,6 +58,8 @@ std::string cueText(const DiscLayout& layout, const std::string& binName, const 
             flags += " PRE";
         if (!flags.empty())
             out += "    FLAGS" + flags + "\r\n";
+        if (!t.isrc.empty())
+            out += "    ISRC " + t.isrc + "\r\n";
         if (!t.title.empty())
             out += "    TITLE " + quoted(t.title) + "\r\n";
         if (!t.performer.empty())

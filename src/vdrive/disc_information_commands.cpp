@@ -1,5 +1,8 @@
-// READ DISC INFORMATION, READ TRACK INFORMATION and READ TOC.
+// READ CAPACITY, READ DISC INFORMATION, READ TRACK INFORMATION and READ TOC
+// (formats 0, 1, 2, 4 and 5).
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "base/byte_order.h"
 #include "vdrive/drive_core.h"
@@ -9,13 +12,6 @@ namespace vdrive {
 namespace {
 
 constexpr std::uint8_t kLeadOutTrack = 0xAA;
-
-base::ScsiResult copyOut(std::span<const std::uint8_t> data, std::size_t allocation, std::span<std::uint8_t> buffer)
-{
-    std::size_t n = std::min({data.size(), allocation, buffer.size()});
-    std::copy_n(data.begin(), n, buffer.begin());
-    return goodResult(n);
-}
 
 void putMsf(std::span<std::uint8_t> out, std::size_t at, Msf msf)
 {
@@ -67,7 +63,7 @@ base::ScsiResult DriveCore::readDiscInformation(Cdb cdb, Buffer buffer)
         putMsf(data, 17, config_.medium.leadInStart);
         putMsf(data, 21, config_.medium.lastPossibleLeadOutStart());
     }
-    return copyOut(data, base::getBe16(cdb, 7), buffer);
+    return replyData(data, base::getBe16(cdb, 7), buffer);
 }
 
 base::ScsiResult DriveCore::readTrackInformation(Cdb cdb, Buffer buffer)
@@ -94,7 +90,7 @@ base::ScsiResult DriveCore::readTrackInformation(Cdb cdb, Buffer buffer)
         } else {
             data[6] = 0x0F;
         }
-        return copyOut(data, base::getBe16(cdb, 7), buffer);
+        return replyData(data, base::getBe16(cdb, 7), buffer);
     }
     const DiscLayout& layout = medium_.image->layout;
     const DiscTrack* found = nullptr;
@@ -114,7 +110,21 @@ base::ScsiResult DriveCore::readTrackInformation(Cdb cdb, Buffer buffer)
     }
     if (!found)
         return refuse(sense::kInvalidFieldInCdb);
-    return copyOut(data, base::getBe16(cdb, 7), buffer);
+    return replyData(data, base::getBe16(cdb, 7), buffer);
+}
+
+base::ScsiResult DriveCore::readCapacity(Cdb cdb, Buffer buffer)
+{
+    if (!(cdb[8] & 0x01) && base::getBe32(cdb, 2) != 0)
+        return refuse(sense::kInvalidFieldInCdb);
+    if (auto absent = mediumAbsent())
+        return refuse(*absent);
+    std::array<std::uint8_t, 8> data{};
+    // The last block of the disc; a disc without a complete session has none to tell.
+    int last = isReadable() ? medium_.image->layout.leadOut - 1 : 0;
+    base::putBe32(data, 0, static_cast<std::uint32_t>(last));
+    base::putBe32(data, 4, static_cast<std::uint32_t>(blockLength_));
+    return replyData(data, data.size(), buffer);
 }
 
 base::ScsiResult DriveCore::readToc(Cdb cdb, Buffer buffer)
@@ -123,10 +133,21 @@ base::ScsiResult DriveCore::readToc(Cdb cdb, Buffer buffer)
     int format = cdb[2] & 0x0F;
     if (format == 0)
         format = cdb[9] >> 6;
-    if (format > 1)
-        return refuse(sense::kInvalidFieldInCdb);
     if (auto absent = mediumAbsent())
         return refuse(*absent);
+    switch (format) {
+    case 0:
+    case 1:
+        break;
+    case 2:
+        return readFullToc(cdb, buffer);
+    case 4:
+        return readAtip(cdb, buffer);
+    case 5:
+        return readCdText(cdb, buffer);
+    default:
+        return refuse(sense::kInvalidFieldInCdb);
+    }
     if (!isReadable())
         return refuse(sense::kInvalidFieldInCdb);
     const DiscLayout& layout = medium_.image->layout;
@@ -154,7 +175,72 @@ base::ScsiResult DriveCore::readToc(Cdb cdb, Buffer buffer)
         descriptor(kLeadOutTrack, layout.tracks.back().control, layout.leadOut);
     }
     base::putBe16(data, 0, static_cast<std::uint32_t>(data.size() - 2));
-    return copyOut(data, base::getBe16(cdb, 7), buffer);
+    return replyData(data, base::getBe16(cdb, 7), buffer);
+}
+
+// The lead-in's table of contents as its Q sub-channel holds it: points A0,
+// A1, A2 and one per track, times in binary MSF.
+base::ScsiResult DriveCore::readFullToc(Cdb cdb, Buffer buffer)
+{
+    if (!isReadable())
+        return refuse(sense::kInvalidFieldInCdb);
+    const DiscLayout& layout = medium_.image->layout;
+    std::vector<std::uint8_t> data(4, 0);
+    data[2] = 1; // first and last complete session
+    data[3] = 1;
+    auto point = [&](std::uint8_t control, int number, Msf at) {
+        std::size_t i = data.size();
+        data.resize(i + 11, 0);
+        data[i] = 1;                                                  // session
+        data[i + 1] = static_cast<std::uint8_t>(0x10 | (control & 0x0F)); // ADR 1
+        data[i + 3] = static_cast<std::uint8_t>(number);
+        putMsf(data, i + 8, at);
+    };
+    std::uint8_t firstControl = layout.tracks.front().control;
+    std::uint8_t lastControl = layout.tracks.back().control;
+    point(firstControl, 0xA0, Msf{layout.tracks.front().number, 0x00, 0}); // PSEC: disc type CD-DA
+    point(lastControl, 0xA1, Msf{layout.tracks.back().number, 0, 0});
+    point(lastControl, 0xA2, msfFromLba(layout.leadOut));
+    for (const DiscTrack& t : layout.tracks)
+        point(t.control, t.number, msfFromLba(t.start));
+    base::putBe16(data, 0, static_cast<std::uint32_t>(data.size() - 2));
+    return replyData(data, base::getBe16(cdb, 7), buffer);
+}
+
+// The pre-groove's ATIP of a recordable disc: its lead-in start and last
+// possible lead-out start, and whether it is rewritable.
+base::ScsiResult DriveCore::readAtip(Cdb cdb, Buffer buffer)
+{
+    if (medium_.kind == MediumKind::PressedDisc)
+        return refuse(sense::kInvalidFieldInCdb); // a pressed disc has no pre-groove
+    std::array<std::uint8_t, 28> data{};
+    base::putBe16(data, 0, static_cast<std::uint32_t>(data.size() - 2));
+    data[4] = 0x80 | 0x50;                          // indicative target writing power, reference speed 0
+    data[5] = 0x40;                                 // unrestricted use
+    data[6] = static_cast<std::uint8_t>(0x80 | (isErasable() ? 0x40 : 0x00));
+    putMsf(data, 8, config_.medium.leadInStart);
+    putMsf(data, 12, config_.medium.lastPossibleLeadOutStart());
+    return replyData(data, base::getBe16(cdb, 7), buffer);
+}
+
+// The CD-TEXT packs of the disc: those of a written or loaded image's .cdt,
+// else packs made from the titles and performers of its cue; only the
+// header when the disc has none.
+base::ScsiResult DriveCore::readCdText(Cdb cdb, Buffer buffer)
+{
+    if (!isReadable())
+        return refuse(sense::kInvalidFieldInCdb);
+    const DiscImage& image = *medium_.image;
+    std::vector<std::uint8_t> data(4, 0);
+    if (!image.cdTextFile.empty()) {
+        std::ifstream in(image.cdTextFile, std::ios::binary);
+        data.insert(data.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } else {
+        for (const auto& pack : buildCdTextPacks(image.layout))
+            data.insert(data.end(), pack.begin(), pack.end());
+    }
+    base::putBe16(data, 0, static_cast<std::uint32_t>(data.size() - 2));
+    return replyData(data, base::getBe16(cdb, 7), buffer);
 }
 
 } // namespace vdrive

@@ -16,6 +16,7 @@ struct DiscTrack {
     std::vector<int> indexes;   // LBAs of index 2, 3, ...
     std::string title;          // UTF-8
     std::string performer;
+    std::string isrc;           // 12 characters, or empty
 };
 
 struct DiscLayout {
@@ -23,6 +24,7 @@ struct DiscLayout {
     int leadOut = 0;            // LBA of the lead-out
     std::string title;
     std::string performer;
+    std::string catalog;        // 13 digits (UPC/EAN), or empty
 };
 
 // A disc whose program area is stored in a BINARY file of 2,352-byte sectors.
@@ -32,6 +34,7 @@ struct DiscImage {
     std::filesystem::path binFile;
     long long binFrameOfLba0 = 0; // sector of the file that holds LBA 0
     int firstReadableLba = 0;     // negative when the file holds track 1's pre-gap
+    std::filesystem::path cdTextFile; // raw CD-TEXT packs (CDTEXTFILE), when the cue names one
 };
 
 } // namespace vdrive

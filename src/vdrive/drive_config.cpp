@@ -58,199 +58,283 @@ std::vector<std::string> splitList(std::string_view value)
     return items;
 }
 
-std::optional<MediumKind> parseMediumKind(std::string_view value)
-{
-    std::string v = base::toLowerAscii(value);
-    if (v == "none")
-        return MediumKind::None;
-    if (v == "cd-r")
-        return MediumKind::BlankCdR;
-    if (v == "cd-rw")
-        return MediumKind::BlankCdRw;
-    if (v == "written-cd-r")
-        return MediumKind::WrittenCdR;
-    if (v == "written-cd-rw")
-        return MediumKind::WrittenCdRw;
-    if (v == "image")
-        return MediumKind::PressedDisc;
-    return std::nullopt;
-}
-
-bool needsImage(MediumKind kind)
-{
-    return kind == MediumKind::WrittenCdR || kind == MediumKind::WrittenCdRw || kind == MediumKind::PressedDisc;
-}
-
 std::filesystem::path resolve(const std::filesystem::path& base, std::string_view value)
 {
     std::filesystem::path p{std::string(value)};
     return p.is_absolute() ? p : base / p;
 }
 
-// Applies one key; false when the value is not acceptable.
-class KeyApplier {
-public:
-    KeyApplier(VirtualDriveConfig& drive, std::filesystem::path folder) : d_(drive), folder_(std::move(folder)) {}
+// Two hexadecimal digits.
+std::optional<std::uint8_t> parseHexByte(std::string_view two)
+{
+    unsigned value = 0;
+    for (char c : two) {
+        char lower = static_cast<char>(c | 0x20);
+        int digit = c >= '0' && c <= '9' ? c - '0' : lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+        if (digit < 0)
+            return std::nullopt;
+        value = value * 16 + static_cast<unsigned>(digit);
+    }
+    return static_cast<std::uint8_t>(value);
+}
 
-    // nullopt: unknown key; false: bad value.
-    std::optional<bool> apply(const std::string& key, const std::string& value)
-    {
-        if (key == "vendor")
-            return text(d_.vendor, value, 8);
-        if (key == "product")
-            return text(d_.product, value, 16);
-        if (key == "revision")
-            return text(d_.revision, value, 4);
-        if (key == "writer")
-            return flag(d_.writer, value);
-        if (key == "medium") {
-            auto kind = parseMediumKind(value);
-            if (kind)
-                d_.medium.kind = *kind;
-            return kind.has_value();
-        }
-        if (key == "image") {
-            d_.medium.image = resolve(folder_, value);
-            return !value.empty();
-        }
-        if (key == "capacity") {
-            auto minutes = parseInteger(value, 74, 80);
-            if (!minutes || (*minutes != 74 && *minutes != 80))
-                return false;
-            d_.medium.capacityMinutes = static_cast<int>(*minutes);
-            return true;
-        }
-        if (key == "lead_in_start")
-            return msf(d_.medium.leadInStart, value, true);
-        if (key == "last_lead_out_start") {
-            Msf m;
-            if (!msf(m, value, false))
-                return false;
-            d_.medium.lastLeadOutStart = m;
-            return true;
-        }
-        if (key == "not_blank")
-            return flag(d_.faults.notBlank, value);
-        if (key == "write_modes")
-            return writeModes(value);
-        if (key == "raw_block_types")
-            return numberSet(d_.rawBlockTypes, value, 1, 3) && !d_.rawBlockTypes.empty();
-        if (key == "image_folder") {
-            d_.imageFolder = resolve(folder_, value);
-            return !value.empty();
-        }
-        if (key == "name_pattern") {
-            d_.namePattern = value;
-            return !value.empty() && value.find('/') == std::string::npos;
-        }
-        if (key == "image_recorder")
-            return flag(d_.imageRecorder, value);
-        if (key == "state")
-            return flag(d_.persistState, value);
-        if (key == "speed")
-            return integer(d_.speed, value, 0, 100);
-        if (key == "buffer_kb") {
-            int kb = 0;
-            if (!integer(kb, value, 64, 65536))
-                return false;
-            d_.bufferBytes = static_cast<std::size_t>(kb) * 1024;
-            return true;
-        }
-        if (key == "busy_cue_sheet")
-            return integer(d_.faults.busyCueSheet, value, 0, 100000);
-        if (key == "busy_write")
-            return integer(d_.faults.busyWrite, value, 0, 100000);
-        if (key == "busy_after_blank")
-            return integer(d_.faults.busyAfterBlank, value, 0, 100000);
-        if (key == "busy_after_lead_out")
-            return integer(d_.faults.busyAfterLeadOut, value, 0, 100000);
-        if (key == "busy_ascq") {
-            int ascq = 0;
-            if (!integer(ascq, value, 7, 8))
-                return false;
-            d_.faults.busyAscq = ascq;
-            return true;
-        }
-        if (key == "write_error_lba") {
-            int lba = 0;
-            if (!integer(lba, value, -500000, 500000))
-                return false;
-            d_.faults.writeErrorLba = lba;
-            return true;
-        }
-        if (key == "refuse_speeds")
-            return numberSet(d_.faults.refusedSpeeds, value, 0, 100);
+// "KK/AA/QQ" in hexadecimal, with a sense key other than NO SENSE.
+std::optional<Sense> parseSense(std::string_view text)
+{
+    if (text.size() != 8 || text[2] != '/' || text[5] != '/')
         return std::nullopt;
-    }
+    auto hex = parseHexByte;
+    auto key = hex(text.substr(0, 2));
+    auto asc = hex(text.substr(3, 2));
+    auto ascq = hex(text.substr(6, 2));
+    if (!key || !asc || !ascq || *key > 0x0F || *key == 0)
+        return std::nullopt;
+    return Sense{*key, *asc, *ascq};
+}
 
-private:
-    static bool text(std::string& field, const std::string& value, std::size_t max)
-    {
-        if (value.size() > max)
-            return false;
-        for (unsigned char c : value)
-            if (c < 0x20 || c > 0x7E)
-                return false;
-        field = value;
-        return true;
+// "<what> [once|always]": the words, and the repeat (once when not given).
+std::optional<std::pair<std::string, Repeat>> withRepeat(std::string_view value)
+{
+    auto items = splitList(value);
+    if (items.empty() || items.size() > 2)
+        return std::nullopt;
+    Repeat repeat = Repeat::Once;
+    if (items.size() == 2) {
+        std::string word = base::toLowerAscii(items[1]);
+        if (word == "always")
+            repeat = Repeat::Always;
+        else if (word != "once")
+            return std::nullopt;
     }
-    static bool flag(bool& field, const std::string& value)
-    {
-        auto b = parseBool(value);
-        if (b)
-            field = *b;
-        return b.has_value();
-    }
-    static bool integer(int& field, const std::string& value, long long low, long long high)
-    {
-        auto n = parseInteger(value, low, high);
-        if (n)
-            field = static_cast<int>(*n);
-        return n.has_value();
-    }
-    static bool msf(Msf& field, const std::string& value, bool leadIn)
-    {
-        auto m = parseMsf(value);
-        if (!m || m->minute > 99)
-            return false;
-        if (leadIn && m->minute < 80)
-            return false;
-        field = *m;
-        return true;
-    }
-    static bool numberSet(std::set<int>& field, const std::string& value, long long low, long long high)
-    {
-        std::set<int> numbers;
-        for (const auto& item : splitList(value)) {
-            auto n = parseInteger(item, low, high);
-            if (!n)
-                return false;
-            numbers.insert(static_cast<int>(*n));
-        }
-        field = numbers;
-        return true;
-    }
-    bool writeModes(const std::string& value)
-    {
-        bool sao = false;
-        bool raw = false;
-        for (const auto& item : splitList(value)) {
-            std::string mode = base::toLowerAscii(item);
-            if (mode == "sao")
-                sao = true;
-            else if (mode == "raw")
-                raw = true;
-            else
-                return false;
-        }
-        d_.sessionAtOnce = sao;
-        d_.raw = raw;
-        return true;
-    }
+    return std::pair{items[0], repeat};
+}
 
-    VirtualDriveConfig& d_;
-    std::filesystem::path folder_;
+// Every key of a drive section, each stated once: its name and how its value
+// is read into which member, within which limits.
+template <class> struct MemberOf;
+template <class Owner, class Value> struct MemberOf<Value Owner::*> {
+    using Type = Owner;
 };
+
+template <class Owner> Owner& part(VirtualDriveConfig& drive);
+template <> VirtualDriveConfig& part(VirtualDriveConfig& drive) { return drive; }
+template <> MediumSpec& part(VirtualDriveConfig& drive) { return drive.medium; }
+template <> FaultSpec& part(VirtualDriveConfig& drive) { return drive.faults; }
+
+template <auto Member> auto& field(VirtualDriveConfig& drive)
+{
+    return part<typename MemberOf<decltype(Member)>::Type>(drive).*Member;
+}
+
+using Apply = bool (*)(VirtualDriveConfig& drive, const std::filesystem::path& folder, std::string_view value);
+
+struct Key {
+    std::string_view name;
+    Apply apply;
+};
+
+template <auto Member, std::size_t MaxBytes>
+bool text(VirtualDriveConfig& d, const std::filesystem::path&, std::string_view value)
+{
+    if (value.size() > MaxBytes)
+        return false;
+    for (unsigned char c : value)
+        if (c < 0x20 || c > 0x7E)
+            return false;
+    field<Member>(d) = std::string(value);
+    return true;
+}
+
+template <auto Member>
+bool flag(VirtualDriveConfig& d, const std::filesystem::path&, std::string_view value)
+{
+    auto b = parseBool(value);
+    if (b)
+        field<Member>(d) = *b;
+    return b.has_value();
+}
+
+template <auto Member, long long Low, long long High>
+bool integer(VirtualDriveConfig& d, const std::filesystem::path&, std::string_view value)
+{
+    auto n = parseInteger(value, Low, High);
+    if (n)
+        field<Member>(d) = static_cast<std::remove_reference_t<decltype(field<Member>(d))>>(*n);
+    return n.has_value();
+}
+
+template <auto Member, long long Low, long long High>
+bool optionalInteger(VirtualDriveConfig& d, const std::filesystem::path&, std::string_view value)
+{
+    auto n = parseInteger(value, Low, High);
+    if (n)
+        field<Member>(d) = static_cast<int>(*n);
+    return n.has_value();
+}
+
+template <auto Member, long long Low, long long High>
+bool numberSet(VirtualDriveConfig& d, const std::filesystem::path&, std::string_view value)
+{
+    std::set<int> numbers;
+    for (const auto& item : splitList(value)) {
+        auto n = parseInteger(item, Low, High);
+        if (!n)
+            return false;
+        numbers.insert(static_cast<int>(*n));
+    }
+    field<Member>(d) = numbers;
+    return true;
+}
+
+template <auto Member>
+bool path(VirtualDriveConfig& d, const std::filesystem::path& folder, std::string_view value)
+{
+    field<Member>(d) = resolve(folder, value);
+    return !value.empty();
+}
+
+template <auto Member>
+bool senseFault(VirtualDriveConfig& d, const std::filesystem::path&, std::string_view value)
+{
+    auto parts = withRepeat(value);
+    auto sense = parts ? parseSense(parts->first) : std::nullopt;
+    if (sense)
+        field<Member>(d) = SenseFault{*sense, parts->second};
+    return sense.has_value();
+}
+
+template <auto Member>
+bool blockFault(VirtualDriveConfig& d, const std::filesystem::path&, std::string_view value)
+{
+    auto parts = withRepeat(value);
+    auto lba = parts ? parseInteger(parts->first, -500000, 500000) : std::nullopt;
+    if (lba)
+        field<Member>(d) = BlockFault{static_cast<int>(*lba), parts->second};
+    return lba.has_value();
+}
+
+template <bool LeadIn>
+bool msf(Msf& target, std::string_view value)
+{
+    auto m = parseMsf(value);
+    if (!m || m->minute > 99 || (LeadIn && m->minute < 80))
+        return false;
+    target = *m;
+    return true;
+}
+
+bool medium(VirtualDriveConfig& d, const std::filesystem::path&, std::string_view value)
+{
+    auto kind = parseMediumKind(value);
+    if (kind)
+        d.medium.kind = *kind;
+    return kind.has_value();
+}
+
+bool capacity(VirtualDriveConfig& d, const std::filesystem::path&, std::string_view value)
+{
+    auto minutes = parseInteger(value, 74, 80);
+    if (!minutes || (*minutes != 74 && *minutes != 80))
+        return false;
+    d.medium.capacityMinutes = static_cast<int>(*minutes);
+    return true;
+}
+
+bool leadInStart(VirtualDriveConfig& d, const std::filesystem::path&, std::string_view value)
+{
+    return msf<true>(d.medium.leadInStart, value);
+}
+
+bool lastLeadOutStart(VirtualDriveConfig& d, const std::filesystem::path&, std::string_view value)
+{
+    Msf m;
+    if (!msf<false>(m, value))
+        return false;
+    d.medium.lastLeadOutStart = m;
+    return true;
+}
+
+bool writeModes(VirtualDriveConfig& d, const std::filesystem::path&, std::string_view value)
+{
+    bool sao = false;
+    bool raw = false;
+    for (const auto& item : splitList(value)) {
+        std::string mode = base::toLowerAscii(item);
+        if (mode == "sao")
+            sao = true;
+        else if (mode == "raw")
+            raw = true;
+        else
+            return false;
+    }
+    d.sessionAtOnce = sao;
+    d.raw = raw;
+    return true;
+}
+
+bool rawBlockTypes(VirtualDriveConfig& d, const std::filesystem::path& folder, std::string_view value)
+{
+    return numberSet<&VirtualDriveConfig::rawBlockTypes, 1, 3>(d, folder, value) && !d.rawBlockTypes.empty();
+}
+
+bool namePattern(VirtualDriveConfig& d, const std::filesystem::path&, std::string_view value)
+{
+    d.namePattern = std::string(value);
+    return !value.empty() && value.find('/') == std::string_view::npos;
+}
+
+bool bufferKb(VirtualDriveConfig& d, const std::filesystem::path&, std::string_view value)
+{
+    auto kb = parseInteger(value, 64, 65536);
+    if (kb)
+        d.bufferBytes = static_cast<std::size_t>(*kb) * 1024;
+    return kb.has_value();
+}
+
+constexpr long long kMaxCount = 100000;
+
+constexpr Key kKeys[] = {
+    {"vendor", text<&VirtualDriveConfig::vendor, 8>},
+    {"product", text<&VirtualDriveConfig::product, 16>},
+    {"revision", text<&VirtualDriveConfig::revision, 4>},
+    {"writer", flag<&VirtualDriveConfig::writer>},
+    {"medium", medium},
+    {"image", path<&MediumSpec::image>},
+    {"capacity", capacity},
+    {"lead_in_start", leadInStart},
+    {"last_lead_out_start", lastLeadOutStart},
+    {"not_blank", flag<&FaultSpec::notBlank>},
+    {"write_modes", writeModes},
+    {"raw_block_types", rawBlockTypes},
+    {"image_folder", path<&VirtualDriveConfig::imageFolder>},
+    {"name_pattern", namePattern},
+    {"image_recorder", flag<&VirtualDriveConfig::imageRecorder>},
+    {"state", flag<&VirtualDriveConfig::persistState>},
+    {"speed", integer<&VirtualDriveConfig::speed, 0, 100>},
+    {"buffer_kb", bufferKb},
+    {"min_track_seconds", integer<&VirtualDriveConfig::minTrackSeconds, 0, 60>},
+    {"cd_text_checks", flag<&VirtualDriveConfig::cdTextChecks>},
+    {"busy_cue_sheet", integer<&FaultSpec::busyCueSheet, 0, kMaxCount>},
+    {"busy_write", integer<&FaultSpec::busyWrite, 0, kMaxCount>},
+    {"busy_after_blank", integer<&FaultSpec::busyAfterBlank, 0, kMaxCount>},
+    {"busy_after_lead_out", integer<&FaultSpec::busyAfterLeadOut, 0, kMaxCount>},
+    {"busy_ascq", optionalInteger<&FaultSpec::busyAscq, 7, 8>},
+    {"sync_cache_fault", senseFault<&FaultSpec::syncCache>},
+    {"after_writes_fault", senseFault<&FaultSpec::afterWrites>},
+    {"blank_poll_fault", senseFault<&FaultSpec::blankPoll>},
+    {"write_error_lba", blockFault<&FaultSpec::writeError>},
+    {"read_error_lba", blockFault<&FaultSpec::readError>},
+    {"corrupt_read_lba", blockFault<&FaultSpec::corruptRead>},
+    {"refuse_speeds", numberSet<&FaultSpec::refusedSpeeds, 0, 100>},
+};
+
+const Key* findKey(std::string_view name)
+{
+    for (const auto& key : kKeys)
+        if (key.name == name)
+            return &key;
+    return nullptr;
+}
 
 ConfigError errorAt(const std::filesystem::path& file, int line, int id, std::string argument)
 {
@@ -322,11 +406,10 @@ ConfigLoad parseDriveConfigs(std::string_view text, const std::filesystem::path&
             value = value.substr(1, value.size() - 2);
         if (load.drives.empty())
             return fail(errorAt(file, lineNumber, msg::kConfigOutsideSection, key));
-        KeyApplier applier(load.drives.back(), folder);
-        auto applied = applier.apply(key, value);
-        if (!applied)
+        const Key* known = findKey(key);
+        if (!known)
             return fail(errorAt(file, lineNumber, msg::kConfigUnknownKey, key));
-        if (!*applied)
+        if (!known->apply(load.drives.back(), folder, value))
             return fail(errorAt(file, lineNumber, msg::kConfigBadValue, line));
     }
     for (std::size_t i = 0; i < load.drives.size(); ++i) {

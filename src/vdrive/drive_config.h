@@ -8,22 +8,13 @@
 
 #include "base/text_lookup.h"
 #include "vdrive/disc_time.h"
+#include "vdrive/medium_kind.h"
+#include "vdrive/sense.h"
 
 // What one virtual drive is: its model strings, what it can write, the medium
 // it starts with, where its images go, its emulated speed and the faults it
 // is told to show. Filled from one section of vdrive.ini, or by a test.
 namespace vdrive {
-
-enum class MediumKind {
-    None,        // empty tray
-    BlankCdR,    // a blank CD-R
-    BlankCdRw,   // a blank CD-RW
-    WrittenCdR,  // a CD-R written (by this drive): its image is read back
-    WrittenCdRw, // a written CD-RW: readable, and blankable
-    PressedDisc, // an audio disc image loaded for reading only
-    SpoiledCdR,  // a CD-R whose write failed or was abandoned: neither blank nor readable
-    SpoiledCdRw, // the same on a CD-RW, which BLANK makes usable again
-};
 
 struct MediumSpec {
     MediumKind kind = MediumKind::BlankCdR;
@@ -37,6 +28,22 @@ struct MediumSpec {
     Msf lastPossibleLeadOutStart() const;
 };
 
+// How often an injected fault shows: at its first occasion in this process,
+// or at every one.
+enum class Repeat { Once, Always };
+
+// A CHECK CONDITION with the given sense.
+struct SenseFault {
+    Sense sense;
+    Repeat repeat = Repeat::Once;
+};
+
+// A fault tied to one block of the disc.
+struct BlockFault {
+    int lba = 0;
+    Repeat repeat = Repeat::Once;
+};
+
 // Injected faults and timing.
 struct FaultSpec {
     int busyCueSheet = 0;      // NOT READY answers to SEND CUE SHEET, per session
@@ -44,7 +51,12 @@ struct FaultSpec {
     int busyAfterBlank = 0;    // NOT READY answers after BLANK
     int busyAfterLeadOut = 0;  // NOT READY answers after the session is closed
     std::optional<int> busyAscq; // 7 or 8 for every busy answer; default 07 after BLANK, 08 otherwise
-    std::optional<int> writeErrorLba; // a WRITE covering this LBA fails with 03/0C/00
+    std::optional<SenseFault> syncCache;      // SYNCHRONIZE CACHE that would close a session
+    std::optional<SenseFault> afterWrites;    // the first TEST UNIT READY once every block is written
+    std::optional<SenseFault> blankPoll;      // TEST UNIT READY after a BLANK (after its busy answers)
+    std::optional<BlockFault> writeError;     // a WRITE covering the block fails with 03/0C/00
+    std::optional<BlockFault> readError;      // a read covering the block fails with 03/11/05
+    std::optional<BlockFault> corruptRead;    // a read of the block returns changed bytes
     std::set<int> refusedSpeeds;      // SET CD SPEED write factors refused (0 = maximum)
     bool notBlank = false;            // a CD-R / CD-RW presented as used (incomplete) disc
 };
@@ -68,6 +80,8 @@ struct VirtualDriveConfig {
 
     int speed = 0;                        // emulated speed factor; 0 = instant
     std::size_t bufferBytes = 2 * 1024 * 1024;
+    int minTrackSeconds = 0;              // shorter tracks are refused (the Red Book's minimum is 4)
+    bool cdTextChecks = true;             // CD-TEXT sequence numbers, size information and pack types
     FaultSpec faults;
 
     // The state file of this drive, or empty when state is not kept.

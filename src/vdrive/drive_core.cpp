@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "base/byte_order.h"
+#include "base/ini_profile.h"
 
 #include "vdrive/image_sink.h"
 
@@ -10,118 +11,35 @@ namespace vdrive {
 
 namespace {
 
-enum : std::uint8_t {
-    kTestUnitReady = 0x00,
-    kRequestSense = 0x03,
-    kInquiry = 0x12,
-    kStartStopUnit = 0x1B,
-    kRead10 = 0x28,
-    kWrite10 = 0x2A,
-    kSynchronizeCache = 0x35,
-    kReadToc = 0x43,
-    kReadDiscInformation = 0x51,
-    kReadTrackInformation = 0x52,
-    kSendOpcInformation = 0x54,
-    kModeSelect10 = 0x55,
-    kModeSense10 = 0x5A,
-    kSendCueSheet = 0x5D,
-    kBlank = 0xA1,
-    kPlayAudio12 = 0xA5,
-    kSetCdSpeed = 0xBB,
-    kReadCd = 0xBE,
-    kReadCddaNec = 0xD4,
-    kReadCddaPlextor = 0xD8,
-};
-
-// Commands a recorder answers only when it is one.
-bool writerOnly(std::uint8_t op)
+std::filesystem::path lockFileOf(const VirtualDriveConfig& config)
 {
-    return op == kWrite10 || op == kSendOpcInformation || op == kSendCueSheet || op == kBlank;
-}
-
-// Commands that touch the medium and so wait while the drive is busy.
-bool waitsWhileBusy(std::uint8_t op)
-{
-    switch (op) {
-    case kTestUnitReady:
-    case kRead10:
-    case kWrite10:
-    case kSynchronizeCache:
-    case kReadToc:
-    case kReadDiscInformation:
-    case kReadTrackInformation:
-    case kSendCueSheet:
-    case kBlank:
-    case kPlayAudio12:
-    case kReadCd:
-    case kReadCddaNec:
-    case kReadCddaPlextor:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The CDB length of each command the drive knows; 0 for any other opcode.
-std::size_t cdbLength(std::uint8_t op)
-{
-    switch (op) {
-    case kTestUnitReady:
-    case kRequestSense:
-    case kInquiry:
-    case kStartStopUnit:
-        return 6;
-    case kRead10:
-    case kWrite10:
-    case kSynchronizeCache:
-    case kReadToc:
-    case kReadDiscInformation:
-    case kReadTrackInformation:
-    case kSendOpcInformation:
-    case kModeSelect10:
-    case kModeSense10:
-    case kSendCueSheet:
-    case kReadCddaNec:
-        return 10;
-    case kBlank:
-    case kPlayAudio12:
-    case kSetCdSpeed:
-    case kReadCd:
-    case kReadCddaPlextor:
-        return 12;
-    default:
-        return 0;
-    }
-}
-
-std::optional<std::filesystem::file_time_type> stampOf(const std::filesystem::path& file)
-{
-    std::error_code ec;
-    if (file.empty())
-        return std::nullopt;
-    auto time = std::filesystem::last_write_time(file, ec);
-    if (ec)
-        return std::nullopt;
-    return time;
+    auto state = config.stateFile();
+    if (state.empty())
+        return {};
+    state += ".lock";
+    return state;
 }
 
 } // namespace
 
-DriveCore::DriveCore(VirtualDriveConfig config) : config_(std::move(config))
+DriveCore::DriveCore(VirtualDriveConfig config, DriveEnvironment environment)
+    : config_(std::move(config)), environment_(std::move(environment)), lock_(lockFileOf(config_))
 {
     writePage_[0] = 0x05;
     writePage_[1] = 0x32;
     bool rawOnly = config_.raw && !config_.sessionAtOnce && !config_.rawBlockTypes.empty();
     writePage_[2] = rawOnly ? 0x03 : 0x02;
     writePage_[4] = rawOnly ? static_cast<std::uint8_t>(*config_.rawBlockTypes.begin()) : 0x00;
-    writePage_[5] = 0x00;
-    writePage_[6] = 0x00;
-    writePage_[8] = 0x00;
     writePage_[15] = 150; // audio pause length (binary, bytes 14-15)
+    errorRecoveryPage_[0] = 0x01;
+    errorRecoveryPage_[1] = 0x0A;
+    errorRecoveryPage_[3] = 4; // read retry count
+    armSessionFaults();
 
     auto saved = readStateFile(config_.stateFile());
     if (saved && saved->configuredMedium == configuredMediumText(config_.medium)) {
         applyState(*saved);
+        foreignSession_ = !saved->openSessionReport.empty();
         stateStamp_ = stampOf(config_.stateFile());
     } else {
         // No state yet, or the configuration now names another medium: start with that one.
@@ -137,73 +55,99 @@ DriveCore::DriveCore(VirtualDriveConfig config) : config_(std::move(config))
 DriveCore::~DriveCore()
 {
     if (report_)
-        abandonSession("the drive was closed");
+        abandonSession("the host went away");
 }
 
 base::ScsiResult DriveCore::execute(std::span<const std::uint8_t> cdb, base::DataDirection direction, std::span<std::uint8_t> buffer)
 {
     if (cdb.empty())
         return refuse(sense::kInvalidOpcode);
-    std::uint8_t op = cdb[0];
-    reloadIfChanged();
-    std::size_t length = cdbLength(op);
-    if (length == 0 || (writerOnly(op) && !config_.writer))
+    const CommandSpec* command = findCommand(cdb[0]);
+    if (!command || (command->has(kWriterOnly) && !config_.writer))
         return refuse(sense::kInvalidOpcode);
-    if (cdb.size() < length)
-        return refuse(sense::kInvalidFieldInCdb);
-    if (direction != base::DataDirection::In)
-        buffer = direction == base::DataDirection::Out ? buffer : Buffer{};
-
-    if (op == kInquiry)
+    if (cdb[0] == op::kInquiry && namesOtherLun(cdb))
         return inquiry(cdb, buffer);
-    if (op == kRequestSense)
+    if (auto malformed = checkCdb(*command, cdb))
+        return refuse(*malformed);
+    if (direction == base::DataDirection::None)
+        buffer = {};
+    reloadIfChanged();
+    return dispatch(*command, cdb.first(command->length), direction, buffer);
+}
+
+base::ScsiResult DriveCore::dispatch(const CommandSpec& command, Cdb cdb, base::DataDirection direction, Buffer buffer)
+{
+    std::uint8_t opcode = command.opcode;
+    if (opcode == op::kInquiry)
+        return inquiry(cdb, buffer);
+    if (opcode == op::kRequestSense)
         return requestSense(cdb, buffer);
-    if (unitAttention_) {
-        unitAttention_ = false;
-        return refuse(sense::kMediumMayHaveChanged);
+    if (attention_ && !command.has(kNoAttention)) {
+        Sense attention = *attention_;
+        attention_.reset();
+        return checkCondition(attention); // reported here: REQUEST SENSE has nothing left to tell
     }
-    if (busyLeft_ > 0 && waitsWhileBusy(op)) {
+    if ((command.has(kTouchesMedium) || command.has(kWritePath)) && anotherHostWriting())
+        return refuse(sense::kLongWriteInProgress);
+    if (busyLeft_ > 0 && command.has(kTouchesMedium)) {
         --busyLeft_;
         return refuse(busySense_);
     }
     Buffer in = direction == base::DataDirection::In ? buffer : Buffer{};
-    switch (op) {
-    case kTestUnitReady:
+    switch (opcode) {
+    case op::kTestUnitReady:
         return testUnitReady();
-    case kStartStopUnit:
+    case op::kStartStopUnit:
         return startStopUnit(cdb);
-    case kModeSense10:
+    case op::kPreventAllowMediumRemoval:
+        return preventAllowMediumRemoval(cdb);
+    case op::kModeSense10:
         return modeSense(cdb, in);
-    case kModeSelect10:
+    case op::kModeSelect10:
         return modeSelect(cdb, direction, buffer);
-    case kSetCdSpeed:
+    case op::kSetCdSpeed:
         return setCdSpeed(cdb);
-    case kReadDiscInformation:
+    case op::kGetConfiguration:
+        return getConfiguration(cdb, in);
+    case op::kGetEventStatusNotification:
+        return getEventStatusNotification(cdb, in);
+    case op::kMechanismStatus:
+        return mechanismStatus(cdb, in);
+    case op::kReadBufferCapacity:
+        return readBufferCapacity(cdb, in);
+    case op::kReadCapacity:
+        return readCapacity(cdb, in);
+    case op::kReadDiscInformation:
         return readDiscInformation(cdb, in);
-    case kReadTrackInformation:
+    case op::kReadTrackInformation:
         return readTrackInformation(cdb, in);
-    case kReadToc:
+    case op::kReadToc:
         return readToc(cdb, in);
-    case kReadCd:
+    case op::kReadCd:
         return readCd(cdb, in);
-    case kRead10:
-    case kReadCddaNec:
+    case op::kReadCdMsf:
+        return readCdMsf(cdb, in);
+    case op::kRead10:
+        return read10(cdb, in);
+    case op::kReadCddaNec:
         return readAudio(static_cast<std::int32_t>(base::getBe32(cdb, 2)), base::getBe16(cdb, 7), in);
-    case kReadCddaPlextor:
+    case op::kReadCddaPlextor:
         if (cdb[10] != 0)
             return refuse(sense::kInvalidFieldInCdb);
         return readAudio(static_cast<std::int32_t>(base::getBe32(cdb, 2)), base::getBe16(cdb, 8), in);
-    case kPlayAudio12:
+    case op::kPlayAudio12:
         return playAudio12(cdb);
-    case kSendOpcInformation:
+    case op::kSendOpcInformation:
         return sendOpcInformation();
-    case kSendCueSheet:
+    case op::kSendCueSheet:
         return sendCueSheet(cdb, direction, buffer);
-    case kWrite10:
+    case op::kWrite10:
         return write10(cdb, direction, buffer);
-    case kSynchronizeCache:
+    case op::kSynchronizeCache:
         return synchronizeCache();
-    case kBlank:
+    case op::kCloseTrackSession:
+        return closeTrackSession(cdb);
+    case op::kBlank:
         return blank(cdb);
     default:
         return refuse(sense::kInvalidOpcode);
@@ -212,7 +156,6 @@ base::ScsiResult DriveCore::execute(std::span<const std::uint8_t> cdb, base::Dat
 
 base::ScsiResult DriveCore::refuse(Sense sense)
 {
-    lastSense_ = sense;
     return checkCondition(sense);
 }
 
@@ -229,7 +172,7 @@ std::optional<Sense> DriveCore::mediumAbsent() const
 
 bool DriveCore::isBlank() const
 {
-    return (medium_.kind == MediumKind::BlankCdR || medium_.kind == MediumKind::BlankCdRw) && !config_.faults.notBlank;
+    return isBlankKind(medium_.kind) && !config_.faults.notBlank;
 }
 
 bool DriveCore::isReadable() const
@@ -239,14 +182,13 @@ bool DriveCore::isReadable() const
 
 bool DriveCore::isErasable() const
 {
-    return medium_.kind == MediumKind::BlankCdRw || medium_.kind == MediumKind::WrittenCdRw
-        || medium_.kind == MediumKind::SpoiledCdRw;
+    return isRewritableKind(medium_.kind);
 }
 
 bool DriveCore::isSpoiled() const
 {
     return medium_.kind == MediumKind::SpoiledCdR || medium_.kind == MediumKind::SpoiledCdRw
-        || ((medium_.kind == MediumKind::BlankCdR || medium_.kind == MediumKind::BlankCdRw) && config_.faults.notBlank);
+        || (isBlankKind(medium_.kind) && config_.faults.notBlank);
 }
 
 SessionGeometry DriveCore::geometry() const
@@ -266,7 +208,7 @@ DriveCore::Medium DriveCore::loadMedium(MediumKind kind, const std::filesystem::
 {
     Medium medium;
     medium.kind = kind;
-    if (kind == MediumKind::WrittenCdR || kind == MediumKind::WrittenCdRw || kind == MediumKind::PressedDisc) {
+    if (needsImage(kind)) {
         ImageLoad load = loadCueImage(cue);
         if (!load.image)
             return Medium{};
@@ -280,6 +222,16 @@ void DriveCore::setMedium(Medium medium)
     medium_ = std::move(medium);
     reader_.close();
     readerPath_.clear();
+    blankPollFault_.reset();
+}
+
+// A medium that came or went under the host's feet: the next media event
+// poll learns of it, and a new medium is the next command's UNIT ATTENTION.
+void DriveCore::noteMediumChange(bool present)
+{
+    if (present)
+        attention_ = sense::kMediumMayHaveChanged;
+    mediaEvent_ = present ? MediaEvent::NewMedia : MediaEvent::MediaRemoval;
 }
 
 std::ifstream& DriveCore::reader()
@@ -358,7 +310,7 @@ void DriveCore::closeTray()
     persist();
 }
 
-// ---- state file -------------------------------------------------------------
+// ---- state shared with other processes ------------------------------------
 
 void DriveCore::persist()
 {
@@ -373,22 +325,32 @@ void DriveCore::persist()
     state.lastImage = lastImage_;
     state.lastReport = lastReport_;
     state.configuredMedium = configuredMediumText(config_.medium);
+    if (report_)
+        state.openSessionReport = reportFile_;
     writeStateFile(file, state);
     stateStamp_ = stampOf(file);
 }
 
-void DriveCore::reloadIfChanged()
+void DriveCore::reloadIfChanged(bool force)
 {
     auto file = config_.stateFile();
     if (file.empty() || session_)
         return;
     auto stamp = stampOf(file);
-    if (!stamp || stamp == stateStamp_)
+    if (!stamp || (stamp == stateStamp_ && !force))
         return;
     stateStamp_ = stamp;
     auto state = readStateFile(file);
-    if (state && state->configuredMedium == configuredMediumText(config_.medium))
-        applyState(*state);
+    if (!state || state->configuredMedium != configuredMediumText(config_.medium))
+        return;
+    bool wasPresent = medium_.kind != MediumKind::None && !trayOpen_;
+    bool sameImage = medium_.image ? state->image == medium_.image->cueFile : state->image.empty();
+    bool changed = state->medium != medium_.kind || !sameImage || state->trayOpen != trayOpen_;
+    applyState(*state);
+    foreignSession_ = !state->openSessionReport.empty();
+    bool present = medium_.kind != MediumKind::None && !trayOpen_;
+    if (changed && (present || wasPresent))
+        noteMediumChange(present);
 }
 
 void DriveCore::applyState(const PersistedState& state)
@@ -399,6 +361,44 @@ void DriveCore::applyState(const PersistedState& state)
     trayOpen_ = state.trayOpen;
     lastImage_ = state.lastImage;
     lastReport_ = state.lastReport;
+}
+
+bool DriveCore::anotherHostWriting()
+{
+    if (!foreignSession_ || session_)
+        return false;
+    if (lock_.heldElsewhere())
+        return true;
+    // The state names a session but nobody holds its lock: its host went away.
+    if (!lock_.acquire())
+        return true;
+    reloadIfChanged(true);
+    auto state = readStateFile(config_.stateFile());
+    if (state && !state->openSessionReport.empty())
+        recoverAbandonedSession(*state);
+    foreignSession_ = false;
+    lock_.release();
+    return false;
+}
+
+void DriveCore::recoverAbandonedSession(const PersistedState& state)
+{
+    bool testWrite = base::IniProfile(state.openSessionReport).readString("session", "test_write") == "1";
+    markReportAbandoned(state.openSessionReport, "the host went away during the session");
+    auto base = state.openSessionReport;
+    base.replace_extension();
+    std::error_code ec;
+    for (const char* part : {".bin.part", ".sub.part"}) {
+        auto file = base;
+        file += part;
+        std::filesystem::remove(file, ec);
+    }
+    // What reached the disc spoils it, as the host's own abandon would.
+    if (isBlankKind(medium_.kind) && !testWrite)
+        setMedium(Medium{medium_.kind == MediumKind::BlankCdRw ? MediumKind::SpoiledCdRw : MediumKind::SpoiledCdR,
+                         std::nullopt});
+    lastReport_ = state.openSessionReport;
+    persist();
 }
 
 } // namespace vdrive

@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "vdrive/command_table.h"
 #include "vdrive/cue_image_loader.h"
 #include "vdrive/drive_config.h"
+#include "vdrive/drive_environment.h"
 #include "vdrive/drive_state_file.h"
 #include "vdrive/sense.h"
+#include "vdrive/session_lock.h"
 #include "vdrive/session_report.h"
 #include "vdrive/virtual_drive.h"
 #include "vdrive/write_pacer.h"
@@ -26,7 +29,7 @@ class ImageSink;
 
 class DriveCore {
 public:
-    explicit DriveCore(VirtualDriveConfig config);
+    DriveCore(VirtualDriveConfig config, DriveEnvironment environment);
     ~DriveCore();
 
     base::ScsiResult execute(std::span<const std::uint8_t> cdb, base::DataDirection direction, std::span<std::uint8_t> buffer);
@@ -41,6 +44,8 @@ public:
 
     // Size of mode page 05h (page length 32h).
     static constexpr std::size_t kWritePageBytes = 0x32 + 2;
+    // Size of mode page 01h (page length 0Ah).
+    static constexpr std::size_t kErrorRecoveryPageBytes = 0x0A + 2;
 
 private:
     using Cdb = std::span<const std::uint8_t>;
@@ -51,26 +56,48 @@ private:
         std::optional<DiscImage> image;
     };
 
-    // Commands without a medium: identity, control and parameters.
+    // The media event GET EVENT STATUS NOTIFICATION reports next.
+    enum class MediaEvent : std::uint8_t { None = 0, NewMedia = 2, MediaRemoval = 3 };
+
+    base::ScsiResult dispatch(const CommandSpec& command, Cdb cdb, base::DataDirection direction, Buffer buffer);
+
+    // Identity, control and parameters.
     base::ScsiResult inquiry(Cdb cdb, Buffer buffer);
     base::ScsiResult testUnitReady();
     base::ScsiResult requestSense(Cdb cdb, Buffer buffer);
     base::ScsiResult startStopUnit(Cdb cdb);
+    base::ScsiResult preventAllowMediumRemoval(Cdb cdb);
     base::ScsiResult modeSense(Cdb cdb, Buffer buffer);
     base::ScsiResult modeSelect(Cdb cdb, base::DataDirection direction, Buffer buffer);
+    std::optional<Sense> selectPage(std::span<const std::uint8_t> page, std::string& reason);
     std::optional<Sense> selectWriteParameters(std::span<const std::uint8_t> page, std::string& reason);
     base::ScsiResult setCdSpeed(Cdb cdb);
     std::vector<std::uint8_t> writeParametersPage(int pageControl) const;
-    std::vector<std::uint8_t> capabilitiesPage() const;
+    std::vector<std::uint8_t> errorRecoveryPage(int pageControl) const;
+    std::vector<std::uint8_t> capabilitiesPage(int pageControl) const;
+
+    // Status of the drive and its features.
+    base::ScsiResult getConfiguration(Cdb cdb, Buffer buffer);
+    base::ScsiResult getEventStatusNotification(Cdb cdb, Buffer buffer);
+    base::ScsiResult mechanismStatus(Cdb cdb, Buffer buffer);
+    base::ScsiResult readBufferCapacity(Cdb cdb, Buffer buffer);
+    std::uint16_t currentProfile() const;
 
     // Disc information.
+    base::ScsiResult readCapacity(Cdb cdb, Buffer buffer);
     base::ScsiResult readDiscInformation(Cdb cdb, Buffer buffer);
     base::ScsiResult readTrackInformation(Cdb cdb, Buffer buffer);
     base::ScsiResult readToc(Cdb cdb, Buffer buffer);
+    base::ScsiResult readFullToc(Cdb cdb, Buffer buffer);
+    base::ScsiResult readAtip(Cdb cdb, Buffer buffer);
+    base::ScsiResult readCdText(Cdb cdb, Buffer buffer);
 
     // Audio reads.
+    base::ScsiResult read10(Cdb cdb, Buffer buffer);
     base::ScsiResult readCd(Cdb cdb, Buffer buffer);
-    base::ScsiResult readAudio(int lba, int blocks, Buffer buffer);
+    base::ScsiResult readCdMsf(Cdb cdb, Buffer buffer);
+    base::ScsiResult readCdBlocks(Cdb cdb, int lba, long long blocks, Buffer buffer);
+    base::ScsiResult readAudio(int lba, long long blocks, Buffer buffer);
     base::ScsiResult playAudio12(Cdb cdb);
 
     // Writing.
@@ -78,6 +105,7 @@ private:
     base::ScsiResult sendCueSheet(Cdb cdb, base::DataDirection direction, Buffer buffer);
     base::ScsiResult write10(Cdb cdb, base::DataDirection direction, Buffer buffer);
     base::ScsiResult synchronizeCache();
+    base::ScsiResult closeTrackSession(Cdb cdb);
     base::ScsiResult blank(Cdb cdb);
 
     // Medium.
@@ -91,6 +119,7 @@ private:
     void setMedium(Medium medium);
     Medium loadMedium(MediumKind kind, const std::filesystem::path& cue);
     std::ifstream& reader();
+    void noteMediumChange(bool present);
 
     // Write parameters as selected.
     int writeType() const { return writePage_[2] & 0x0F; }
@@ -100,41 +129,80 @@ private:
     int effectiveSpeed() const;
 
     // Sessions and their reports.
-    void openReport();
     base::ScsiResult refuseWrite(std::string command, Sense sense, std::string reason);
+    // Refuses the start of a session: the refusal goes into a report of its
+    // own (outcome "refused") and the session lock is let go.
+    base::ScsiResult refuseStart(std::string command, Sense sense, std::string reason);
+    // Takes the session lock and the latest state of the shared drive; false
+    // while another process is writing.
+    bool takeSessionLock();
+    void openReport();
+    // Opens the image sink (none for a test write) and the pacer. False when
+    // the image files cannot be created.
+    bool beginSession(bool withSubchannel);
+    // The session is open: the state file names it until it ends.
+    void startSession(std::unique_ptr<WriteSession> session);
     void saveReport();
-    // Ends any session not yet written to, opens the image sink (none for a
-    // test write) and the pacer; the caller then makes the session on the
-    // sink. False when the image files cannot be created.
-    bool prepareSession(bool withSubchannel);
-    bool sessionHasData() const;
-    // False when the image could not be recorded.
     bool completeSession();
     base::ScsiResult failSession(Sense sense, const std::string& reason, std::string command);
+    // Ends the session before its last block: what reached the disc spoils it.
+    void endSession(const std::string& outcome);
     void abandonSession(const std::string& why);
     void closeReport(const std::string& outcome);
     void afterRealWrite(bool completed, const std::optional<DiscImage>& written);
     std::filesystem::path reserveImageBase();
+    void armSessionFaults();
+    // The last block of the session was written.
+    void writesDone();
 
-    // State that outlives the process.
+    // Faults.
+    // Whether a fault of this repeat fires now (a fault shown once is spent).
+    static bool fires(Repeat repeat, bool& spent);
+    std::optional<Sense> readFault(int lba, long long blocks);
+    void corruptRead(int lba, long long blocks, Buffer buffer);
+
+    // State shared with other processes.
     void persist();
-    void reloadIfChanged();
+    void reloadIfChanged(bool force = false);
     void applyState(const PersistedState& state);
+    // Whether another process is writing on this drive now. A session whose
+    // process went away is ended here as abandoned.
+    bool anotherHostWriting();
+    void recoverAbandonedSession(const PersistedState& state);
 
     base::ScsiResult refuse(Sense sense);
 
     VirtualDriveConfig config_;
+    DriveEnvironment environment_;
     Medium medium_;
     bool trayOpen_ = false;
     std::array<std::uint8_t, kWritePageBytes> writePage_{};
-    int requestedSpeed_ = 0; // factor; 0 = maximum
-    bool unitAttention_ = false;
-    Sense lastSense_ = sense::kNoSense;
+    std::array<std::uint8_t, kErrorRecoveryPageBytes> errorRecoveryPage_{};
+    int blockLength_ = 2048;         // from a MODE SELECT block descriptor: 2048 or 2352
+    int requestedSpeed_ = 0;         // factor; 0 = maximum
+    std::optional<Sense> attention_ = sense::kPowerOnReset;
+    MediaEvent mediaEvent_ = MediaEvent::None;
+    bool preventRemoval_ = false;
     int busyLeft_ = 0;
     Sense busySense_ = sense::kLongWriteInProgress;
     int busyCueLeft_ = 0;
     int busyWriteLeft_ = 0;
+    int pendingBusyAnswers_ = 0;
 
+    // Injected faults: the ones shown once, and what the next TEST UNIT READY reports.
+    struct Spent {
+        bool syncCache = false;
+        bool afterWrites = false;
+        bool blankPoll = false;
+        bool writeError = false;
+        bool readError = false;
+        bool corruptRead = false;
+    } spent_;
+    std::optional<Sense> nextTestUnitReady_;
+    std::optional<SenseFault> blankPollFault_; // armed by BLANK
+
+    SessionLock lock_;
+    bool foreignSession_ = false; // the state file names another process's open session
     std::unique_ptr<ImageSink> sink_;
     std::unique_ptr<WriteSession> session_;
     std::unique_ptr<WritePacer> pacer_;
@@ -147,7 +215,7 @@ private:
 
     std::ifstream reader_;
     std::filesystem::path readerPath_;
-    std::optional<std::filesystem::file_time_type> stateStamp_;
+    std::optional<FileStamp> stateStamp_;
 };
 
 } // namespace vdrive

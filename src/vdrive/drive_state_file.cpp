@@ -2,8 +2,9 @@
 
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "base/ini_profile.h"
-#include "base/text_util.h"
 
 namespace vdrive {
 
@@ -11,39 +12,17 @@ namespace {
 
 constexpr std::string_view kSection = "medium";
 constexpr std::string_view kLastSection = "last";
-
-struct KindName {
-    MediumKind kind;
-    std::string_view name;
-};
-
-constexpr KindName kKindNames[] = {
-    {MediumKind::None, "none"},
-    {MediumKind::BlankCdR, "cd-r"},
-    {MediumKind::BlankCdRw, "cd-rw"},
-    {MediumKind::WrittenCdR, "written-cd-r"},
-    {MediumKind::WrittenCdRw, "written-cd-rw"},
-    {MediumKind::PressedDisc, "image"},
-    {MediumKind::SpoiledCdR, "spoiled-cd-r"},
-    {MediumKind::SpoiledCdRw, "spoiled-cd-rw"},
-};
+constexpr std::string_view kSessionSection = "session";
 
 } // namespace
 
-std::string mediumKindName(MediumKind kind)
+std::optional<FileStamp> stampOf(const std::filesystem::path& file)
 {
-    for (const auto& k : kKindNames)
-        if (k.kind == kind)
-            return std::string(k.name);
-    return "none";
-}
-
-std::optional<MediumKind> mediumKindFromName(std::string_view name)
-{
-    for (const auto& k : kKindNames)
-        if (base::equalsIgnoreCase(k.name, name))
-            return k.kind;
-    return std::nullopt;
+    struct stat info {};
+    if (file.empty() || ::stat(file.c_str(), &info) != 0)
+        return std::nullopt;
+    return FileStamp{static_cast<unsigned long long>(info.st_ino),
+                     static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
 }
 
 std::string configuredMediumText(const MediumSpec& medium)
@@ -62,7 +41,7 @@ std::optional<PersistedState> readStateFile(const std::filesystem::path& file)
     if (file.empty() || !std::filesystem::exists(file, ec))
         return std::nullopt;
     base::IniProfile ini(file);
-    auto kind = mediumKindFromName(ini.readString(kSection, "kind"));
+    auto kind = parseMediumKind(ini.readString(kSection, "kind"));
     if (!kind)
         return std::nullopt;
     PersistedState state;
@@ -72,6 +51,7 @@ std::optional<PersistedState> readStateFile(const std::filesystem::path& file)
     state.lastImage = ini.readString(kLastSection, "image");
     state.lastReport = ini.readString(kLastSection, "report");
     state.configuredMedium = ini.readString(kSection, "configured");
+    state.openSessionReport = ini.readString(kSessionSection, "report");
     return state;
 }
 
@@ -87,6 +67,8 @@ bool writeStateFile(const std::filesystem::path& file, const PersistedState& sta
     ini.set(kSection, "configured", state.configuredMedium);
     ini.set(kLastSection, "image", state.lastImage.string());
     ini.set(kLastSection, "report", state.lastReport.string());
+    if (!state.openSessionReport.empty())
+        ini.set(kSessionSection, "report", state.openSessionReport.string());
     base::IniProfile target(file);
     target.parse(ini.serialize());
     return target.save();

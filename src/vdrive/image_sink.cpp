@@ -1,6 +1,10 @@
 #include "vdrive/image_sink.h"
 
+#include <cerrno>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "vdrive/cue_text_writer.h"
 
@@ -8,31 +12,52 @@ namespace vdrive {
 
 namespace {
 
-bool writeWholeFile(const std::filesystem::path& path, std::string_view bytes)
+int createFile(const std::filesystem::path& path)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 }
+
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size)
+{
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void closeFd(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+constexpr std::size_t kBufferBytes = 256 * 1024;
 
 } // namespace
 
-ImageSink::ImageSink(std::filesystem::path base, bool withSubchannel)
-    : base_(std::move(base)), withSubchannel_(withSubchannel)
+ImageSink::ImageSink(std::filesystem::path base, bool withSubchannel, FileSync sync)
+    : base_(std::move(base)), withSubchannel_(withSubchannel), sync_(std::move(sync))
 {
 }
 
-std::unique_ptr<ImageSink> ImageSink::open(const std::filesystem::path& base, bool withSubchannel)
+std::unique_ptr<ImageSink> ImageSink::open(const std::filesystem::path& base, bool withSubchannel, FileSync sync)
 {
     std::error_code ec;
     std::filesystem::create_directories(base.parent_path(), ec);
-    std::unique_ptr<ImageSink> sink(new ImageSink(base, withSubchannel));
-    sink->bin_.open(sink->withExtension(".bin", true), std::ios::binary | std::ios::trunc);
-    if (!sink->bin_)
+    std::unique_ptr<ImageSink> sink(new ImageSink(base, withSubchannel, std::move(sync)));
+    sink->bin_.fd = createFile(sink->withExtension(".bin", true));
+    if (sink->bin_.fd < 0)
         return nullptr;
     if (withSubchannel) {
-        sink->sub_.open(sink->withExtension(".sub", true), std::ios::binary | std::ios::trunc);
-        if (!sink->sub_)
+        sink->sub_.fd = createFile(sink->withExtension(".sub", true));
+        if (sink->sub_.fd < 0)
             return nullptr;
     }
     return sink;
@@ -42,6 +67,7 @@ ImageSink::~ImageSink()
 {
     if (!finished_)
         discard();
+    closeFiles();
 }
 
 std::filesystem::path ImageSink::withExtension(const char* extension, bool part) const
@@ -53,53 +79,112 @@ std::filesystem::path ImageSink::withExtension(const char* extension, bool part)
     return path;
 }
 
-bool ImageSink::appendAudio(std::span<const std::uint8_t> sectors)
+bool ImageSink::flush(Output& out)
 {
-    bin_.write(reinterpret_cast<const char*>(sectors.data()), static_cast<std::streamsize>(sectors.size()));
-    return static_cast<bool>(bin_);
+    bool ok = writeAll(out.fd, out.pending.data(), out.pending.size());
+    out.pending.clear();
+    return ok;
 }
 
-bool ImageSink::appendSubchannel(std::span<const std::uint8_t> sub96)
+void ImageSink::append(Output& out, std::span<const std::uint8_t> bytes)
 {
-    sub_.write(reinterpret_cast<const char*>(sub96.data()), static_cast<std::streamsize>(sub96.size()));
-    return static_cast<bool>(sub_);
+    bool large = bytes.size() >= kBufferBytes / 4;
+    if (failed_)
+        return;
+    if ((large || out.pending.size() + bytes.size() > kBufferBytes) && !flush(out))
+        failed_ = true;
+    else if (large)
+        failed_ = !writeAll(out.fd, bytes.data(), bytes.size());
+    else
+        out.pending.insert(out.pending.end(), bytes.begin(), bytes.end());
+}
+
+void ImageSink::appendAudio(std::span<const std::uint8_t> sectors)
+{
+    append(bin_, sectors);
+}
+
+void ImageSink::appendSubchannel(std::span<const std::uint8_t> sub96)
+{
+    append(sub_, sub96);
+}
+
+void ImageSink::closeFiles()
+{
+    closeFd(bin_.fd);
+    closeFd(sub_.fd);
+}
+
+bool ImageSink::writeSyncedFile(const std::filesystem::path& path, std::string_view bytes)
+{
+    auto part = path;
+    part += ".part";
+    int fd = createFile(part);
+    bool ok = fd >= 0 && writeAll(fd, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())
+        && sync_(fd) == 0;
+    closeFd(fd);
+    std::error_code ec;
+    if (ok)
+        std::filesystem::rename(part, path, ec);
+    if (!ok || ec)
+        std::filesystem::remove(part, ec);
+    return ok && !ec;
+}
+
+bool ImageSink::syncFolder()
+{
+    auto folder = base_.parent_path();
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool ok = fd >= 0 && sync_(fd) == 0;
+    closeFd(fd);
+    return ok;
 }
 
 std::optional<std::filesystem::path> ImageSink::commit(const DiscLayout& layout, const std::vector<CdTextPack>& packs)
 {
-    bin_.close();
-    if (withSubchannel_)
-        sub_.close();
-    if (!bin_ || (withSubchannel_ && !sub_)) {
-        discard();
-        return std::nullopt;
-    }
+    finished_ = true;
+    bool ok = !failed_ && flush(bin_) && sync_(bin_.fd) == 0
+        && (!withSubchannel_ || (flush(sub_) && sync_(sub_.fd) == 0));
+    closeFiles();
     std::error_code ec;
-    std::filesystem::rename(withExtension(".bin", true), withExtension(".bin", false), ec);
-    if (withSubchannel_ && !ec)
-        std::filesystem::rename(withExtension(".sub", true), withExtension(".sub", false), ec);
+    std::vector<std::filesystem::path> placed;
+    auto place = [&](const char* extension) {
+        if (!ok)
+            return;
+        std::filesystem::rename(withExtension(extension, true), withExtension(extension, false), ec);
+        ok = !ec;
+        if (ok)
+            placed.push_back(withExtension(extension, false));
+    };
+    place(".bin");
+    if (withSubchannel_)
+        place(".sub");
     std::string cdtName;
-    if (!ec && !packs.empty()) {
+    if (ok && !packs.empty()) {
         std::string bytes;
         for (const auto& p : packs)
             bytes.append(reinterpret_cast<const char*>(p.data()), p.size());
         cdtName = withExtension(".cdt", false).filename().string();
-        if (!writeWholeFile(withExtension(".cdt", false), bytes))
-            ec = std::make_error_code(std::errc::io_error);
+        ok = writeSyncedFile(withExtension(".cdt", false), bytes);
+        if (ok)
+            placed.push_back(withExtension(".cdt", false));
     }
     auto cue = withExtension(".cue", false);
-    if (!ec && !writeWholeFile(cue, cueText(layout, withExtension(".bin", false).filename().string(), cdtName)))
-        ec = std::make_error_code(std::errc::io_error);
-    finished_ = true;
-    if (ec)
-        return std::nullopt;
-    return cue;
+    ok = ok && writeSyncedFile(cue, cueText(layout, withExtension(".bin", false).filename().string(), cdtName));
+    if (ok)
+        placed.push_back(cue);
+    ok = ok && syncFolder();
+    if (ok)
+        return cue;
+    for (const auto& p : placed)
+        std::filesystem::remove(p, ec);
+    discard();
+    return std::nullopt;
 }
 
 void ImageSink::discard()
 {
-    bin_.close();
-    sub_.close();
+    closeFiles();
     std::error_code ec;
     std::filesystem::remove(withExtension(".bin", true), ec);
     std::filesystem::remove(withExtension(".sub", true), ec);

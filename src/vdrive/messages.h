@@ -31,6 +31,7 @@ inline constexpr int kCueBinarySize = 3821;       // "the binary file %s is shor
 inline constexpr int kCueUnreadable = 3822;       // "cannot read %s"
 inline constexpr int kCueInFile = 3823;           // "%s: %s"
 inline constexpr int kCueSilenceNotInFile = 3824; // "silence that is not in the file cannot be played: %s"
+inline constexpr int kCueCdTextFile = 3860;       // "the CD-TEXT file %s is missing or not whole 18-byte packs"
 
 inline constexpr int kCliDrive = 3830;          // "Virtual drive [%s]: %s %s %s"
 inline constexpr int kCliMedium = 3831;         // "  Medium: %s"

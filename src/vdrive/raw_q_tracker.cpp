@@ -27,9 +27,17 @@ std::string lbaText(int lba) { return "LBA " + std::to_string(lba) + ": "; }
 
 } // namespace
 
-RawQTracker::RawQTracker(int leadInStartLba, int lastLeadOutStartLba)
-    : leadInStart_(leadInStartLba), lastLeadOutStart_(lastLeadOutStartLba)
+RawQTracker::RawQTracker(int leadInStartLba, int lastLeadOutStartLba, int minTrackFrames)
+    : leadInStart_(leadInStartLba), lastLeadOutStart_(lastLeadOutStartLba), minTrackFrames_(minTrackFrames)
 {
+}
+
+std::string RawQTracker::lastTrackEndsAt(int lba) const
+{
+    if (tracks_.empty() || lba - tracks_.back().start >= minTrackFrames_)
+        return {};
+    return "track " + std::to_string(tracks_.back().number) + " is shorter than "
+        + std::to_string(minTrackFrames_ / kFramesPerSecond) + " seconds";
 }
 
 std::string RawQTracker::accept(int lba, const QChannel& q)
@@ -175,6 +183,8 @@ std::string RawQTracker::startTrack(int lba, int ctl, int track, int index, int 
         return "track " + std::to_string(current) + " has no index 1";
     if (index > 1)
         return "a track must begin with index 0 or 1";
+    if (auto problem = lastTrackEndsAt(lba); !problem.empty())
+        return problem;
     auto point = toc_.find(toBcd(track));
     if (point == toc_.end())
         return "track " + std::to_string(track) + " is not in the table of contents";
@@ -184,6 +194,8 @@ std::string RawQTracker::startTrack(int lba, int ctl, int track, int index, int 
     t.number = track;
     t.control = static_cast<std::uint8_t>(ctl);
     t.pregapStart = tracks_.empty() ? -kMsfOffset : lba; // track 1's pre-gap is the whole pause
+    if (tracks_.empty())
+        t.isrc = pendingIsrc_;
     t.start = lba;
     tracks_.push_back(t);
     trackStart_.reset();
@@ -236,6 +248,8 @@ std::string RawQTracker::leadOutBlock(int lba, int index, int rel)
                 + std::to_string(toc_.at(kPointLeadOut).a - kMsfOffset);
         if (rel != 0)
             return "the lead-out's relative time does not start at 0";
+        if (auto problem = lastTrackEndsAt(lba); !problem.empty())
+            return problem;
         leadOutStart_ = lba;
         return {};
     }
@@ -246,10 +260,62 @@ std::string RawQTracker::leadOutBlock(int lba, int index, int rel)
 
 std::string RawQTracker::modeTwoOrThree(int lba, const QChannel& q)
 {
-    auto frame = fromBcd(q.bytes[9]);
+    const auto& b = q.bytes;
+    auto frame = fromBcd(b[9]);
     if (!frame || *frame != (lba + kMsfOffset) % kFramesPerSecond)
         return lbaText(lba) + "the AFRAME of a catalog or ISRC block does not match its address";
+    bool catalog = (b[0] & 0x0F) == 2;
+    auto text = catalog ? catalogOf(q) : isrcOf(q);
+    if (text.empty())
+        return lbaText(lba) + (catalog ? "the catalog number is not 13 BCD digits" : "the ISRC is not valid");
+    std::string& kept = catalog ? catalog_ : (tracks_.empty() ? pendingIsrc_ : tracks_.back().isrc);
+    if (!kept.empty() && kept != text)
+        return lbaText(lba) + (catalog ? "the catalog number changes" : "the ISRC changes within a track");
+    kept = text;
     return {};
+}
+
+std::string RawQTracker::catalogOf(const QChannel& q)
+{
+    const auto& b = q.bytes;
+    std::string digits;
+    for (int k = 0; k < 14; ++k) {
+        int nibble = (k % 2 == 0 ? b[1 + k / 2] >> 4 : b[1 + k / 2]) & 0x0F;
+        if (k == 13)
+            return nibble == 0 && b[8] == 0 ? digits : std::string();
+        if (nibble > 9)
+            return {};
+        digits.push_back(static_cast<char>('0' + nibble));
+    }
+    return {};
+}
+
+std::string RawQTracker::isrcOf(const QChannel& q)
+{
+    const auto& b = q.bytes;
+    // Five 6-bit characters in bytes 1-4 (two zero bits after them), then
+    // seven BCD digits and four zero bits in bytes 5-8.
+    std::uint32_t bits = static_cast<std::uint32_t>(b[1]) << 24 | static_cast<std::uint32_t>(b[2]) << 16
+        | static_cast<std::uint32_t>(b[3]) << 8 | b[4];
+    if ((bits & 0x3) != 0 || (b[8] & 0x0F) != 0)
+        return {};
+    std::string text;
+    for (int k = 0; k < 5; ++k) {
+        int code = static_cast<int>(bits >> (26 - 6 * k)) & 0x3F;
+        if (code <= 9)
+            text.push_back(static_cast<char>('0' + code));
+        else if (code >= 0x11 && code <= 0x2A)
+            text.push_back(static_cast<char>('A' + code - 0x11));
+        else
+            return {};
+    }
+    for (int k = 0; k < 7; ++k) {
+        int nibble = (k % 2 == 0 ? b[5 + k / 2] >> 4 : b[5 + k / 2]) & 0x0F;
+        if (nibble > 9)
+            return {};
+        text.push_back(static_cast<char>('0' + nibble));
+    }
+    return text;
 }
 
 DiscLayout RawQTracker::layout() const
@@ -257,6 +323,7 @@ DiscLayout RawQTracker::layout() const
     DiscLayout layout;
     layout.tracks = tracks_;
     layout.leadOut = leadOutStart_.value_or(0);
+    layout.catalog = catalog_;
     return layout;
 }
 

@@ -5,12 +5,12 @@
 
 namespace vdrive {
 
-RawSession::RawSession(int dataBlockType, SessionGeometry geometry, ImageSink* sink)
+RawSession::RawSession(int dataBlockType, SessionGeometry geometry, ImageSink* sink, int minTrackFrames)
     : form_(dataBlockType == 1 ? SubchannelForm::Pq16 : SubchannelForm::Pw96),
       subBytes_(dataBlockType == 1 ? 16 : 96),
       geometry_(geometry),
       sink_(sink),
-      tracker_(geometry.leadInStartLba, geometry.lastLeadOutStartLba),
+      tracker_(geometry.leadInStartLba, geometry.lastLeadOutStartLba, minTrackFrames),
       next_(geometry.leadInStartLba)
 {
 }
@@ -24,12 +24,12 @@ std::optional<WriteProblem> RawSession::write(int lba, int blocks, std::span<con
 {
     std::size_t size = blockBytes();
     if (data.size() != static_cast<std::size_t>(blocks) * size)
-        return WriteProblem{sense::kIllegalModeForTrack,
-                            "raw blocks of this data block type must be " + std::to_string(size) + " bytes"};
+        return WriteProblem{sense::kInvalidFieldInCdb, "the transfer is not " + std::to_string(blocks)
+                                                           + " raw blocks of " + std::to_string(size) + " bytes"};
     if (lba != next_)
-        return WriteProblem{sense::kLbaOutOfRange, "the write must continue at LBA " + std::to_string(next_)};
+        return badAddress("the write must continue at LBA " + std::to_string(next_));
     if (tracker_.inLeadOut() && lba + blocks > tracker_.leadOutStart() + kLeadOutBlocks)
-        return WriteProblem{sense::kLbaOutOfRange, "the write runs past the end of the lead-out"};
+        return badAddress("the write runs past the end of the lead-out");
 
     RawQTracker trial = tracker_;
     int leadOutAt = -1;
@@ -45,23 +45,25 @@ std::optional<WriteProblem> RawSession::write(int lba, int blocks, std::span<con
         if (!wasLeadOut && trial.inLeadOut())
             leadOutAt = b;
         if (trial.inLeadOut() && lba + b >= trial.leadOutStart() + kLeadOutBlocks)
-            return WriteProblem{sense::kLbaOutOfRange, "the write runs past the end of the lead-out"};
+            return badAddress("the write runs past the end of the lead-out");
     }
     tracker_ = trial;
 
     int programEnd = leadOutAt >= 0 ? leadOutAt : (tracker_.inLeadOut() ? 0 : blocks);
     for (int b = 0; b < blocks; ++b) {
         int at = lba + b;
-        if (at < -kMsfOffset)
+        auto block = data.subspan(static_cast<std::size_t>(b) * size, size);
+        if (at < -kMsfOffset) {
             ++leadInBlocks_;
-        else if (at < 0)
+        } else if (at < 0) {
             ++pauseBlocks_;
-        else if (b < programEnd)
+            pauseAudioBlocks_ += holdsAudio(block.first(kAudioBlockBytes));
+        } else if (b < programEnd) {
             ++programBlocks_;
-        else
+        } else {
             ++leadOutBlocks_;
+        }
         if (sink_ && at >= 0 && b < programEnd) {
-            auto block = data.subspan(static_cast<std::size_t>(b) * size, size);
             sink_->appendAudio(block.first(kAudioBlockBytes));
             auto sub = deinterleave(block.subspan(kAudioBlockBytes), form_);
             sink_->appendSubchannel(sub);
@@ -75,6 +77,7 @@ void RawSession::fillReport(SessionReport& report) const
 {
     report.leadInBlocks = leadInBlocks_;
     report.pauseBlocks = pauseBlocks_;
+    report.pauseAudioBlocks = pauseAudioBlocks_;
     report.programBlocks = programBlocks_;
     report.leadOutBlocks = leadOutBlocks_;
 }

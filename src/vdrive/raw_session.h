@@ -13,10 +13,11 @@ public:
     // The lead-out a raw write must supply: 90 seconds.
     static constexpr int kLeadOutBlocks = 6750;
 
-    RawSession(int dataBlockType, SessionGeometry geometry, ImageSink* sink);
+    RawSession(int dataBlockType, SessionGeometry geometry, ImageSink* sink, int minTrackFrames);
 
     std::optional<WriteProblem> write(int lba, int blocks, std::span<const std::uint8_t> data) override;
     bool complete() const override;
+    bool started() const override { return next_ != geometry_.leadInStartLba; }
     DiscLayout layout() const override { return tracker_.layout(); }
     void fillReport(SessionReport& report) const override;
 
@@ -31,6 +32,7 @@ private:
     int next_;
     long long leadInBlocks_ = 0;
     long long pauseBlocks_ = 0;
+    long long pauseAudioBlocks_ = 0;
     long long programBlocks_ = 0;
     long long leadOutBlocks_ = 0;
 };

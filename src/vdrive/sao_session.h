@@ -1,5 +1,6 @@
 #pragma once
 #include "vdrive/cue_sheet_check.h"
+#include "vdrive/disc_time.h"
 #include "vdrive/write_session.h"
 
 namespace vdrive {
@@ -9,10 +10,11 @@ namespace vdrive {
 // 2,352-byte blocks from LBA -150 (the pause) to the lead-out, in order.
 class SaoSession final : public WriteSession {
 public:
-    SaoSession(CueSheetLayout cue, SessionGeometry geometry, ImageSink* sink);
+    SaoSession(CueSheetLayout cue, SessionGeometry geometry, ImageSink* sink, bool cdTextChecks);
 
     std::optional<WriteProblem> write(int lba, int blocks, std::span<const std::uint8_t> data) override;
     bool complete() const override { return nextAudio_ == cue_.layout.leadOut; }
+    bool started() const override { return nextLeadIn_.has_value() || nextAudio_ > -kMsfOffset; }
     DiscLayout layout() const override;
     std::vector<CdTextPack> cdTextPacks() const override { return cdText_.oneCycle(); }
     void fillReport(SessionReport& report) const override;
@@ -25,10 +27,11 @@ private:
     SessionGeometry geometry_;
     ImageSink* sink_;
     std::optional<int> nextLeadIn_;
-    int nextAudio_ = -150;
-    CdTextCollector cdText_;
+    int nextAudio_ = -kMsfOffset;
+    CdTextLeadIn cdText_;
     long long leadInBlocks_ = 0;
     long long pauseBlocks_ = 0;
+    long long pauseAudioBlocks_ = 0;
     long long programBlocks_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "vdrive/sense.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vdrive {
@@ -24,6 +25,15 @@ base::ScsiResult checkCondition(Sense sense)
     result.sense[13] = sense.ascq;
     result.senseLength = 18;
     return result;
+}
+
+base::ScsiResult replyData(std::span<const std::uint8_t> data, std::size_t allocation, std::span<std::uint8_t> buffer)
+{
+    std::size_t n = std::min(data.size(), allocation);
+    if (buffer.size() < n)
+        return checkCondition(sense::kInvalidFieldInCdb);
+    std::copy_n(data.begin(), n, buffer.begin());
+    return goodResult(n);
 }
 
 std::string formatSense(Sense sense)

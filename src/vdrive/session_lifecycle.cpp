@@ -1,7 +1,9 @@
-// Opening, completing, failing and abandoning write sessions, and their reports.
+// Opening, completing, failing and abandoning write sessions, their reports
+// and the lock that keeps other processes out meanwhile.
 #include <chrono>
 #include <ctime>
 #include <system_error>
+#include <utility>
 
 #include "vdrive/drive_core.h"
 #include "vdrive/image_sink.h"
@@ -74,19 +76,42 @@ std::filesystem::path DriveCore::reserveImageBase()
     }
 }
 
+void DriveCore::armSessionFaults()
+{
+    busyCueLeft_ = config_.faults.busyCueSheet;
+    busyWriteLeft_ = config_.faults.busyWrite;
+}
+
+bool DriveCore::fires(Repeat repeat, bool& spent)
+{
+    if (repeat == Repeat::Always)
+        return true;
+    return !std::exchange(spent, true);
+}
+
+bool DriveCore::takeSessionLock()
+{
+    if (!lock_.acquire())
+        return false;
+    // The drive as the last session left it, and the end of a session whose
+    // process went away.
+    reloadIfChanged();
+    auto state = readStateFile(config_.stateFile());
+    if (state && !state->openSessionReport.empty())
+        recoverAbandonedSession(*state);
+    foreignSession_ = false;
+    return true;
+}
+
 void DriveCore::openReport()
 {
-    if (report_)
-        return;
     report_ = SessionReport{};
     report_->refusals = std::move(pendingRefusals_);
     pendingRefusals_.clear();
-    busyCueLeft_ = config_.faults.busyCueSheet;
-    busyWriteLeft_ = config_.faults.busyWrite;
+    report_->busyAnswers = std::exchange(pendingBusyAnswers_, 0);
     imageBase_ = reserveImageBase();
     reportFile_ = imageBase_;
     reportFile_ += ".report";
-    saveReport();
 }
 
 void DriveCore::saveReport()
@@ -118,26 +143,31 @@ base::ScsiResult DriveCore::refuseWrite(std::string command, Sense sense, std::s
     return refuse(sense);
 }
 
-bool DriveCore::prepareSession(bool withSubchannel)
+base::ScsiResult DriveCore::refuseStart(std::string command, Sense sense, std::string reason)
 {
-    session_.reset();
-    sink_.reset();
+    if (!report_)
+        openReport();
+    report_->refusals.push_back(Refusal{std::move(command), sense, std::move(reason)});
+    closeReport("refused");
+    return refuse(sense);
+}
+
+bool DriveCore::beginSession(bool withSubchannel)
+{
     if (!testWrite()) {
-        sink_ = ImageSink::open(imageBase_, withSubchannel);
+        sink_ = ImageSink::open(imageBase_, withSubchannel, environment_.syncFile);
         if (!sink_)
             return false;
     }
-    pacer_ = std::make_unique<WritePacer>(effectiveSpeed(), config_.bufferBytes);
+    pacer_ = std::make_unique<WritePacer>(effectiveSpeed(), config_.bufferBytes, *environment_.clock);
     return true;
 }
 
-bool DriveCore::sessionHasData() const
+void DriveCore::startSession(std::unique_ptr<WriteSession> session)
 {
-    if (!session_ || !report_)
-        return false;
-    SessionReport probe;
-    session_->fillReport(probe);
-    return probe.leadInBlocks + probe.pauseBlocks + probe.programBlocks + probe.leadOutBlocks > 0;
+    session_ = std::move(session);
+    saveReport();
+    persist(); // the state file now names the open session
 }
 
 bool DriveCore::completeSession()
@@ -173,21 +203,26 @@ bool DriveCore::completeSession()
 base::ScsiResult DriveCore::failSession(Sense sense, const std::string& reason, std::string command)
 {
     report_->refusals.push_back(Refusal{std::move(command), sense, reason});
-    if (session_)
-        afterRealWrite(false, std::nullopt);
-    closeReport("failed");
+    endSession("failed");
     return refuse(sense);
+}
+
+void DriveCore::endSession(const std::string& outcome)
+{
+    if (session_) {
+        session_->fillReport(*report_);
+        if (session_->started())
+            afterRealWrite(false, std::nullopt);
+    }
+    closeReport(outcome);
 }
 
 void DriveCore::abandonSession(const std::string& why)
 {
     if (!report_)
         return;
-    bool wrote = sessionHasData();
-    if (wrote)
-        afterRealWrite(false, std::nullopt);
     report_->refusals.push_back(Refusal{"(session end)", sense::kNoSense, why});
-    closeReport(session_ ? "abandoned" : "refused");
+    endSession("abandoned");
 }
 
 // What the medium becomes after a session that reached the disc (nothing
@@ -196,31 +231,29 @@ void DriveCore::afterRealWrite(bool completed, const std::optional<DiscImage>& w
 {
     if (testWrite())
         return;
-    bool rewritable = medium_.kind == MediumKind::BlankCdRw;
-    if (config_.imageRecorder) {
+    bool rewritable = isRewritableKind(medium_.kind);
+    if (completed && config_.imageRecorder)
         setMedium(Medium{rewritable ? MediumKind::BlankCdRw : MediumKind::BlankCdR, std::nullopt});
-    } else if (completed && written) {
+    else if (completed && written)
         setMedium(Medium{rewritable ? MediumKind::WrittenCdRw : MediumKind::WrittenCdR, written});
-    } else {
+    else
         setMedium(Medium{rewritable ? MediumKind::SpoiledCdRw : MediumKind::SpoiledCdR, std::nullopt});
-    }
 }
 
 void DriveCore::closeReport(const std::string& outcome)
 {
-    if (sink_ && !report_->image.empty())
-        sink_.reset();
-    if (sink_) {
+    if (sink_ && report_->image.empty())
         sink_->discard();
-        sink_.reset();
-    }
+    sink_.reset();
     report_->outcome = outcome;
     saveReport();
     lastReport_ = reportFile_;
     report_.reset();
     session_.reset();
     pacer_.reset();
+    armSessionFaults();
     persist();
+    lock_.release();
 }
 
 } // namespace vdrive

@@ -1,8 +1,11 @@
 #include "vdrive/session_report.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <fstream>
 #include <system_error>
+
 
 namespace vdrive {
 
@@ -29,6 +32,25 @@ std::string oneLine(std::string text)
     return text;
 }
 
+// Through a temporary file renamed over the old one.
+bool writeText(const std::filesystem::path& file, const std::string& text)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    auto temp = file;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        out << text;
+        if (!out)
+            return false;
+    }
+    std::filesystem::rename(temp, file, ec);
+    return !ec;
+}
+
 } // namespace
 
 std::string renderReport(const SessionReport& r)
@@ -46,6 +68,7 @@ std::string renderReport(const SessionReport& r)
     add("cd_text_blocks", std::to_string(r.cdTextBlocks));
     add("lead_in_blocks", std::to_string(r.leadInBlocks));
     add("pause_blocks", std::to_string(r.pauseBlocks));
+    add("pause_audio_blocks", std::to_string(r.pauseAudioBlocks));
     add("program_blocks", std::to_string(r.programBlocks));
     add("lead_out_blocks", std::to_string(r.leadOutBlocks));
     add("underruns_avoided", std::to_string(r.underrunsAvoided));
@@ -60,22 +83,28 @@ std::string renderReport(const SessionReport& r)
     return out;
 }
 
+bool markReportAbandoned(const std::filesystem::path& file, const std::string& why)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string open = "outcome = open\n";
+    const std::string count = "count = ";
+    auto outcome = text.find(open);
+    auto counted = text.rfind(count);
+    if (outcome == std::string::npos || counted == std::string::npos)
+        return false;
+    text.replace(outcome, open.size(), "outcome = abandoned\n");
+    counted = text.rfind(count);
+    auto end = text.find('\n', counted);
+    int refusals = std::atoi(text.c_str() + counted + count.size()) + 1;
+    text.replace(counted, end - counted, count + std::to_string(refusals));
+    text += std::to_string(refusals) + " = (session end); " + formatSense(sense::kNoSense) + "; " + oneLine(why) + "\n";
+    return writeText(file, text);
+}
+
 bool writeReport(const std::filesystem::path& file, const SessionReport& report)
 {
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    auto temp = file;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << renderReport(report);
-        if (!out)
-            return false;
-    }
-    std::filesystem::rename(temp, file, ec);
-    return !ec;
+    return writeText(file, renderReport(report));
 }
 
 } // namespace vdrive

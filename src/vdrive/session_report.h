@@ -18,7 +18,7 @@ struct Refusal {
 };
 
 struct SessionReport {
-    std::string outcome = "open"; // open, completed, abandoned, failed
+    std::string outcome = "open"; // open, completed, abandoned, failed, refused
     int writeType = 0;
     int dataBlockType = 0;
     bool testWrite = false;
@@ -29,6 +29,7 @@ struct SessionReport {
     int cdTextBlocks = 0;  // 96-byte lead-in blocks received
     long long leadInBlocks = 0;
     long long pauseBlocks = 0;
+    long long pauseAudioBlocks = 0; // pause blocks that were not silence (the image cannot keep them)
     long long programBlocks = 0;
     long long leadOutBlocks = 0;
     int underrunsAvoided = 0;
@@ -39,5 +40,7 @@ struct SessionReport {
 
 std::string renderReport(const SessionReport& report);
 bool writeReport(const std::filesystem::path& file, const SessionReport& report);
+// Marks the report of a session whose host went away without ending it.
+bool markReportAbandoned(const std::filesystem::path& file, const std::string& why);
 
 } // namespace vdrive

@@ -4,7 +4,10 @@
 
 namespace vdrive {
 
-VirtualDrive::VirtualDrive(VirtualDriveConfig config) : core_(std::make_unique<DriveCore>(std::move(config))) {}
+VirtualDrive::VirtualDrive(VirtualDriveConfig config, DriveEnvironment environment)
+    : core_(std::make_unique<DriveCore>(std::move(config), std::move(environment)))
+{
+}
 
 VirtualDrive::~VirtualDrive() = default;
 

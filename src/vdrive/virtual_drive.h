@@ -9,6 +9,7 @@
 
 #include "vdrive/cue_image_loader.h"
 #include "vdrive/drive_config.h"
+#include "vdrive/drive_environment.h"
 #include "base/scsi_exchange.h"
 
 // A software MMC-3 CD recorder and reader. It executes command blocks the
@@ -31,7 +32,7 @@ class VirtualDrive final : public base::ScsiTarget {
 public:
     // Starts with the medium of the state file when the configuration keeps
     // one (and it exists), else with the configured medium.
-    explicit VirtualDrive(VirtualDriveConfig config);
+    explicit VirtualDrive(VirtualDriveConfig config, DriveEnvironment environment = {});
     ~VirtualDrive() override;
     VirtualDrive(const VirtualDrive&) = delete;
     VirtualDrive& operator=(const VirtualDrive&) = delete;

@@ -1,16 +1,23 @@
 #include "vdrive/write_pacer.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace vdrive {
 
 namespace {
+
 constexpr double kBytesPerSecondAt1x = 176400.0;
+
+// Rounded up, so that every wait lets some time pass.
+DriveClock::Duration seconds(double s)
+{
+    return std::max(std::chrono::ceil<DriveClock::Duration>(std::chrono::duration<double>(s)), DriveClock::Duration(1));
 }
 
-WritePacer::WritePacer(int speedFactor, std::size_t bufferBytes)
-    : speed_(speedFactor), capacity_(static_cast<double>(bufferBytes)), last_(Clock::now())
+} // namespace
+
+WritePacer::WritePacer(int speedFactor, std::size_t bufferBytes, DriveClock& clock)
+    : speed_(speedFactor), capacity_(static_cast<double>(bufferBytes)), clock_(clock), last_(clock.now())
 {
 }
 
@@ -21,10 +28,16 @@ double WritePacer::rate() const
 
 void WritePacer::update()
 {
-    auto now = Clock::now();
+    auto now = clock_.now();
     if (burning_)
         level_ -= std::chrono::duration<double>(now - last_).count() * rate();
     last_ = now;
+}
+
+void WritePacer::startLaser()
+{
+    burning_ = true;
+    last_ = clock_.now();
 }
 
 WritePacer::Admit WritePacer::admit(std::size_t bytes, bool underrunProtection)
@@ -41,21 +54,15 @@ WritePacer::Admit WritePacer::admit(std::size_t bytes, bool underrunProtection)
     }
     double incoming = static_cast<double>(bytes);
     while (level_ > 0 && level_ + incoming > capacity_) {
-        if (!burning_) {
-            burning_ = true; // a full buffer starts the laser
-            last_ = Clock::now();
-        }
+        if (!burning_)
+            startLaser(); // a full buffer starts the laser
         double excess = std::min(level_, level_ + incoming - capacity_);
-        std::this_thread::sleep_for(std::chrono::duration<double>(excess / rate()));
+        clock_.sleepFor(seconds(excess / rate()));
         update();
     }
-    if (level_ < 0)
-        level_ = 0;
-    level_ += incoming;
-    if (!burning_ && level_ >= capacity_) {
-        burning_ = true;
-        last_ = Clock::now();
-    }
+    level_ = std::max(level_, 0.0) + incoming;
+    if (!burning_ && level_ >= capacity_)
+        startLaser();
     return Admit::Accepted;
 }
 
@@ -64,14 +71,20 @@ void WritePacer::drain()
     if (speed_ <= 0)
         return;
     update();
-    if (!burning_) {
-        burning_ = true;
-        last_ = Clock::now();
-    }
+    if (!burning_)
+        startLaser();
     if (level_ > 0)
-        std::this_thread::sleep_for(std::chrono::duration<double>(level_ / rate()));
+        clock_.sleepFor(seconds(level_ / rate()));
     level_ = 0;
     burning_ = false;
+}
+
+std::size_t WritePacer::freeBytes()
+{
+    if (speed_ <= 0)
+        return bufferBytes();
+    update();
+    return static_cast<std::size_t>(std::clamp(capacity_ - level_, 0.0, capacity_));
 }
 
 } // namespace vdrive

@@ -1,6 +1,7 @@
 #pragma once
-#include <chrono>
 #include <cstddef>
+
+#include "vdrive/drive_environment.h"
 
 namespace vdrive {
 
@@ -13,7 +14,7 @@ class WritePacer {
 public:
     enum class Admit { Accepted, Underrun };
 
-    WritePacer(int speedFactor, std::size_t bufferBytes);
+    WritePacer(int speedFactor, std::size_t bufferBytes, DriveClock& clock);
 
     // Takes the bytes of one write (as audio: 2,352 per block), waiting while
     // the buffer is full. Underrun when the buffer ran dry before this write
@@ -23,19 +24,23 @@ public:
     // Waits until everything taken has been written.
     void drain();
 
+    // Room left in the buffer now.
+    std::size_t freeBytes();
+    std::size_t bufferBytes() const { return static_cast<std::size_t>(capacity_); }
     int underrunsAvoided() const { return avoided_; }
     int speedFactor() const { return speed_; }
 
 private:
-    using Clock = std::chrono::steady_clock;
     void update();
+    void startLaser();
     double rate() const;
 
     int speed_;
     double capacity_;
+    DriveClock& clock_;
     double level_ = 0;
     bool burning_ = false;
-    Clock::time_point last_;
+    DriveClock::TimePoint last_;
     int avoided_ = 0;
 };
 

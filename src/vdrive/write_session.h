@@ -25,6 +25,15 @@ struct WriteProblem {
     std::string reason;
 };
 
+// A write at another address than the session allows next.
+inline WriteProblem badAddress(std::string reason)
+{
+    return WriteProblem{sense::kInvalidAddressForWrite, std::move(reason)};
+}
+
+// Whether a 2,352-byte block holds anything but digital silence.
+bool holdsAudio(std::span<const std::uint8_t> block);
+
 // One write session on a blank medium: checks every WRITE(10) against what
 // the session allows next and hands accepted program-area data to the image
 // sink (none for a test write).
@@ -35,6 +44,8 @@ public:
     virtual std::optional<WriteProblem> write(int lba, int blocks, std::span<const std::uint8_t> data) = 0;
     // Every block up to the end of the session has been received.
     virtual bool complete() const = 0;
+    // Some block has been received.
+    virtual bool started() const = 0;
     virtual DiscLayout layout() const = 0;
     virtual std::vector<CdTextPack> cdTextPacks() const { return {}; }
     virtual void fillReport(SessionReport& report) const = 0;

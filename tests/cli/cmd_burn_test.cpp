@@ -107,11 +107,11 @@ TEST_F(CliBurn, CtrlCCancelsTheBurnEjectsAndEndsWith130)
     EXPECT_EQ(burn.finish(), 130) << burn.output();
     EXPECT_NE(burn.output().find("The burn was cancelled."), std::string::npos) << burn.output();
     EXPECT_FALSE(std::filesystem::exists(image(".bin")));
-    // A cancel while writing opens the tray: the recorder's report of the
-    // abandoned session says so.
+    // A cancel while writing ends the session before the lead-out so that
+    // the tray can open: the recorder's report of the abandoned session says so.
     const std::string report = readText(image(".report"));
     EXPECT_NE(report.find("outcome = abandoned"), std::string::npos) << report;
-    EXPECT_NE(report.find("the tray was opened"), std::string::npos) << report;
+    EXPECT_NE(report.find("the host ended the session before the lead-out"), std::string::npos) << report;
 }
 
 TEST_F(CliBurn, DriveCommandsSeeTheVirtualRecorderFromTheFirstStart)

@@ -310,7 +310,7 @@ TEST_F(BurnE2E, FailuresWhileWritingEndOnTheErrorPageAndEject)
     const auto blocked = dir / "not-a-folder";
     testsupport::writeFile(blocked, "x");
     const Case cases[] = {
-        {"write error", device::DriverKind::Mmc, [](auto& c) { c.faults.writeErrorLba = 100; }, false,
+        {"write error", device::DriverKind::Mmc, [](auto& c) { c.faults.writeError = vdrive::BlockFault{100}; }, false,
          driver::kTextWriteDataError},
         {"cue sheet refused", device::DriverKind::Mmc, [&](auto& c) { c.imageFolder = blocked; }, false, 112},
         {"source deleted after it was added", device::DriverKind::Raw, [](auto&) {}, true, 0},

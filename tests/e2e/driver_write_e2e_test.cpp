@@ -171,7 +171,7 @@ TEST_F(DriverWrite, RawFinishWaitsForTheRecorderAfterTheLeadOut)
 
 TEST_F(DriverWrite, WriteErrorsEndWithTheirMessageAndSenseLine)
 {
-    config.faults.writeErrorLba = -100;  // inside the pause before track 1
+    config.faults.writeError = vdrive::BlockFault{-100};  // inside the pause before track 1
     makeRecorder(1);
     HarnessResult r = burn(kThreeTracks);
     EXPECT_EQ(r.failedAt, HarnessResult::Stage::StartDAO);
@@ -183,7 +183,7 @@ TEST_F(DriverWrite, WriteErrorsEndWithTheirMessageAndSenseLine)
 
 TEST_F(DriverWrite, AudioWriteErrorFailsWriteData)
 {
-    config.faults.writeErrorLba = 1500;
+    config.faults.writeError = vdrive::BlockFault{1500};
     makeRecorder(1);
     const HarnessResult r = burn(kThreeTracks);
     EXPECT_EQ(r.failedAt, HarnessResult::Stage::WriteData);

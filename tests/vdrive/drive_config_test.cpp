@@ -36,6 +36,13 @@ TEST(DriveConfig, ReadsEveryKeyOfADriveSection)
                                  "busy_after_lead_out = 5\n"
                                  "busy_ascq = 7\n"
                                  "write_error_lba = 1200\n"
+                                 "read_error_lba = -20 always\n"
+                                 "corrupt_read_lba = 7 once\n"
+                                 "sync_cache_fault = 03/0c/00\n"
+                                 "after_writes_fault = 02/3A/00 ALWAYS\n"
+                                 "blank_poll_fault = 03/51/00\n"
+                                 "min_track_seconds = 4\n"
+                                 "cd_text_checks = no\n"
                                  "refuse_speeds = 8 12\n"
                                  "not_blank = no\n"
                                  "\n"
@@ -68,7 +75,18 @@ TEST(DriveConfig, ReadsEveryKeyOfADriveSection)
     EXPECT_EQ(a.faults.busyAfterBlank, 4);
     EXPECT_EQ(a.faults.busyAfterLeadOut, 5);
     EXPECT_EQ(a.faults.busyAscq, 7);
-    EXPECT_EQ(a.faults.writeErrorLba, 1200);
+    ASSERT_TRUE(a.faults.writeError && a.faults.readError && a.faults.corruptRead);
+    EXPECT_EQ(a.faults.writeError->lba, 1200);
+    EXPECT_EQ(a.faults.writeError->repeat, vdrive::Repeat::Once);
+    EXPECT_EQ(a.faults.readError->lba, -20);
+    EXPECT_EQ(a.faults.readError->repeat, vdrive::Repeat::Always);
+    EXPECT_EQ(a.faults.corruptRead->lba, 7);
+    ASSERT_TRUE(a.faults.syncCache && a.faults.afterWrites && a.faults.blankPoll);
+    EXPECT_EQ(a.faults.syncCache->sense, (vdrive::Sense{0x3, 0x0C, 0x00}));
+    EXPECT_EQ(a.faults.afterWrites->repeat, vdrive::Repeat::Always);
+    EXPECT_EQ(a.faults.blankPoll->sense, (vdrive::Sense{0x3, 0x51, 0x00}));
+    EXPECT_EQ(a.minTrackSeconds, 4);
+    EXPECT_FALSE(a.cdTextChecks);
     EXPECT_EQ(a.faults.refusedSpeeds, (std::set<int>{8, 12}));
     EXPECT_EQ(a.stateFile(), dir.path() / "out" / "Recorder A.state");
 
@@ -106,6 +124,9 @@ TEST(DriveConfig, ABadFileNamesItsLineAndGivesNoDrive)
         {"[A]\ncapacity = 77\n", 2, "vdrive.ini, line 2: bad value in \"capacity = 77\""},
         {"[A]\nlead_in_start = 97:60:00\n", 2, "vdrive.ini, line 2: bad value in \"lead_in_start = 97:60:00\""},
         {"[A]\nwrite_modes = sao, tao\n", 2, "vdrive.ini, line 2: bad value in \"write_modes = sao, tao\""},
+        {"[A]\nsync_cache_fault = 3/0C/00\n", 2, "vdrive.ini, line 2: bad value in \"sync_cache_fault = 3/0C/00\""},
+        {"[A]\nsync_cache_fault = 00/00/00\n", 2, "vdrive.ini, line 2: bad value in \"sync_cache_fault = 00/00/00\""},
+        {"[A]\nread_error_lba = 12 twice\n", 2, "vdrive.ini, line 2: bad value in \"read_error_lba = 12 twice\""},
     };
     base::TextLookup texts;
     for (const auto& c : cases) {

@@ -17,21 +17,27 @@ TEST(DriveControl, ARefusedSpeedIsAnInvalidFieldAndOthersAreAccepted)
     EXPECT_EQ(f.host->none(cdbSetCdSpeed(4 * 177)).sense(), "GOOD");
 }
 
-TEST(DriveControl, RequestSenseReportsTheLastRefusalOnce)
+TEST(DriveControl, RequestSenseReportsAPendingAttentionAndNothingAutosenseGave)
 {
     DriveFixture f;
     f.config.medium.kind = vdrive::MediumKind::None;
     f.start();
+    // The refusal's sense came with it: REQUEST SENSE has nothing more.
     EXPECT_EQ(f.host->testUnitReady().sense(), "02/3A/00");
     Answer sense = f.host->in(Bytes{0x03, 0, 0, 0, 18, 0}, 18);
     ASSERT_TRUE(sense.good());
     ASSERT_EQ(sense.data.size(), 18u);
     EXPECT_EQ(sense.data[0], 0x70);
-    EXPECT_EQ(sense.data[2], 0x02);
-    EXPECT_GE(sense.data[7], 6);
-    EXPECT_EQ(sense.data[12], 0x3A);
-    Answer again = f.host->in(Bytes{0x03, 0, 0, 0, 18, 0}, 18);
-    EXPECT_EQ(again.data[2], 0x00);
+    EXPECT_EQ(sense.data[2], 0x00);
+    EXPECT_EQ(sense.data[12], 0x00);
+
+    // A UNIT ATTENTION not yet reported is REQUEST SENSE's to tell, once.
+    vdrive::VirtualDrive fresh(f.config);
+    Host host(fresh);
+    Answer attention = host.in(Bytes{0x03, 0, 0, 0, 18, 0}, 18);
+    EXPECT_EQ(attention.data[2], 0x06);
+    EXPECT_EQ(attention.data[12], 0x29);
+    EXPECT_EQ(host.testUnitReady().sense(), "02/3A/00");
 }
 
 TEST(DriveControl, AnImageFolderThatCannotBeCreatedFailsTheSessionButKeepsTheBlank)

@@ -14,6 +14,7 @@ namespace mmctest {
 struct DriveFixture {
     testsupport::TempDir dir;
     vdrive::VirtualDriveConfig config;
+    vdrive::DriveEnvironment environment;
     std::unique_ptr<vdrive::VirtualDrive> drive;
     std::unique_ptr<Host> host;
 
@@ -23,11 +24,14 @@ struct DriveFixture {
         config.imageFolder = dir.path();
         config.namePattern = "disc-{n}";
     }
+    // A new drive, and a host that has met its power-on UNIT ATTENTION as
+    // every host does first.
     void start()
     {
         host.reset();
-        drive = std::make_unique<vdrive::VirtualDrive>(config);
+        drive = std::make_unique<vdrive::VirtualDrive>(config, environment);
         host = std::make_unique<Host>(*drive);
+        host->testUnitReady();
     }
     std::filesystem::path file(const std::string& name) const { return dir.path() / name; }
 };
@@ -47,13 +51,14 @@ inline Answer writeAudio(Host& host, int from, int leadOut)
     return last;
 }
 
-// Writes the CD-TEXT lead-in from `from` to LBA -151, repeating the blocks.
-inline Answer writeLeadIn(Host& host, int from, const std::vector<Bytes>& blocks)
+// Writes the CD-TEXT lead-in from `from` up to `to` (LBA -151 at the most),
+// repeating the blocks from the first.
+inline Answer writeLeadIn(Host& host, int from, const std::vector<Bytes>& blocks, int to = -150)
 {
     Answer last;
     std::size_t next = 0;
-    for (int lba = from; lba < -150;) {
-        int n = std::min(266, -150 - lba);
+    for (int lba = from; lba < to;) {
+        int n = std::min(266, to - lba);
         Bytes data;
         for (int k = 0; k < n; ++k) {
             const Bytes& b = blocks[next++ % blocks.size()];

@@ -62,6 +62,27 @@ TEST(ImageFiles, AWrittenCueLoadsBackWithItsLayout)
     EXPECT_EQ(load.image->firstReadableLba, 0);
 }
 
+TEST(ImageFiles, CatalogAndIsrcLoadBackAndMalformedOnesAreLeftOut)
+{
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir / "x.bin", std::string(1200 * 2352, '\0'));
+    auto layout = threeTracks();
+    layout.catalog = "0731454010320";
+    layout.tracks[1].isrc = "GBAYE9900123";
+    testsupport::writeFile(dir / "x.cue", vdrive::cueText(layout, "x.bin", ""));
+    auto load = vdrive::loadCueImage(dir / "x.cue");
+    ASSERT_TRUE(load.image);
+    EXPECT_EQ(load.image->layout.catalog, "0731454010320");
+    EXPECT_EQ(load.image->layout.tracks[1].isrc, "GBAYE9900123");
+
+    testsupport::writeFile(dir / "y.cue", "CATALOG 12345\nFILE \"x.bin\" BINARY\n  TRACK 01 AUDIO\n    ISRC gb-aye-99\n"
+                                          "    INDEX 01 00:00:00\n");
+    auto other = vdrive::loadCueImage(dir / "y.cue");
+    ASSERT_TRUE(other.image);
+    EXPECT_EQ(other.image->layout.catalog, "");
+    EXPECT_EQ(other.image->layout.tracks[0].isrc, "");
+}
+
 TEST(ImageFiles, ATrackOnePreGapInTheFileIsReadAtNegativeAddresses)
 {
     testsupport::TempDir dir;

@@ -1,5 +1,6 @@
 // The medium: tray, unit attention, blanking, image-recorder mode, abandoned
 // sessions, and the state that other processes see through the state file.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "drive_fixture.h"
@@ -62,19 +63,35 @@ TEST(Medium, ACdRCannotBeBlanked)
     EXPECT_EQ(f.host->none(cdbBlank(0)).sense(), "05/30/00");
 }
 
-TEST(Medium, AnAbandonedSessionSpoilsTheCdRAndRemovesThePartialImage)
+TEST(Medium, ASessionEndedEarlySpoilsTheCdRAndRemovesThePartialImage)
 {
-    DriveFixture f;
-    f.start();
-    Host& host = *f.host;
-    ASSERT_TRUE(host.selectWriteMode(2, 0).good());
-    ASSERT_EQ(host.sendCueSheet(simpleCueSheet({300}, false)).sense(), "GOOD");
-    ASSERT_EQ(writeAudio(host, -150, 50).sense(), "GOOD");
-    EXPECT_TRUE(std::filesystem::exists(f.file("disc-001.bin.part")));
-    ASSERT_EQ(host.none(cdbStartStop(true, false)).sense(), "GOOD");
-    EXPECT_FALSE(std::filesystem::exists(f.file("disc-001.bin.part")));
-    EXPECT_NE(testsupport::readFile(f.file("disc-001.report")).find("outcome = abandoned"), std::string::npos);
-    EXPECT_EQ(f.drive->status().medium, MediumKind::SpoiledCdR);
+    struct Case {
+        const char* what;
+        std::function<void(DriveFixture&)> stop;
+    };
+    const Case cases[] = {
+        {"SYNCHRONIZE CACHE before the lead-out",
+         [](DriveFixture& f) { EXPECT_EQ(f.host->synchronizeCache().sense(), "05/2C/00"); }},
+        {"the user opens the tray", [](DriveFixture& f) { f.drive->openTray(); }},
+        {"the host goes away", [](DriveFixture& f) { f.drive.reset(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DriveFixture f;
+        f.start();
+        Host& host = *f.host;
+        ASSERT_TRUE(host.selectWriteMode(2, 0).good());
+        ASSERT_EQ(host.sendCueSheet(simpleCueSheet({300}, false)).sense(), "GOOD");
+        ASSERT_EQ(writeAudio(host, -150, 50).sense(), "GOOD");
+        EXPECT_TRUE(std::filesystem::exists(f.file("disc-001.bin.part")));
+        // The tray stays shut while the session runs.
+        EXPECT_EQ(host.none(cdbStartStop(true, false)).sense(), "05/2C/00");
+        c.stop(f);
+        EXPECT_FALSE(std::filesystem::exists(f.file("disc-001.bin.part")));
+        EXPECT_NE(testsupport::readFile(f.file("disc-001.report")).find("outcome = abandoned"), std::string::npos);
+        vdrive::VirtualDrive after(f.config);
+        EXPECT_EQ(after.status().medium, MediumKind::SpoiledCdR);
+    }
 }
 
 TEST(Medium, AnImageRecorderOffersAFreshBlankAfterEachBurn)
@@ -103,14 +120,18 @@ TEST(Medium, TheStateFileCarriesTheDiscToOtherDriveObjects)
     // Another process opening the same configuration sees the written disc.
     vdrive::VirtualDrive other(f.config);
     Host otherHost(other);
+    EXPECT_EQ(otherHost.testUnitReady().sense(), "06/29/00"); // a new host meets the power-on first
     Answer toc = otherHost.in(cdbReadToc(false, 0, 804), 804);
     ASSERT_TRUE(toc.good()) << toc.sense();
     EXPECT_EQ(toc.data.size(), 4u + 2 * 8);
     EXPECT_EQ(other.status().lastImage, f.file("disc-001.cue"));
 
-    // A change made elsewhere reaches a drive that is already open.
+    // A change made elsewhere reaches a drive that is already open; its host
+    // learns of a new medium from a UNIT ATTENTION.
     f.drive->insertBlank(MediumKind::BlankCdRw);
     EXPECT_EQ(other.status().medium, MediumKind::BlankCdRw);
+    EXPECT_EQ(otherHost.testUnitReady().sense(), "06/28/00");
+    EXPECT_EQ(otherHost.testUnitReady().sense(), "GOOD");
     other.openTray();
     EXPECT_EQ(f.host->testUnitReady().sense(), "02/3A/02");
 

@@ -59,6 +59,8 @@ std::string Answer::sense() const
 {
     if (good())
         return "GOOD";
+    if (result.status != base::kStatusCheckCondition)
+        return "FAILED";
     char text[16];
     std::snprintf(text, sizeof text, "%02X/%02X/%02X", result.senseKey(), result.asc(), result.ascq());
     return text;
@@ -100,6 +102,16 @@ Answer Host::selectWriteMode(int writeType, int dataBlockType, bool testWrite, b
     list[11] = 0;
     list[12] = static_cast<std::uint8_t>((list[12] & 0xF0) | dataBlockType);
     list[16] = 0;
+    return out(cdbModeSelect(static_cast<int>(list.size())), list);
+}
+
+Answer Host::selectBlockLength(int length)
+{
+    Bytes list(16, 0);
+    list[7] = 8; // block descriptor length
+    list[13] = static_cast<std::uint8_t>(length >> 16);
+    list[14] = static_cast<std::uint8_t>(length >> 8);
+    list[15] = static_cast<std::uint8_t>(length);
     return out(cdbModeSelect(static_cast<int>(list.size())), list);
 }
 
@@ -201,6 +213,22 @@ Bytes cdbReadCd(int lba, int blocks)
     put32(c, 2, static_cast<std::uint32_t>(lba));
     c[6] = static_cast<std::uint8_t>(blocks >> 16);
     put16(c, 7, static_cast<std::uint32_t>(blocks));
+    c[9] = 0x10;
+    return c;
+}
+
+Bytes cdbReadCdMsf(int lba, int blocks)
+{
+    Bytes c(12, 0);
+    c[0] = 0xB9;
+    int start = lba + 150;
+    int end = start + blocks;
+    c[3] = static_cast<std::uint8_t>(start / 4500);
+    c[4] = static_cast<std::uint8_t>(start / 75 % 60);
+    c[5] = static_cast<std::uint8_t>(start % 75);
+    c[6] = static_cast<std::uint8_t>(end / 4500);
+    c[7] = static_cast<std::uint8_t>(end / 75 % 60);
+    c[8] = static_cast<std::uint8_t>(end % 75);
     c[9] = 0x10;
     return c;
 }

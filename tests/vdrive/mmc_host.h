@@ -25,20 +25,23 @@ struct Answer {
 
 class Host {
 public:
-    explicit Host(vdrive::VirtualDrive& drive) : drive_(drive) {}
+    // Any drive: the virtual drive's own API, or a path to it such as the ASPI manager.
+    explicit Host(base::ScsiTarget& drive) : drive_(drive) {}
     Answer none(const Bytes& cdb);
     Answer in(const Bytes& cdb, std::size_t length);
     Answer out(const Bytes& cdb, const Bytes& data);
 
     // MODE SENSE page 05h, change write type / block type / test write / BUFE, MODE SELECT.
     Answer selectWriteMode(int writeType, int dataBlockType, bool testWrite = false, bool bufe = false);
+    // MODE SELECT of a block descriptor alone: the block length of READ(10).
+    Answer selectBlockLength(int length);
     Answer sendCueSheet(const Bytes& sheet);
     Answer write(int lba, int blocks, const Bytes& data);
     Answer synchronizeCache();
     Answer testUnitReady();
 
 private:
-    vdrive::VirtualDrive& drive_;
+    base::ScsiTarget& drive_;
 };
 
 // Command blocks.
@@ -51,6 +54,7 @@ Bytes cdbReadDiscInformation(int allocation);
 Bytes cdbReadTrackInformation(int addressType, std::uint32_t address, int allocation);
 Bytes cdbReadToc(bool msf, int startTrack, int allocation);
 Bytes cdbReadCd(int lba, int blocks);
+Bytes cdbReadCdMsf(int lba, int blocks);
 Bytes cdbRead10(int lba, int blocks);
 Bytes cdbReadNec(int lba, int blocks);
 Bytes cdbReadPlextor(int lba, int blocks);

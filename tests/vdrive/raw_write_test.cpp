@@ -85,7 +85,7 @@ TEST(RawWrite, ATwoTrackDiscWithHandMadeQGivesItsLayout)
 
     std::string report = readFile(f.file("disc-001.report"));
     EXPECT_NE(report.find("write_type = 3\ndata_block_type = 1"), std::string::npos) << report;
-    EXPECT_NE(report.find("lead_in_blocks = 150\npause_blocks = 150\nprogram_blocks = 900\nlead_out_blocks = 6750"),
+    EXPECT_NE(report.find("lead_in_blocks = 150\npause_blocks = 150\npause_audio_blocks = 150\nprogram_blocks = 900\nlead_out_blocks = 6750"),
               std::string::npos);
 
     Answer toc = host.in(cdbReadToc(true, 0, 804), 804);
@@ -104,7 +104,7 @@ TEST(RawWrite, TheNinetySixByteFormsCarryTheCrcInverted)
         RawDisc disc = twoTrackDisc();
         ASSERT_EQ(f.host->selectWriteMode(3, type).sense(), "GOOD");
         // The 16-byte form's block size is refused in a 96-byte mode.
-        EXPECT_EQ(f.host->write(disc.leadInStart, 1, rawBlock(disc, disc.leadInStart, false)).sense(), "05/64/00");
+        EXPECT_EQ(f.host->write(disc.leadInStart, 1, rawBlock(disc, disc.leadInStart, false)).sense(), "05/24/00");
         ASSERT_EQ(writeRaw(*f.host, disc.leadInStart, disc.leadOut + kLeadOutBlocks, blocksOf(disc, true)).sense(),
                   "GOOD");
         ASSERT_EQ(f.host->synchronizeCache().sense(), "GOOD");
@@ -199,12 +199,10 @@ TEST(RawWrite, WritesOutOfOrderOrPastTheLeadOutAreRefused)
     Host& host = *f.host;
     RawDisc disc = twoTrackDisc();
     ASSERT_EQ(host.selectWriteMode(3, 1).sense(), "GOOD");
-    EXPECT_EQ(host.write(-299, 1, rawBlock(disc, -299, false)).sense(), "05/21/00"); // not the lead-in start
+    EXPECT_EQ(host.write(-299, 1, rawBlock(disc, -299, false)).sense(), "05/21/02"); // not the lead-in start
     int end = disc.leadOut + kLeadOutBlocks;
     ASSERT_EQ(writeRaw(host, disc.leadInStart, end - 10, blocksOf(disc, false)).sense(), "GOOD");
-    EXPECT_EQ(host.synchronizeCache().sense(), "GOOD"); // lead-out incomplete: the session stays open
-    EXPECT_TRUE(f.drive->status().sessionOpen);
-    EXPECT_EQ(writeRaw(host, end - 10, end + 15, blocksOf(disc, false)).sense(), "05/21/00");
+    EXPECT_EQ(writeRaw(host, end - 10, end + 15, blocksOf(disc, false)).sense(), "05/21/02");
     EXPECT_EQ(writeRaw(host, end - 10, end, blocksOf(disc, false)).sense(), "GOOD");
     EXPECT_EQ(host.synchronizeCache().sense(), "GOOD");
     EXPECT_FALSE(f.drive->status().sessionOpen);

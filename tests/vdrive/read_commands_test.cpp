@@ -72,21 +72,68 @@ TEST(ReadCommands, EveryAudioReadFormReturnsTheSectors)
     LoadedDrive f;
     Host& host = *f.host;
     const Bytes expected = audioFor(374, 2);
-    for (const Bytes& cdb : {cdbReadCd(374, 2), cdbRead10(374, 2), cdbReadNec(374, 2), cdbReadPlextor(374, 2)}) {
+    // READ(10) reads audio sectors once a block descriptor chose 2,352 bytes.
+    EXPECT_EQ(host.in(cdbRead10(374, 2), 2 * 2352).sense(), "05/64/00");
+    ASSERT_EQ(host.selectBlockLength(2352).sense(), "GOOD");
+    for (const Bytes& cdb : {cdbReadCd(374, 2), cdbRead10(374, 2), cdbReadNec(374, 2), cdbReadPlextor(374, 2),
+                             cdbReadCdMsf(374, 2)}) {
         SCOPED_TRACE(static_cast<int>(cdb[0]));
         Answer a = host.in(cdb, 2 * 2352);
         ASSERT_TRUE(a.good()) << a.sense();
         EXPECT_EQ(a.data, expected);
-        Bytes past = cdb;
-        past[5] = 0xE7; // LBA 999, two blocks: past the lead-out
-        past[4] = 0x03;
+        Bytes past = cdb[0] == 0xB9 ? cdbReadCdMsf(999, 2) : cdb;
+        if (cdb[0] != 0xB9) {
+            past[5] = 0xE7; // LBA 999, two blocks: past the lead-out
+            past[4] = 0x03;
+        }
         EXPECT_EQ(host.in(past, 2 * 2352).sense(), "05/21/00");
+        // A host buffer that cannot take the whole transfer is refused, never half filled.
+        EXPECT_EQ(host.in(cdb, 2352).sense(), "05/24/00");
     }
     Bytes mode1 = cdbReadCd(0, 1);
     mode1[1] = 2 << 2; // expected sector type: mode 1
     EXPECT_EQ(host.in(mode1, 2352).sense(), "05/64/00");
     EXPECT_EQ(host.none(cdbPlayAudio12(375, 625)).sense(), "GOOD");
     EXPECT_EQ(host.none(cdbPlayAudio12(375, 626)).sense(), "05/21/00");
+}
+
+TEST(ReadCommands, TheCdTextOfALoadedImageComesFromItsCdtOrItsCue)
+{
+    // Titles and performers in the cue become packs of block 0.
+    {
+        testsupport::TempDir dir;
+        Bytes audio = audioFor(0, 600);
+        testsupport::writeFile(dir / "a.bin", std::string(audio.begin(), audio.end()));
+        testsupport::writeFile(dir / "a.cue", "TITLE \"Album\"\nPERFORMER \"Band\"\nFILE \"a.bin\" BINARY\n"
+                                              "  TRACK 01 AUDIO\n    TITLE \"One\"\n    PERFORMER \"A\"\n    INDEX 01 00:00:00\n"
+                                              "  TRACK 02 AUDIO\n    TITLE \"Two\"\n    PERFORMER \"B\"\n    INDEX 01 00:04:00\n");
+        DriveFixture f;
+        f.config.medium.kind = vdrive::MediumKind::PressedDisc;
+        f.config.medium.image = dir / "a.cue";
+        f.start();
+        Answer text = f.host->in(Bytes{0x43, 0x02, 0x05, 0, 0, 0, 0, 0x10, 0, 0}, 4096);
+        ASSERT_TRUE(text.good()) << text.sense();
+        std::string packs;
+        for (const auto& p : cdTextPacks("Album", "Band", {"One", "Two"}, {"A", "B"}))
+            packs.append(p.begin(), p.end());
+        EXPECT_EQ(std::string(text.data.begin() + 4, text.data.end()), packs);
+    }
+    // A CDTEXTFILE is given as it is; a disc without CD-TEXT has only the header.
+    {
+        LoadedDrive f;
+        testsupport::writeFile(f.dir / "album.cdt", std::string(36, '\x8F'));
+        testsupport::writeFile(f.dir / "plain.cue", "FILE \"album.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+        std::string cue = testsupport::readFile(f.dir / "album.cue");
+        testsupport::writeFile(f.dir / "texts.cue", "CDTEXTFILE \"album.cdt\"\n" + cue);
+        ASSERT_FALSE(f.drive->insertImage(f.dir / "texts.cue"));
+        f.host->testUnitReady();
+        Answer text = f.host->in(Bytes{0x43, 0x02, 0x05, 0, 0, 0, 0, 0x10, 0, 0}, 4096);
+        Bytes expected{0, 38, 0, 0};
+        expected.insert(expected.end(), 36, 0x8F);
+        EXPECT_EQ(text.data, expected);
+        ASSERT_FALSE(f.drive->insertImage(f.dir / "plain.cue"));
+        EXPECT_EQ(f.host->in(Bytes{0x43, 0x02, 0x05, 0, 0, 0, 0, 0x10, 0, 0}, 4096).data, (Bytes{0, 2, 0, 0}));
+    }
 }
 
 TEST(ReadCommands, InformationAboutAPressedDisc)
@@ -135,7 +182,7 @@ TEST(ReadCommands, CommandsTheDriveLacksAreInvalidOpcodes)
 {
     DriveFixture f;
     f.start();
-    for (std::uint8_t op : {0x4A, 0x46, 0x1E, 0x25, 0xAD, 0xFF}) {
+    for (std::uint8_t op : {0x42, 0xA8, 0xAD, 0xFF}) {
         SCOPED_TRACE(static_cast<int>(op));
         Bytes cdb(12, 0);
         cdb[0] = op;

@@ -152,31 +152,42 @@ aspi::DWORD AspiManager::submit(aspi::SRB_ExecSCSICmd& srb)
         return refusal;
     }
     setStatus(srb.SRB_Status, aspi::SS_PENDING);
-    {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back({&srb, std::move(set), target});
-    }
+    std::unique_lock lock(mutex_);
+    if (jobs_.empty() && !running_ && !(srb.SRB_Flags & aspi::SRB_POSTING))
+        return runExclusively(*target, srb, lock);
+    jobs_.push_back({&srb, std::move(set), target});
+    lock.unlock();
     wake_.notify_one();
     return aspi::SS_PENDING;
+}
+
+aspi::BYTE AspiManager::runExclusively(base::ScsiTarget& target, aspi::SRB_ExecSCSICmd& srb,
+                                       std::unique_lock<std::mutex>& lock)
+{
+    running_ = true;
+    lock.unlock();
+    aspi::BYTE status = execute(target, srb);
+    lock.lock();
+    running_ = false;
+    lock.unlock();
+    wake_.notify_all();
+    return status;
 }
 
 void AspiManager::work()
 {
     for (;;) {
-        Job job{};
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (jobs_.empty())
-                return;
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
-        }
-        execute(*job.target, *job.srb);
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return stopping_ || (!jobs_.empty() && !running_); });
+        if (jobs_.empty())
+            return;
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        runExclusively(*job.target, *job.srb, lock);
     }
 }
 
-void AspiManager::execute(base::ScsiTarget& target, aspi::SRB_ExecSCSICmd& srb)
+aspi::BYTE AspiManager::execute(base::ScsiTarget& target, aspi::SRB_ExecSCSICmd& srb)
 {
     std::span<const std::uint8_t> cdb(srb.CDBByte, srb.SRB_CDBLen);
     std::span<std::uint8_t> buffer(srb.SRB_BufPointer, srb.SRB_BufLen);
@@ -191,7 +202,11 @@ void AspiManager::execute(base::ScsiTarget& target, aspi::SRB_ExecSCSICmd& srb)
                                   sizeof srb.SenseArea});
         std::memcpy(srb.SenseArea, result.sense.data(), n);
     }
-    complete(srb, result.status == base::kStatusGood ? aspi::SS_COMP : aspi::SS_ERR);
+    if (srb.SRB_Flags & aspi::SRB_ENABLE_RESIDUAL_COUNT)
+        srb.SRB_BufLen = static_cast<aspi::DWORD>(buffer.size() - std::min(buffer.size(), result.transferred));
+    aspi::BYTE status = result.status == base::kStatusGood ? aspi::SS_COMP : aspi::SS_ERR;
+    complete(srb, status);
+    return status;
 }
 
 void AspiManager::complete(aspi::SRB_ExecSCSICmd& srb, aspi::BYTE status)

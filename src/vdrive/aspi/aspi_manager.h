@@ -43,8 +43,11 @@ private:
 };
 
 // Executes SRBs for a set of targets: adapter inquiries and device types at
-// once, SCSI commands on a worker thread (one at a time, in order), with
-// SS_PENDING returned and the caller told by event or call-back.
+// once; SCSI commands one at a time, in order. A command submitted while
+// none is running or queued runs at once on the caller's thread (which
+// would only wait for it) and its status is returned, the event set all the
+// same; the others, and every command with a call-back, run on a worker
+// thread, with SS_PENDING returned and the caller told by event or call-back.
 class AspiManager {
 public:
     // loadTargets is asked for the targets on first use and after configure().
@@ -67,7 +70,9 @@ private:
     aspi::DWORD deviceType(aspi::SRB_GDEVBlock& srb);
     aspi::DWORD submit(aspi::SRB_ExecSCSICmd& srb);
     void work();
-    static void execute(base::ScsiTarget& target, aspi::SRB_ExecSCSICmd& srb);
+    // Runs one command with the others held back; the status it ended with.
+    aspi::BYTE runExclusively(base::ScsiTarget& target, aspi::SRB_ExecSCSICmd& srb, std::unique_lock<std::mutex>& lock);
+    static aspi::BYTE execute(base::ScsiTarget& target, aspi::SRB_ExecSCSICmd& srb);
     static void complete(aspi::SRB_ExecSCSICmd& srb, aspi::BYTE status);
 
     struct Job {
@@ -82,6 +87,7 @@ private:
     std::optional<std::filesystem::path> configuration_;
     std::shared_ptr<const TargetSet> targets_;
     std::deque<Job> jobs_;
+    bool running_ = false; // a command is executing
     bool stopping_ = false;
     std::thread worker_;
 };
