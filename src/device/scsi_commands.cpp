@@ -1,6 +1,7 @@
 #include "device/scsi_commands.h"
 
 #include "base/byte_order.h"
+#include "disc/cd_audio.h"
 
 namespace device {
 
@@ -69,7 +70,7 @@ std::vector<std::uint8_t> audioBlockLengthParameters()
 {
     std::vector<std::uint8_t> list(16, 0);
     list[7] = 8; // block descriptor length
-    base::putBe24(list, 13, kCdAudioBlockLength);
+    base::putBe24(list, 13, disc::kFrameBytes);
     return list;
 }
 

@@ -152,10 +152,13 @@ TEST_F(ImportFromVirtualDrive, NinetyNineTracksNearlyEightyMinutes)
     expectIdsOf(starts, 79 * 4500 + 57 * 75 + 3 - 150);
 }
 
-TEST_F(ImportFromVirtualDrive, AReaderThatRefusesCdTextIsSkipped)
+TEST_F(ImportFromVirtualDrive, ADiscWithoutCdTextGivesNoNames)
 {
     auto transport = loadDisc({0, 9000}, 20000);
-    EXPECT_FALSE(cdimport::readCdTextResponse(*transport));
+    const auto response = cdimport::readCdTextResponse(*transport);
+    ASSERT_TRUE(response);
+    const cdimport::DiscNames names = cdimport::cdTextNames(cdimport::parseCdText(*response), 1);
+    EXPECT_TRUE(names.empty());
     EXPECT_TRUE(cdimport::readDiscToc(*transport)); // the reader still answers
 }
 
