@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "audio/file_type.h"
+
 namespace layout {
 
 // CD audio units: track lengths are byte counts of 44,100 Hz 16-bit stereo.
@@ -11,7 +13,8 @@ inline constexpr std::uint32_t kFramesPerSecond = 75;
 inline constexpr std::uint32_t kBytesPerSecond = kBytesPerFrame * kFramesPerSecond; // 176,400
 inline constexpr std::uint32_t kBytesPerMinute = kBytesPerSecond * 60;               // 10,584,000
 
-enum class FileType : std::uint8_t { None = 0, Mp3 = 1, Wave = 2 };
+// The inspector's finding, carried into the burn job and the player.
+using FileType = audio::FileType;
 
 // One row of the CD layout: the source file and what its inspector learnt.
 struct TrackItem {
