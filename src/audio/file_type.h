@@ -18,13 +18,6 @@ enum class FileType : std::uint8_t {
     Aiff = 6,      // AIFF and AIFF-C
 };
 
-// True for the types read through libsndfile.
-constexpr bool isSoundFileType(FileType type)
-{
-    return type == FileType::Flac || type == FileType::OggVorbis || type == FileType::Opus
-        || type == FileType::Aiff;
-}
-
 // A short name for listings ("MP3", "WAVE", "FLAC", ...; "unknown" for None).
 const char* fileTypeName(FileType type);
 

@@ -88,6 +88,7 @@ SoundFile::SoundFile(const std::filesystem::path& path)
 
 SoundFile::~SoundFile()
 {
+    flac_.reset();
     if (file_)
         sf_close(file_);
     if (fd_ >= 0)
@@ -113,17 +114,41 @@ SoundFile::Status SoundFile::open(const std::filesystem::path& path)
     format_.statedFrames = statedFrames(info.frames);
     if (format_.type == FileType::None)
         return Status::Unsupported;
-    if (info.channels < 1)
+    if (format_.type == FileType::Flac && openFlac() != Status::Ok)
         return Status::Unreadable;
-    if (info.channels > 2)
+    if (format_.channels < 1)
+        return Status::Unreadable;
+    if (format_.channels > 2)
         return Status::TooManyChannels;
     if (format_.sampleRate < kMinSoundFileRate || format_.sampleRate > kMaxSoundFileRate)
         return Status::RateOutOfRange;
     return Status::Ok;
 }
 
+// Hands the stream to libFLAC from its start, with the format its STREAMINFO states.
+SoundFile::Status SoundFile::openFlac()
+{
+    sf_close(file_);
+    file_ = nullptr;
+    if (::lseek(fd_, 0, SEEK_SET) != 0)
+        return Status::Unreadable;
+    flac_ = FlacStream::open(fd_);
+    if (!flac_)
+        return Status::Unreadable;
+    const FlacStreamInfo& info = flac_->info();
+    format_.sampleRate = info.sampleRate;
+    format_.channels = info.channels;
+    format_.bitsPerSample = info.bitsPerSample;
+    format_.dithered = info.bitsPerSample > 16;
+    format_.statedFrames = info.totalFrames == 0 ? std::nullopt : std::optional<std::uint64_t>(info.totalFrames);
+    return Status::Ok;
+}
+
 std::optional<std::size_t> SoundFile::readFrames(std::span<std::int16_t> out, std::size_t frames)
 {
+    if (flac_)
+        return flac_->read(out.first(frames * static_cast<std::size_t>(format_.channels)),
+                           dither_ ? &*dither_ : nullptr);
     const auto want = static_cast<sf_count_t>(frames);
     sf_count_t got = 0;
     if (dither_) {

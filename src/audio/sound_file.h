@@ -2,11 +2,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "audio/file_type.h"
+#include "audio/flac_stream.h"
 #include "audio/tpdf_dither.h"
 
 struct sf_private_tag; // libsndfile's SNDFILE
@@ -34,7 +36,8 @@ inline constexpr std::uint32_t kMinSoundFileRate = 1000;
 inline constexpr std::uint32_t kMaxSoundFileRate = 768000;
 
 // A FLAC, Ogg Vorbis, Opus or AIFF file opened through libsndfile and read
-// as interleaved 16-bit PCM of its own rate and channels. Sources of more
+// as interleaved 16-bit PCM of its own rate and channels (FLAC streams, once
+// libsndfile has recognised them, are decoded by libFLAC directly). Sources of more
 // than 16 bits are reduced with TPDF dither seeded from the path and the
 // stated length, so every reading of one file gives the same samples.
 //
@@ -65,7 +68,6 @@ public:
     // of frames read, 0 once the stream has ended, or nothing on a read
     // error (then and ever after).
     std::optional<std::size_t> read(std::span<std::int16_t> out);
-    std::uint64_t framesRead() const { return framesRead_; }
 
     // Reads the rest of the stream to count its frames: the exact length
     // when the file states none. Nothing on a read error.
@@ -73,11 +75,13 @@ public:
 
 private:
     Status open(const std::filesystem::path& path);
+    Status openFlac();
     std::optional<std::size_t> readFrames(std::span<std::int16_t> out, std::size_t frames);
 
     Status status_ = Status::CannotOpen;
     int fd_ = -1;
     sf_private_tag* file_ = nullptr;
+    std::unique_ptr<FlacStream> flac_;
     SoundFormat format_;
     std::optional<TpdfDither> dither_;
     std::vector<float> scratch_; // decoded samples before the dither

@@ -89,18 +89,17 @@ InspectionResult inspectFile(const AddRequest& request, const base::TextLookup& 
     if (name.rfind('.') == 0)
         return InspectionResult::skipped(); // ".hidden": nothing but an extension
 
-    const Extension* ext = extensionOf(request.path);
-    if (!ext)
-        return InspectionResult::failed(texts.format(kTextUnsupportedFormat, request.path.c_str()));
-    switch (ext->inspector) {
-    case Inspector::Wave:
-        return inspectWaveTrack(request, texts);
-    case Inspector::Mp3:
-        return inspectMp3Track(request, texts, mp3Watchdog);
-    case Inspector::SoundFile:
-        break;
+    if (const Extension* ext = extensionOf(request.path)) {
+        switch (ext->inspector) {
+        case Inspector::Wave:
+            return inspectWaveTrack(request, texts);
+        case Inspector::Mp3:
+            return inspectMp3Track(request, texts, mp3Watchdog);
+        case Inspector::SoundFile:
+            return inspectSoundFileTrack(request, texts);
+        }
     }
-    return inspectSoundFileTrack(request, texts);
+    return InspectionResult::failed(texts.format(kTextUnsupportedFormat, request.path.c_str()));
 }
 
 bool isSupportedAudioFile(std::string_view path)

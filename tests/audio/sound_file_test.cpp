@@ -170,16 +170,17 @@ TEST_F(SoundFileTest, SixteenBitsAndLessAreReadExactly)
     const WaveSpec specs[] = {
         {44100, 2, 16, 44100 + 333},
         {22050, 1, 16, 22050},
+        {8000, 1, 8, 8000}, // 8 bits: each value moved to the top byte
     };
     for (const WaveSpec& spec : specs) {
         // AIFF holds big-endian samples: libsndfile turns them round.
         for (const char* name : {"exact.flac", "exact.aiff"}) {
-            SCOPED_TRACE(std::string(name) + " " + std::to_string(spec.channels));
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(spec.bitsPerSample) + " bits");
             const auto path = make(name, spec);
-            const auto expected = testsupport::musicSamples(spec);
-            const auto samples = readAll(path);
-            ASSERT_EQ(samples.size(), expected.size());
-            EXPECT_TRUE(std::equal(samples.begin(), samples.end(), expected.begin()));
+            std::vector<std::int16_t> expected;
+            for (const std::int32_t s : testsupport::musicSamples(spec))
+                expected.push_back(static_cast<std::int16_t>(s * (1 << (16 - spec.bitsPerSample))));
+            EXPECT_EQ(readAll(path), expected);
             EXPECT_FALSE(audio::SoundFile(path).format().dithered);
         }
     }
