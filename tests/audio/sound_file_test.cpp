@@ -184,6 +184,14 @@ TEST_F(SoundFileTest, SixteenBitsAndLessAreReadExactly)
             EXPECT_FALSE(audio::SoundFile(path).format().dithered);
         }
     }
+    // Some taggers put an ID3v2 tag in front of a FLAC stream.
+    const WaveSpec spec = specs[0];
+    const auto flac = make("tagged-in-front.flac", spec);
+    const std::string id3 = std::string("ID3\x03\x00\x00\x00\x00\x00\x20", 10) + std::string(32, '\0');
+    testsupport::writeFile(flac, id3 + testsupport::readFile(flac));
+    const auto samples = readAll(flac);
+    const auto expected = testsupport::musicSamples(spec);
+    EXPECT_TRUE(std::equal(samples.begin(), samples.end(), expected.begin(), expected.end()));
 }
 
 TEST_F(SoundFileTest, MoreThanSixteenBitsAreDitheredAroundTheRoundedValue)
