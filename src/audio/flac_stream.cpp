@@ -136,7 +136,8 @@ std::optional<std::size_t> FlacStream::read(std::span<std::int16_t> out, TpdfDit
             return std::nullopt;
         if (pendingAt_ < pending_.size()) {
             const std::size_t n = std::min(pending_.size() - pendingAt_, (out.size() - filled) / count * count);
-            std::copy_n(pending_.begin() + static_cast<std::ptrdiff_t>(pendingAt_), n, out.begin() + static_cast<std::ptrdiff_t>(filled));
+            std::copy_n(pending_.begin() + static_cast<std::ptrdiff_t>(pendingAt_), n,
+                        out.begin() + static_cast<std::ptrdiff_t>(filled));
             pendingAt_ += n;
             filled += n;
             continue;

@@ -116,7 +116,8 @@ TEST_F(SoundFileTest, VorbisAndOpusLastAsLongAsTheirOwnDecodersSay)
     const auto vorbis = make("song.ogg", spec);
     const auto opus = make("song.opus", spec);
     const std::size_t vorbisFrames =
-        decodedFrames("oggdec -Q -o " + testsupport::shellQuoted(dir / "oggdec.wav") + " " + testsupport::shellQuoted(vorbis),
+        decodedFrames("oggdec -Q -o " + testsupport::shellQuoted(dir / "oggdec.wav") + " "
+                          + testsupport::shellQuoted(vorbis),
                       dir / "oggdec.wav", 2);
     // libsndfile decodes this Opus stream at 48 kHz, as opusdec does.
     const std::size_t opusFrames = decodedFrames("opusdec --quiet --rate 48000 " + testsupport::shellQuoted(opus) + " "

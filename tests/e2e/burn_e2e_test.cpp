@@ -581,7 +581,8 @@ TEST_F(SoundFileBurnE2E, VorbisAndOpusBurnAtTheirDecodersLengthAndSound)
     const auto vorbisWave = dir / "oggdec.wav";
     const auto opus48 = dir / "opusdec48.wav";
     const auto opus44 = dir / "opusdec44.wav";
-    ASSERT_TRUE(testsupport::run("oggdec -Q -o " + testsupport::shellQuoted(vorbisWave) + " " + testsupport::shellQuoted(vorbis)));
+    ASSERT_TRUE(testsupport::run("oggdec -Q -o " + testsupport::shellQuoted(vorbisWave) + " "
+                                 + testsupport::shellQuoted(vorbis)));
     ASSERT_TRUE(testsupport::run("opusdec --quiet --rate 48000 " + testsupport::shellQuoted(opus) + " "
                                  + testsupport::shellQuoted(opus48) + " 2>/dev/null"));
     ASSERT_TRUE(testsupport::run("opusdec --quiet --rate 44100 " + testsupport::shellQuoted(opus) + " "
