@@ -6,13 +6,13 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev
-  libmpg123-dev libtag1-dev
+  libmpg123-dev libtag1-dev libsndfile1-dev libflac-dev
   libcurl4-openssl-dev libdiscid-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [ "${1:-}" = "--tests" ]; then
   # Reference tools the tests compare against or make fixtures with.
-  packages+=(lame sox mpg123 libcdio-utils python3-libdiscid)
+  packages+=(lame sox mpg123 libcdio-utils python3-libdiscid flac vorbis-tools opus-tools)
   # The fuzz targets: clang and its libFuzzer runtime.
   packages+=(clang libclang-rt-dev)
 fi

@@ -13,6 +13,7 @@ inline constexpr int kTextDecoderInitError = 108;    // "Error while Initializin
 inline constexpr int kTextCantOpenFileLine = 119;    // "Can't open file %s.\n"
 inline constexpr int kTextReadFileError = 120;       // "Read file %s error.\n"
 inline constexpr int kTextWaveNotSupported = 121;    // "Wave format of file %s is not supported. ..."
+inline constexpr int kTextUnsupportedFormat = 125;   // "File format of file %s is not supported.\n"
 inline constexpr int kTextWaveStereoFormat = 128;    // "%dhz, 16 Bits,  Stereo"
 inline constexpr int kTextFileSuffix = 131;          // " (File: %s)\n"
 inline constexpr int kTextWaveHeaderError = 154;     // "Error while reading wave header of file %s."
@@ -34,6 +35,18 @@ inline constexpr int kTextVersion1 = 305;
 inline constexpr int kTextWaveMonoFormat = 325;      // "%dhz, 16 Bits,  Single channel"
 inline constexpr int kTextWaveTooManyChannels = 3000; // "... has %d channels ..." (path, channels)
 inline constexpr int kTextWaveTooLong = 3001;        // "... too long ..." (path)
+// FLAC, Ogg Vorbis, Opus and AIFF sources.
+inline constexpr int kTextSoundFileUnreadable = 3020; // "Audio file %s cannot be read: ..." (path)
+inline constexpr int kTextSoundFileDecodeError = 3021; // "Error while decoding audio file %s: ..." (path)
+inline constexpr int kTextSoundFileTooLong = 3022;   // "Audio file %s is too long ..." (path)
+inline constexpr int kTextSoundFileRate = 3023;      // "... sample rate of %d Hz ..." (path, rate)
+inline constexpr int kTextFlacFormat = 3024;         // "FLAC %d bit %dHz %s"
+inline constexpr int kTextVorbisFormat = 3025;       // "Ogg Vorbis %dHz %s"
+inline constexpr int kTextOpusFormat = 3026;         // "Opus %dHz %s"
+inline constexpr int kTextAiffFormat = 3027;         // "AIFF %d bit %dHz %s"
+inline constexpr int kTextAiffCodecFormat = 3028;    // "AIFF %dHz %s" (no bit depth of its own)
+inline constexpr int kTextStereo = 3029;             // "Stereo"
+inline constexpr int kTextMono = 3030;               // "Mono"
 
 // Posted by workers to the burn dialog.
 inline constexpr int kMsgNormalizeProgress = 1224; // wParam work done, lParam work total

@@ -3,13 +3,12 @@
 #include <filesystem>
 #include <string>
 
+#include "audio/file_type.h"
 #include "audio/mp3_stream_reader.h"
 #include "base/text_lookup.h"
 
 // The MP3 inspector: what a track of the CD layout takes from an MP3 file.
 namespace audio {
-
-inline constexpr int kFileTypeMp3 = 1;
 
 struct Mp3Info {
     std::string title;              // ID3 title, else the file name without extension
@@ -23,7 +22,7 @@ struct Mp3Info {
     bool lengthExact = true;
     bool stereo = false;            // false for single-channel streams
     std::uint32_t sampleRate = 0;   // of the stream
-    int fileType = kFileTypeMp3;
+    FileType fileType = FileType::Mp3;
     std::string formatDescription;  // version, layer, bitrate, frames, rate, mode
     // What the description is made of.
     int version = 0;                // header field: 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5

@@ -4,9 +4,12 @@
 
 #include "base/progress.h"
 #include "audio/audio_messages.h"
+#include "disc/cd_audio.h"
 #include "audio/mp3_decode_stream.h"
 #include "audio/producers.h"
 #include "audio/read_only_file.h"
+#include "audio/sound_file.h"
+#include "audio/sound_file_info.h"
 #include "audio/wave_file.h"
 
 namespace audio {
@@ -111,6 +114,57 @@ std::optional<PeakDecision> scanMp3Peak(const std::filesystem::path& path, PeakS
     job.workDone += pcm.size() * 2;
     postProgress(job);
     return decidePeak(peak.smallest, peak.largest, job.settings);
+}
+
+std::optional<PeakDecision> scanSoundFilePeak(const std::filesystem::path& path, PeakScanJob& job)
+{
+    SoundFile file(path);
+    if (!file.ok())
+        return fail(job, soundFileProblem(file, path, job.texts, ReportTime::BurnTime).text);
+    const SoundFormat& format = file.format();
+    const auto channels = static_cast<std::size_t>(format.channels);
+    std::vector<std::int16_t> piece(std::size_t{format.sampleRate} * channels);
+    PeakTracker peak;
+    std::uint64_t pieces = 0;
+    std::uint64_t frames = 0; // scanned so far, for the CD byte count
+    std::uint64_t counted = 0;
+    for (;;) {
+        if (job.stop.isSet())
+            return std::nullopt;
+        const std::optional<std::size_t> got = file.read(piece);
+        if (!got)
+            return fail(job, job.texts.format(kTextSoundFileDecodeError, path.c_str()));
+        if (*got == 0)
+            break;
+        peak.scan(std::span<const std::int16_t>(piece).first(*got * channels));
+        // Progress in the bytes the track occupies on the disc.
+        frames += *got;
+        const std::uint64_t bytes = frames * disc::kBytesPerSecond / format.sampleRate;
+        job.workDone += bytes - counted;
+        counted = bytes;
+        if (++pieces % 5 == 0)
+            postProgress(job);
+    }
+    postProgress(job);
+    return decidePeak(peak.smallest, peak.largest, job.settings);
+}
+
+std::optional<PeakDecision> scanPeak(FileType type, const std::filesystem::path& path, PeakScanJob& job)
+{
+    switch (type) {
+    case FileType::Wave:
+        return scanWavePeak(path, job);
+    case FileType::Mp3:
+        return scanMp3Peak(path, job);
+    case FileType::Flac:
+    case FileType::OggVorbis:
+    case FileType::Opus:
+    case FileType::Aiff:
+        return scanSoundFilePeak(path, job);
+    case FileType::None:
+        break;
+    }
+    return fail(job, job.texts.format(kTextUnsupportedFormat, path.c_str()));
 }
 
 } // namespace audio

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "audio/file_type.h"
 #include "audio/mp3_stream_reader.h"
 #include "audio/normalize.h"
 #include "base/manual_reset_event.h"
@@ -34,6 +35,17 @@ std::optional<PeakDecision> scanWavePeak(const std::filesystem::path& path, Peak
 // of one second of decoded audio, posting 1224 after every 5th piece and at
 // the end. Failures as the MP3 producer reports them (104, 105, 106, 108).
 std::optional<PeakDecision> scanMp3Peak(const std::filesystem::path& path, PeakScanJob& job);
+
+// Reads a FLAC, Ogg Vorbis, Opus or AIFF file as its producer does (same
+// dither, so the peak is that of the samples the burn will scale) in pieces
+// of one second, counting each as its length in CD audio bytes, posting 1224
+// after every 5th piece and at the end. Failures as the producer reports
+// them (104, 3020, 125, 3000, 3023, 3021).
+std::optional<PeakDecision> scanSoundFilePeak(const std::filesystem::path& path, PeakScanJob& job);
+
+// The scan of a file type. A type no producer reads fails with message 125
+// and the path, before anything is written.
+std::optional<PeakDecision> scanPeak(FileType type, const std::filesystem::path& path, PeakScanJob& job);
 
 inline constexpr std::size_t kWaveScanPieceBytes = 58800;
 

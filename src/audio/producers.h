@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "audio/block_sink.h"
+#include "audio/file_type.h"
 #include "audio/mp3_stream_reader.h"
 #include "audio/normalize.h"
 #include "base/notifier.h"
@@ -35,6 +36,20 @@ bool produceWaveTrack(const std::filesystem::path& path, BlockSink& sink, const 
                       const ProducerOptions& options);
 bool produceMp3Track(const std::filesystem::path& path, BlockSink& sink, const ProducerReports& reports,
                      const ProducerOptions& options);
+// FLAC, Ogg Vorbis, Opus and AIFF through libsndfile. More than 16 bits are
+// reduced with TPDF dither seeded from the path and the length, so two runs
+// over one file give the same blocks. A file that cannot be used fails as a
+// WAVE header does (log line and 1227); a damaged stream (a decoder error, or
+// fewer or more frames than the file states) fails with 1227 and message
+// 3021, never with silence.
+bool produceSoundFileTrack(const std::filesystem::path& path, BlockSink& sink, const ProducerReports& reports,
+                           const ProducerOptions& options);
+
+// The producer of a file type: the one entry point for the burn, the
+// command line and the player. A type no producer reads (None) fails with
+// 1227 and message 125 with the path, so a track is never burned as silence.
+bool produceTrack(FileType type, const std::filesystem::path& path, BlockSink& sink, const ProducerReports& reports,
+                  const ProducerOptions& options);
 
 // Highest WAVE sample rate a producer converts; beyond it the file is refused
 // as not supported.

@@ -1,22 +1,6 @@
 #include "burn/burn_job.h"
 
-#include <cctype>
-
 namespace burn {
-
-SourceKind sourceKindOf(const std::string& path)
-{
-    if (path.size() < 4)
-        return SourceKind::Other;
-    std::string ending = path.substr(path.size() - 4);
-    for (char& c : ending)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (ending == ".WAV")
-        return SourceKind::Wave;
-    if (ending == ".MP3")
-        return SourceKind::Mp3;
-    return SourceKind::Other;
-}
 
 BurnJob::BurnJob(const base::TextLookup& lookup, BurnSettings burnSettings)
     : texts(lookup), settings(burnSettings)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/file_type.h"
 #include "base/manual_reset_event.h"
 #include "base/notifier.h"
 #include "base/text_lookup.h"
@@ -29,7 +30,8 @@ inline constexpr std::size_t kMaxJobTracks = 99;
 struct BurnJobTrack {
     std::string title;
     std::string performer;
-    std::string path;              // its ending (".WAV", ".MP3", any case) selects the producer
+    std::string path;
+    audio::FileType fileType = audio::FileType::None; // the inspector's finding: selects the producer
     std::uint32_t byteLength = 0;  // as 44,100 Hz 16-bit stereo
     std::int32_t peak = 0;         // 1 … 32,767 once known
     bool leaveUnscaled = false;
@@ -38,10 +40,6 @@ struct BurnJobTrack {
     // The track is written as exactly this many frames.
     std::int32_t frames() const { return static_cast<std::int32_t>(byteLength / disc::kFrameBytes); }
 };
-
-// Which producer a path gets: its last four characters, upper-cased.
-enum class SourceKind { Wave, Mp3, Other };
-SourceKind sourceKindOf(const std::string& path);
 
 // The record a burn's threads share. The burn dialog's caller builds it and
 // owns it for the whole burn; the threads borrow it. The track list, the

@@ -63,6 +63,7 @@ std::unique_ptr<BurnJob> buildJob(const std::vector<layout::TrackItem*>& items, 
         track.title = item->title;
         track.performer = item->artist;
         track.path = item->path;
+        track.fileType = item->fileType;
         track.byteLength = item->byteLength;
         track.peak = item->peak;
         track.peakKnown = item->peakKnown;

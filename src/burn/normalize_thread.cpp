@@ -15,17 +15,7 @@ int NormalizeThread(BurnJob& job)
     for (BurnJobTrack& track : job.tracks) {
         if (track.leaveUnscaled || track.peakKnown)
             continue;
-        std::optional<audio::PeakDecision> decision;
-        switch (sourceKindOf(track.path)) {
-        case SourceKind::Wave:
-            decision = audio::scanWavePeak(track.path, scan);
-            break;
-        case SourceKind::Mp3:
-            decision = audio::scanMp3Peak(track.path, scan);
-            break;
-        case SourceKind::Other:
-            continue;
-        }
+        const std::optional<audio::PeakDecision> decision = audio::scanPeak(track.fileType, track.path, scan);
         if (!decision)
             return -1;
         track.peak = decision->peak;

@@ -11,9 +11,10 @@
 #include "audio/producers.h"
 #include "audio/wave_writer.h"
 #include "base/notifier.h"
-#include "base/text_util.h"
 #include "cli/commands.h"
 #include "disc/cd_audio.h"
+#include "layout/file_inspection.h"
+#include "layout/layout_messages.h"
 
 namespace cli {
 
@@ -60,17 +61,13 @@ private:
     std::string last_;
 };
 
-bool hasExtension(const std::string& path, const char* ext)
-{
-    return path.size() >= 4 && base::equalsIgnoreCase(std::string_view(path).substr(path.size() - 4), ext);
-}
-
 } // namespace
 
-// Runs the producer a burn would run for FILE and writes the one-second
-// 44,100 Hz stereo blocks it emits, track-end padding included, as a WAVE
-// file. With --normalize the file is peak-scanned first and scaled as a burn
-// with normalisation on would scale it.
+// Inspects FILE as adding it to the CD layout does, runs the producer a burn
+// would run for the type found, and writes the one-second 44,100 Hz stereo
+// blocks it emits, track-end padding included, as a WAVE file. With
+// --normalize the file is peak-scanned first and scaled as a burn with
+// normalisation on would scale it.
 int runDecode(const Args& args)
 {
     std::vector<std::string> files;
@@ -86,11 +83,6 @@ int runDecode(const Args& args)
         return 2;
     }
     const std::string& source = files[0];
-    const bool mp3 = hasExtension(source, ".mp3");
-    if (!mp3 && !hasExtension(source, ".wav")) {
-        std::fprintf(stderr, "sonatrix-cli decode: %s is neither a .wav nor an .mp3 file\n", source.c_str());
-        return 2;
-    }
     const std::unique_ptr<app::Application> application = startCommand();
     if (!application)
         return 1;
@@ -100,11 +92,23 @@ int runDecode(const Args& args)
     const audio::NormalizeSettings settings = app::burnSettingsFrom(application->settings()).normalize;
     audio::ProducerOptions options;
     options.mp3Watchdog = application->settings().mp3DecoderWatchDog;
+    layout::AddRequest request;
+    request.path = source;
+    const layout::InspectionResult inspected = layout::inspectFile(request, texts, options.mp3Watchdog);
+    if (inspected.outcome != layout::InspectionResult::Outcome::Added) {
+        const std::string error = inspected.outcome == layout::InspectionResult::Outcome::Failed
+                                      ? inspected.error
+                                      : texts.format(layout::kTextUnsupportedFormat, source.c_str());
+        std::fprintf(stderr, "sonatrix-cli decode: %s%s", error.c_str(),
+                     !error.empty() && error.back() == '\n' ? "" : "\n");
+        return 1;
+    }
+    const audio::FileType type = inspected.item.fileType;
     if (normalize) {
         base::ManualResetEvent stop;
         std::uint64_t done = 0;
         audio::PeakScanJob job{notifier, texts, stop, done, 0, settings, options.mp3Watchdog};
-        const auto peak = mp3 ? audio::scanMp3Peak(source, job) : audio::scanWavePeak(source, job);
+        const auto peak = audio::scanPeak(type, source, job);
         if (!peak)
             return 1;
         options.gain = audio::trackGain(settings, peak->peak, peak->leaveUnscaled);
@@ -117,8 +121,7 @@ int runDecode(const Args& args)
         return 1;
     }
     const audio::ProducerReports reports{notifier, texts};
-    const bool produced = mp3 ? audio::produceMp3Track(source, sink, reports, options)
-                              : audio::produceWaveTrack(source, sink, reports, options);
+    const bool produced = audio::produceTrack(type, source, sink, reports, options);
     if (!sink.finish()) {
         std::fprintf(stderr, "sonatrix-cli decode: cannot write %s: %s\n", files[1].c_str(), sink.errorText().c_str());
         return 1;

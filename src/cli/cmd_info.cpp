@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <string>
 
+#include "audio/file_type.h"
 #include "cli/command_start.h"
 #include "app/language_files.h"
 #include "cli/commands.h"
@@ -12,20 +13,6 @@ namespace cli {
 
 namespace {
 
-
-const char* fileTypeName(layout::FileType type)
-{
-    switch (type) {
-    case layout::FileType::Mp3:
-        return "MP3";
-    case layout::FileType::Wave:
-        return "WAVE";
-    case layout::FileType::None:
-        break;
-    }
-    return "unknown";
-}
-
 void printItem(const layout::TrackItem& item)
 {
     std::printf("%s\n", item.path.c_str());
@@ -35,7 +22,7 @@ void printItem(const layout::TrackItem& item)
     std::printf("  byte length: %u\n", item.byteLength);
     std::printf("  length:      %s%s\n", layout::lengthClock(item.byteLength).c_str(),
                 item.lengthExact ? "" : " (estimated)");
-    std::printf("  file type:   %d (%s)\n", static_cast<int>(item.fileType), fileTypeName(item.fileType));
+    std::printf("  file type:   %d (%s)\n", static_cast<int>(item.fileType), audio::fileTypeName(item.fileType));
     std::printf("  stereo:      %d\n", item.stereo ? 1 : 0);
     std::printf("  sample rate: %u\n", item.sampleRate);
     std::printf("  format:      %s\n", item.formatDescription.c_str());

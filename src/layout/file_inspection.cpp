@@ -2,18 +2,51 @@
 
 #include <cctype>
 
-#include "layout/mp3_track.h"
-#include "layout/wave_track.h"
+#include "base/text_util.h"
 #include "layout/layout_messages.h"
+#include "layout/mp3_track.h"
+#include "layout/sound_file_track.h"
+#include "layout/wave_track.h"
 
 namespace layout {
 
 namespace {
 
+enum class Inspector { Wave, Mp3, SoundFile };
+
+struct Extension {
+    std::string_view upper;
+    Inspector inspector;
+};
+
+constexpr Extension kExtensions[] = {
+    {"WAV", Inspector::Wave},       {"MP3", Inspector::Mp3},        {"FLAC", Inspector::SoundFile},
+    {"OGG", Inspector::SoundFile},  {"OGA", Inspector::SoundFile},  {"OPUS", Inspector::SoundFile},
+    {"AIF", Inspector::SoundFile},  {"AIFF", Inspector::SoundFile}, {"AIFC", Inspector::SoundFile},
+};
+
 std::string_view fileName(std::string_view path)
 {
     std::size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+const Extension* extensionOf(std::string_view path)
+{
+    const std::string ext = upperExtension(path);
+    for (const Extension& e : kExtensions)
+        if (e.upper == ext)
+            return &e;
+    return nullptr;
+}
+
+std::vector<std::string> extensions(bool soundFilesOnly)
+{
+    std::vector<std::string> list;
+    for (const Extension& e : kExtensions)
+        if (!soundFilesOnly || e.inspector == Inspector::SoundFile)
+            list.push_back(base::toLowerAscii(e.upper));
+    return list;
 }
 } // namespace
 
@@ -56,12 +89,32 @@ InspectionResult inspectFile(const AddRequest& request, const base::TextLookup& 
     if (name.rfind('.') == 0)
         return InspectionResult::skipped(); // ".hidden": nothing but an extension
 
-    const std::string ext = upperExtension(request.path);
-    if (ext == "WAV")
-        return inspectWaveTrack(request, texts);
-    if (ext == "MP3")
-        return inspectMp3Track(request, texts, mp3Watchdog);
+    if (const Extension* ext = extensionOf(request.path)) {
+        switch (ext->inspector) {
+        case Inspector::Wave:
+            return inspectWaveTrack(request, texts);
+        case Inspector::Mp3:
+            return inspectMp3Track(request, texts, mp3Watchdog);
+        case Inspector::SoundFile:
+            return inspectSoundFileTrack(request, texts);
+        }
+    }
     return InspectionResult::failed(texts.format(kTextUnsupportedFormat, request.path.c_str()));
+}
+
+bool isSupportedAudioFile(std::string_view path)
+{
+    return fileName(path).rfind('.') != 0 && extensionOf(path) != nullptr;
+}
+
+std::vector<std::string> audioFileExtensions()
+{
+    return extensions(false);
+}
+
+std::vector<std::string> soundFileExtensions()
+{
+    return extensions(true);
 }
 
 } // namespace layout

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "audio/mp3_stream_reader.h"
 #include "base/text_lookup.h"
@@ -26,9 +27,22 @@ struct InspectionResult {
 // when the name has no dot.
 std::string upperExtension(std::string_view path);
 
-// Chooses the inspector by the file's extension and runs it.
+// Chooses the inspector by the file's extension (any case) and runs it:
+// WAV, MP3, or libsndfile's for FLAC, OGG, OGA, OPUS, AIF, AIFF and AIFC;
+// any other extension fails with message 125. The item's file type is what
+// the inspector found in the file; from here on it, not the name, decides.
 // mp3Watchdog: how many bytes the MP3 sync search may skip ("MP3DecoderWatchDog").
 InspectionResult inspectFile(const AddRequest& request, const base::TextLookup& texts,
                              long mp3Watchdog = audio::Mp3StreamReader::kDefaultWatchdog);
+
+// True when inspectFile has an inspector for the file's extension: the test
+// for folder listings, searches and playlists.
+bool isSupportedAudioFile(std::string_view path);
+
+// The extensions inspectFile takes, lower case without the dot ("wav",
+// "mp3", "flac", ...), for file dialogs' filters; soundFileExtensions() are
+// those read through libsndfile.
+std::vector<std::string> audioFileExtensions();
+std::vector<std::string> soundFileExtensions();
 
 } // namespace layout

@@ -10,6 +10,32 @@
 namespace layout {
 
 namespace {
+
+struct TypeTexts {
+    int type;
+    int formatCaption;
+};
+
+TypeTexts typeTexts(FileType type)
+{
+    switch (type) {
+    case FileType::Mp3:
+        return {kTextTypeMp3, kTextMpegInfo};
+    case FileType::Flac:
+        return {kTextTypeFlac, kTextPcmInfo};
+    case FileType::Aiff:
+        return {kTextTypeAiff, kTextPcmInfo};
+    case FileType::OggVorbis:
+        return {kTextTypeVorbis, kTextCodecInfo};
+    case FileType::Opus:
+        return {kTextTypeOpus, kTextCodecInfo};
+    case FileType::Wave:
+    case FileType::None:
+        break;
+    }
+    return {kTextTypeWave, kTextPcmInfo};
+}
+
 } // namespace
 
 std::string byteSizeText(const base::TextLookup& texts, std::uint64_t bytes)
@@ -38,14 +64,14 @@ GeneralPropertiesResult generalProperties(TrackListModel& model, std::size_t row
     }
 
     const TrackItem& item = model.item(row);
-    const bool mp3 = item.fileType == FileType::Mp3;
+    const TypeTexts typeText = typeTexts(item.fileType);
     GeneralProperties page;
     page.name = item.path;
     page.location = item.path;
-    page.type = texts.text(mp3 ? kTextTypeMp3 : kTextTypeWave);
+    page.type = texts.text(typeText.type);
     page.size = byteSizeText(texts, size);
     page.length = lengthClock(item.byteLength);
-    page.formatCaption = texts.text(mp3 ? kTextMpegInfo : kTextPcmInfo);
+    page.formatCaption = texts.text(typeText.formatCaption);
     page.formatDescription = item.formatDescription;
     result.page = std::move(page);
     return result;

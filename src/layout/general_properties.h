@@ -14,10 +14,10 @@ class TrackListModel;
 struct GeneralProperties {
     std::string name;              // the path, as the page's display name
     std::string location;          // the path
-    std::string type;              // "MP3 audio file" / "WAVE audio file"
+    std::string type;              // "MP3 audio file", "FLAC audio file", ...
     std::string size;              // "%d Bytes" with the file size
     std::string length;            // "%02d:%02d"
-    std::string formatCaption;     // "MPEG Info:" or "PCM Info:"
+    std::string formatCaption;     // "MPEG Info:", "PCM Info:" or "Codec Info:"
     std::string formatDescription; // the inspector's description
 };
 

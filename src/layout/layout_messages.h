@@ -1,4 +1,5 @@
 #pragma once
+#include "audio/audio_messages.h"
 
 // Message numbers of the track list, the add queue and their windows: the
 // window messages of the add flow and the texts of the message table.
@@ -18,7 +19,7 @@ inline constexpr int kMsgAddBusy = 1700;
 inline constexpr int kMsgAddQueueDrained = 1701;
 
 // Texts.
-inline constexpr int kTextUnsupportedFormat = 125; // "File format of file %s is not supported.\n"
+using audio::kTextUnsupportedFormat;               // 125, also the burn's answer to an unknown type
 inline constexpr int kTextMpegInfo = 129;          // "MPEG Info:"
 inline constexpr int kTextPcmInfo = 130;           // "PCM Info:"
 inline constexpr int kTextTotals = 175;
@@ -28,6 +29,11 @@ inline constexpr int kTextTocLineWithoutArtist = 184;
 inline constexpr int kTextFileError = 3600;   // "File Error!"
 inline constexpr int kTextTypeMp3 = 3601;     // "MP3 audio file"
 inline constexpr int kTextTypeWave = 3602;    // "WAVE audio file"
+inline constexpr int kTextTypeFlac = 3035;    // "FLAC audio file"
+inline constexpr int kTextTypeVorbis = 3036;  // "Ogg Vorbis audio file"
+inline constexpr int kTextTypeOpus = 3037;    // "Opus audio file"
+inline constexpr int kTextTypeAiff = 3038;    // "AIFF audio file"
+inline constexpr int kTextCodecInfo = 3039;   // "Codec Info:"
 inline constexpr int kTextGeneralPage = 3610; // "General"
 inline constexpr int kTextNameLabel = 3611;
 inline constexpr int kTextLocationLabel = 3612;

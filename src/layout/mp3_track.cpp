@@ -19,7 +19,7 @@ InspectionResult inspectMp3Track(const AddRequest& request, const base::TextLook
     item.album = info.album.empty() ? request.album : std::move(info.album);
     item.byteLength = info.byteLength;
     item.path = request.path;
-    item.fileType = FileType::Mp3;
+    item.fileType = info.fileType;
     item.formatDescription = std::move(info.formatDescription);
     item.initiallyChecked = request.checked;
     item.lengthExact = info.lengthExact;

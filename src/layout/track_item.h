@@ -3,11 +3,13 @@
 #include <string>
 #include <string_view>
 
+#include "audio/file_type.h"
 #include "disc/cd_audio.h"
 
 namespace layout {
 
-enum class FileType : std::uint8_t { None = 0, Mp3 = 1, Wave = 2 };
+// The inspector's finding, carried into the burn job and the player.
+using FileType = audio::FileType;
 
 // One row of the CD layout: the source file and what its inspector learnt.
 struct TrackItem {

@@ -59,6 +59,15 @@ QString dialogFilter(const std::string& message, const QString& patterns)
     return text + " (" + patterns + ")";
 }
 
+// "*.wav *.mp3 ..." for a list of extensions.
+QString patterns(const std::vector<std::string>& extensions)
+{
+    QStringList list;
+    for (const std::string& extension : extensions)
+        list << "*." + QString::fromStdString(extension);
+    return list.join(' ');
+}
+
 QString qs(const std::string& text)
 {
     return QString::fromStdString(text);
@@ -323,8 +332,12 @@ void MainWindow::busyChanged(bool busy)
 
 void MainWindow::chooseAndAddFiles()
 {
-    const QString filter = dialogFilter(texts_.text(kTextAudioFilter), "*.wav *.mp3") + ";;"
-        + dialogFilter(texts_.text(kTextMp3Filter), "*.mp3") + ";;" + dialogFilter(texts_.text(kTextWaveFilter), "*.wav");
+    // Message 315 names only WAVE and MP3: the first filter takes every file the layout does.
+    QString allAudio = qs(texts_.text(kTextAudioFilter)).trimmed();
+    allAudio = allAudio.left(allAudio.endsWith(')') ? allAudio.lastIndexOf('(') : allAudio.size()).trimmed();
+    const QString filter = allAudio + " (" + patterns(layout::audioFileExtensions()) + ");;"
+        + dialogFilter(texts_.text(kTextMp3Filter), "*.mp3") + ";;" + dialogFilter(texts_.text(kTextWaveFilter), "*.wav")
+        + ";;" + dialogFilter(texts_.text(kTextSoundFileFilter), patterns(layout::soundFileExtensions()));
     const QStringList files = QFileDialog::getOpenFileNames(this, {}, qs(settings_.sourcePath), filter);
     if (files.isEmpty())
         return;

@@ -8,5 +8,6 @@ inline constexpr int kTextMinutesLabel = 185;  // "%d min"
 inline constexpr int kTextAudioFilter = 315;
 inline constexpr int kTextMp3Filter = 316;
 inline constexpr int kTextWaveFilter = 317;
+inline constexpr int kTextSoundFileFilter = 3040; // "FLAC, Ogg Vorbis, Opus and AIFF files (...)"
 
 } // namespace ui

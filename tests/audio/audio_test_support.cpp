@@ -111,27 +111,6 @@ int CollectingSink::count(audio::BlockKind kind) const
     return n;
 }
 
-bool run(const std::string& command)
-{
-    return std::system(command.c_str()) == 0;
-}
-
-bool haveTool(const std::string& name)
-{
-    return run("command -v " + name + " >/dev/null 2>&1");
-}
-
-std::vector<std::int16_t> readSamples(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::int16_t> v(bytes.size() / 2);
-    for (std::size_t i = 0; i < v.size(); ++i)
-        v[i] = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[2 * i])
-                                         | static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8);
-    return v;
-}
-
 std::optional<std::vector<std::int16_t>> mpg123Decode(const std::filesystem::path& mp3,
                                                       const std::filesystem::path& scratch)
 {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/block_sink.h"
+#include "support/audio_tools.h"
 
 // Helpers of the audio tests: hand-made MPEG audio frames, a sink that keeps
 // the blocks, and running the Debian tools that make and check real files.
@@ -51,12 +52,9 @@ public:
     int roomChecks = 0;
 };
 
-// Runs a shell command; true when it exited with status 0.
-bool run(const std::string& command);
-// True when the program is on PATH.
-bool haveTool(const std::string& name);
-// The file's 16-bit values (host order).
-std::vector<std::int16_t> readSamples(const std::filesystem::path& path);
+using testsupport::haveTool;
+using testsupport::readSamples;
+using testsupport::run;
 // Decodes with Debian's mpg123, gapless trimming off, to raw 16-bit samples.
 std::optional<std::vector<std::int16_t>> mpg123Decode(const std::filesystem::path& mp3,
                                                       const std::filesystem::path& scratch);

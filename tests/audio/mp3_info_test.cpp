@@ -47,7 +47,7 @@ TEST_P(Mp3InfoCases, MeasuresAndDescribes)
     EXPECT_EQ(r.info.byteLength % 176400, 0u);
     EXPECT_EQ(r.info.stereo, c.stereo);
     EXPECT_EQ(r.info.sampleRate, c.rate);
-    EXPECT_EQ(r.info.fileType, 1);
+    EXPECT_EQ(r.info.fileType, audio::FileType::Mp3);
     EXPECT_TRUE(r.info.lengthExact);
     EXPECT_EQ(r.info.formatDescription, c.description);
     EXPECT_EQ(r.info.title, c.bytes.starts_with("ID3") ? "Tagged" : "track"); // untagged: the file name

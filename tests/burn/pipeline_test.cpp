@@ -254,40 +254,63 @@ TEST(PcmBlockQueue, FirstInFirstOutUpToTheLimit)
     EXPECT_FALSE(audio::waitForRoom(queue, std::chrono::milliseconds(10)));
 }
 
-TEST(DecodeDispatchThread, ProducesEveryTrackThenTheStreamEnd)
+TEST(DecodeDispatchThread, ProducesEveryTrackByItsTypeThenTheStreamEnd)
 {
     testsupport::TempDir dir;
     testsupport::writeWaveFile(dir / "a.wav", {44100, 2, 16, 44100 * 2});
     testsupport::writeWaveFile(dir / "b.WAV", {22050, 1, 16, 22050 / 2});
+    testsupport::writeWaveFile(dir / "named.mp3", {44100, 2, 16, 44100});
     base::TextLookup texts;
-    base::RecordingNotifier notifier;
-    burn::BurnJob job(texts, burn::BurnSettings{});
-    job.notify = &notifier;
-    for (const char* name : {"a.wav", "other.flac", "b.WAV"}) {
+    const auto track = [&](const char* name, audio::FileType type) {
         burn::BurnJobTrack t;
         t.path = (dir / name).string();
+        t.fileType = type;
         t.byteLength = 176400;
-        job.addTrack(t);
+        return t;
+    };
+    {
+        SCOPED_TRACE("every track by its type");
+        base::RecordingNotifier notifier;
+        burn::BurnJob job(texts, burn::BurnSettings{});
+        job.notify = &notifier;
+        // The type decides, not the name: a WAVE file named .mp3 is read as WAVE.
+        for (const char* name : {"a.wav", "named.mp3", "b.WAV"})
+            job.addTrack(track(name, audio::FileType::Wave));
+        EXPECT_EQ(burn::DecodeDispatchThread(job), 0);
+        std::vector<int> kinds;
+        while (auto b = job.queue.takeHead())
+            kinds.push_back(b->kind);
+        // a: two seconds and an all-silent end; named.mp3: one second and a silent end; b: its half second.
+        EXPECT_EQ(kinds, (std::vector<int>{1, 1, 2, 1, 2, 2, 3}));
+        EXPECT_TRUE(notifier.messagesWithId(audio::kMsgBurnFailed).empty());
     }
-    EXPECT_EQ(burn::DecodeDispatchThread(job), 0);
-    std::vector<int> kinds;
-    while (auto b = job.queue.takeHead())
-        kinds.push_back(b->kind);
-    // a: two seconds and an all-silent end; the other file: a silent end; b: its half second.
-    EXPECT_EQ(kinds, (std::vector<int>{1, 1, 2, 2, 2, 3}));
-
-    burn::BurnJob broken(texts, burn::BurnSettings{});
-    broken.notify = &notifier;
-    burn::BurnJobTrack missing;
-    missing.path = (dir / "gone.wav").string();
-    missing.byteLength = 176400;
-    broken.addTrack(missing);
-    EXPECT_EQ(burn::DecodeDispatchThread(broken), -1);
-    EXPECT_TRUE(broken.stopEvent.isSet());
-    EXPECT_EQ(broken.queue.count(), 0u);
-    const auto errors = notifier.messagesWithId(audio::kMsgBurnFailed);
-    ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors.back().text, texts.format(audio::kTextCantOpenFile, missing.path.c_str()));
+    struct Case {
+        const char* name;
+        const char* file;
+        audio::FileType type;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a missing file", "gone.wav", audio::FileType::Wave,
+         texts.format(audio::kTextCantOpenFile, (dir / "gone.wav").c_str())},
+        // Never burned as silence: the burn fails with the file's name.
+        {"a type no producer reads", "a.wav", audio::FileType::None,
+         texts.format(audio::kTextUnsupportedFormat, (dir / "a.wav").c_str())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        base::RecordingNotifier notifier;
+        burn::BurnJob broken(texts, burn::BurnSettings{});
+        broken.notify = &notifier;
+        broken.addTrack(track(c.file, c.type));
+        broken.addTrack(track("b.WAV", audio::FileType::Wave));
+        EXPECT_EQ(burn::DecodeDispatchThread(broken), -1);
+        EXPECT_TRUE(broken.stopEvent.isSet());
+        EXPECT_EQ(broken.queue.count(), 0u);
+        const auto errors = notifier.messagesWithId(audio::kMsgBurnFailed);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].text, c.message);
+    }
 }
 
 // A stereo WAVE file of one second whose loudest sample is peak.
@@ -313,6 +336,7 @@ TEST(NormalizeThread, ScansUnknownPeaksDecidesAndPostsTheEnd)
     for (const char* name : {"quiet.wav", "fine.wav", "silent.wav", "known.wav"}) {
         burn::BurnJobTrack t;
         t.path = (dir / name).string();
+        t.fileType = audio::FileType::Wave;
         t.byteLength = 176400;
         if (std::string(name) == "known.wav") {
             t.peakKnown = true;
@@ -338,6 +362,7 @@ TEST(NormalizeThread, ScansUnknownPeaksDecidesAndPostsTheEnd)
     again.notify = &failed;
     burn::BurnJobTrack t;
     t.path = (dir / "fine.wav").string();
+    t.fileType = audio::FileType::Wave;
     t.byteLength = 176400;
     again.addTrack(t);
     EXPECT_EQ(burn::NormalizeThread(again), -1);
@@ -346,12 +371,8 @@ TEST(NormalizeThread, ScansUnknownPeaksDecidesAndPostsTheEnd)
     EXPECT_TRUE(again.stopEvent.isSet());
 }
 
-TEST(BurnJob, ProducerByPathEndingAndUtf8SafeCuts)
+TEST(BurnJob, Utf8SafeCuts)
 {
-    EXPECT_EQ(burn::sourceKindOf("/a/b.wav"), burn::SourceKind::Wave);
-    EXPECT_EQ(burn::sourceKindOf("/a/b.Mp3"), burn::SourceKind::Mp3);
-    EXPECT_EQ(burn::sourceKindOf("/a/b.flac"), burn::SourceKind::Other);
-    EXPECT_EQ(burn::sourceKindOf("mp3"), burn::SourceKind::Other);
     EXPECT_EQ(burn::cutText("abc", 259), "abc");
     EXPECT_EQ(burn::cutText("ab\xC3\xA9", 3), "ab"); // "é" is not split
 }

@@ -152,6 +152,7 @@ TEST_F(SessionTest, BurnNowOffersToRemoveConvertedTracks)
             EXPECT_EQ(tracks.rowCount(), 2u);
             EXPECT_EQ(prepared->job->tracks[0].title, "a.wav");
             EXPECT_EQ(prepared->job->tracks[0].performer, "Artist");
+            EXPECT_EQ(prepared->job->tracks[0].fileType, audio::FileType::Wave); // the row's, not the name's
             EXPECT_EQ(prepared->job->totalBytes, 2u * 176400);
             EXPECT_EQ(prepared->job->albumTitle, "Album");
         }

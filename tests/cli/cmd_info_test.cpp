@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "cli/cli_run.h"
+#include "support/audio_tools.h"
 #include "support/wave_fixture.h"
 
 namespace {
@@ -61,6 +63,34 @@ TEST(CliInfo, MessagesComeFromTheLanguageInTheConfigurationDirectory)
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("Kann " + (dir / "none.wav").string() + " nicht oeffnen\n"), std::string::npos)
         << run.output;
+}
+
+TEST(CliInfo, FlacFilesAreInspectedAndDecodedByTheirType)
+{
+    if (!testsupport::haveSoundFileTools())
+        GTEST_SKIP() << "flac makes the source";
+    testsupport::TempDir dir;
+    const testsupport::WaveSpec spec{44100, 2, 16, 44100 + 500};
+    const auto samples = testsupport::musicSamples(spec);
+    testsupport::writeWaveSamples(dir / "source.wav", spec, samples);
+    ASSERT_TRUE(testsupport::encodeWave(dir / "source.wav", dir / "song.flac", {"Song", "Band", "Album"}));
+
+    CliRun info = runCli(dir, "info " + quoted((dir / "song.flac").string()));
+    EXPECT_EQ(info.status, 0) << info.output;
+    EXPECT_NE(info.output.find("title:       Song\n"), std::string::npos) << info.output;
+    EXPECT_NE(info.output.find("artist:      Band\n"), std::string::npos);
+    EXPECT_NE(info.output.find("byte length: 352800\n"), std::string::npos);
+    EXPECT_NE(info.output.find("file type:   3 (FLAC)\n"), std::string::npos);
+    EXPECT_NE(info.output.find("format:      FLAC 16 bit 44100Hz Stereo\n"), std::string::npos);
+
+    CliRun decode = runCli(dir, "decode " + quoted((dir / "song.flac").string()) + " " + quoted((dir / "out.wav").string()));
+    EXPECT_EQ(decode.status, 0) << decode.output;
+    const auto decoded = testsupport::soxSamples(dir / "out.wav");
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->size(), 2u * 88200);
+    EXPECT_TRUE(std::equal(samples.begin(), samples.end(), decoded->begin()));
+    EXPECT_TRUE(std::all_of(decoded->begin() + static_cast<long>(samples.size()), decoded->end(),
+                            [](std::int16_t s) { return s == 0; }));
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 // the recorder drivers, and the disc image the drive records.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <thread>
 
+#include "audio/audio_messages.h"
 #include "audio/producers.h"
 #include "base/prompter.h"
 #include "base/recording_notifier.h"
@@ -23,6 +25,7 @@
 #include "driver_write_harness.h"
 #include "layout/file_inspection.h"
 #include "layout/track_list_model.h"
+#include "support/audio_tools.h"
 #include "support/session_runner.h"
 #include "support/temp_dir.h"
 #include "support/wave_fixture.h"
@@ -146,9 +149,7 @@ protected:
         base::NullNotifier quiet;
         audio::ProducerOptions options;
         options.gain = audio::trackGain(used.normalize, item.peak, item.leaveUnscaled);
-        const bool isMp3 = burn::sourceKindOf(item.path) == burn::SourceKind::Mp3;
-        const bool ok = isMp3 ? audio::produceMp3Track(item.path, sink, {quiet, texts}, options)
-                              : audio::produceWaveTrack(item.path, sink, {quiet, texts}, options);
+        const bool ok = audio::produceTrack(item.fileType, item.path, sink, {quiet, texts}, options);
         EXPECT_TRUE(ok);
         sink.audio.resize(static_cast<std::size_t>(item.byteLength / 2352) * 2352, 0);
         return sink.audio;
@@ -411,6 +412,217 @@ TEST_F(BurnE2E, TheMediumMustBeBlankAndLargeEnough)
         EXPECT_EQ(prompter->asked()[0].text, texts.text(c.question));
         EXPECT_EQ(session->state(), BurnState::Idle);
     }
+}
+
+// Burns of FLAC, Ogg Vorbis, Opus and AIFF sources, made by the formats'
+// own tools and checked against their own decoders.
+class SoundFileBurnE2E : public BurnE2E {
+protected:
+    void SetUp() override
+    {
+        if (!testsupport::haveSoundFileTools())
+            GTEST_SKIP() << "flac, vorbis-tools, opus-tools and sox make the sources";
+    }
+
+    // Encodes music-like samples of the spec into name's format.
+    std::filesystem::path encoded(const std::string& name, const testsupport::WaveSpec& spec,
+                                  const testsupport::SourceTags& tags = {})
+    {
+        const auto source = dir / (name + ".source.wav");
+        testsupport::writeWaveSamples(source, spec, testsupport::musicSamples(spec));
+        const auto path = dir / name;
+        EXPECT_TRUE(testsupport::encodeWave(source, path, tags)) << name;
+        return path;
+    }
+
+    // Burns the layout (no normalisation) and returns the recorded image.
+    drivere2e::RecordedImage burnLayout(bool cdText)
+    {
+        makeRecorder(device::DriverKind::Mmc, blank());
+        settings.normalize.normalize = false;
+        settings.writeCdText = cdText;
+        auto session = open();
+        EXPECT_TRUE(session);
+        if (!session)
+            return {};
+        session->pressAction();
+        runToEnd(*session);
+        EXPECT_EQ(session->state(), BurnState::Succeeded) << session->view().errorText;
+        const auto cue = recorder->drive().status().lastImage;
+        EXPECT_FALSE(cue.empty());
+        return cue.empty() ? drivere2e::RecordedImage{} : readImage(cue);
+    }
+
+    // The 16-bit samples of a row's track on the disc image.
+    std::vector<std::int16_t> trackSamples(const drivere2e::RecordedImage& image, std::size_t row)
+    {
+        std::size_t offset = 0;
+        for (std::size_t r = 0; r < row; ++r)
+            offset += tracks.item(r).byteLength / 2352 * 2352;
+        const std::size_t bytes = tracks.item(row).byteLength / 2352 * 2352;
+        std::vector<std::int16_t> samples;
+        for (std::size_t i = offset; i + 1 < offset + bytes && i + 1 < image.bin.size(); i += 2)
+            samples.push_back(static_cast<std::int16_t>(image.bin[i] | image.bin[i + 1] << 8));
+        return samples;
+    }
+};
+
+// The whole-second rule: (trunc(frames × 4 × 44,100 / rate) div 176,400 + 1) × 176,400.
+std::uint32_t wholeSeconds(std::uint64_t frames, std::uint32_t rate)
+{
+    const auto bytes = static_cast<std::uint64_t>(static_cast<double>(frames * 4) * 44100.0 / rate);
+    return static_cast<std::uint32_t>((bytes / 176400 + 1) * 176400);
+}
+
+// Best normalised correlation of the left channels of a and b, b shifted by
+// up to maxLag frames either way, over the frames both hold.
+double bestCorrelation(const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b, int maxLag)
+{
+    double best = -1;
+    for (int lag = -maxLag; lag <= maxLag; ++lag) {
+        double ab = 0, aa = 0, bb = 0;
+        for (std::size_t i = 0; 2 * i < a.size(); ++i) {
+            const long j = static_cast<long>(i) + lag;
+            if (j < 0 || 2 * static_cast<std::size_t>(j) >= b.size())
+                continue;
+            const double x = a[2 * i];
+            const double y = b[2 * static_cast<std::size_t>(j)];
+            ab += x * y;
+            aa += x * x;
+            bb += y * y;
+        }
+        if (aa > 0 && bb > 0)
+            best = std::max(best, ab / std::sqrt(aa * bb));
+    }
+    return best;
+}
+
+TEST_F(SoundFileBurnE2E, LosslessSourcesBurnBitIdenticalWithTheirTagsAsCdText)
+{
+    const testsupport::WaveSpec cd{44100, 2, 16, 44100 * 3 + 4321};
+    const auto flac = encoded("tagged.flac", cd, {"Caf\xC3\xA9 Tune", "\xE6\x9D\xB1\xE4\xBA\xAC Band", "Album"});
+    const auto aiff = encoded("Plain.aiff", {44100, 2, 16, 44100 * 2});
+    add(flac);
+    add(aiff);
+    const auto image = burnLayout(true);
+    ASSERT_FALSE(image.bin.empty());
+
+    // The FLAC track is what flac -d makes of the file; the AIFF track is
+    // the big-endian file's samples, turned round. Both then silence.
+    ASSERT_TRUE(testsupport::run("flac -s -d -f -o " + testsupport::shellQuoted(dir / "decoded.wav") + " "
+                                 + testsupport::shellQuoted(flac)));
+    auto decoded = testsupport::soxSamples(dir / "decoded.wav");
+    ASSERT_TRUE(decoded);
+    const auto aiffSamples = testsupport::musicSamples({44100, 2, 16, 44100 * 2});
+    std::vector<std::int16_t> plain(aiffSamples.begin(), aiffSamples.end());
+    for (auto [row, expected] : {std::pair{0u, *decoded}, std::pair{1u, plain}}) {
+        SCOPED_TRACE(row);
+        const auto samples = trackSamples(image, row);
+        ASSERT_GE(samples.size(), expected.size());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), samples.begin()));
+        EXPECT_TRUE(std::all_of(samples.begin() + static_cast<long>(expected.size()), samples.end(),
+                                [](std::int16_t s) { return s == 0; }));
+    }
+    EXPECT_EQ(tracks.item(0).byteLength, 4u * 176400);
+
+    // CD-TEXT in ISO 8859-1: "é" survives, characters without a form become "?".
+    const auto titles = cueValues(image.cue, "TITLE");
+    const auto performers = cueValues(image.cue, "PERFORMER");
+    ASSERT_EQ(titles.size(), 3u);
+    EXPECT_EQ(titles[1], "\"Caf\xC3\xA9 Tune\"");
+    EXPECT_EQ(titles[2], "\"Plain\"");
+    ASSERT_GE(performers.size(), 2u);
+    EXPECT_EQ(performers[1], "\"?? Band\"");
+}
+
+TEST_F(SoundFileBurnE2E, A24Bit96kHzFlacIsDitheredAroundTheRoundedValue)
+{
+    const testsupport::WaveSpec hires{96000, 2, 24, 96000 * 3 + 12345};
+    const auto flac = encoded("hires.flac", hires);
+    add(flac);
+    // trunc(300,345 × 4 × 0.459375) = 551,883 bytes: three seconds and a bit.
+    EXPECT_EQ(tracks.item(0).byteLength, 4u * 176400);
+    EXPECT_EQ(tracks.item(0).byteLength, wholeSeconds(hires.frames, 96000));
+    const auto image = burnLayout(false);
+    ASSERT_EQ(image.bin.size(), 4u * 176400);
+
+    // The same audio rounded to 16 bits without dither, through the WAVE
+    // producer: the burned samples differ from it by at most one step, with
+    // a mean of about 0.
+    std::vector<std::int32_t> rounded;
+    for (const std::int32_t s : testsupport::musicSamples(hires))
+        rounded.push_back(static_cast<std::int32_t>(std::lround(s / 256.0)));
+    const auto reference = dir / "rounded.wav";
+    testsupport::writeWaveSamples(reference, {96000, 2, 16, hires.frames}, rounded);
+    audio::ProducerOptions options;
+    CollectingSink sink;
+    base::NullNotifier quiet;
+    ASSERT_TRUE(audio::produceWaveTrack(reference, sink, {quiet, texts}, options));
+    const auto samples = trackSamples(image, 0);
+    ASSERT_EQ(sink.audio.size(), samples.size() * 2);
+    double sum = 0;
+    std::size_t moved = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const int expected = static_cast<std::int16_t>(sink.audio[2 * i] | sink.audio[2 * i + 1] << 8);
+        const int difference = samples[i] - expected;
+        ASSERT_LE(std::abs(difference), 1) << i;
+        sum += difference;
+        moved += difference != 0;
+    }
+    EXPECT_NEAR(sum / static_cast<double>(samples.size()), 0.0, 0.02);
+    EXPECT_GT(moved, samples.size() / 20);
+}
+
+TEST_F(SoundFileBurnE2E, VorbisAndOpusBurnAtTheirDecodersLengthAndSound)
+{
+    const testsupport::WaveSpec spec{44100, 2, 16, 44100 * 4 + 3000};
+    const auto vorbis = encoded("song.ogg", spec);
+    const auto opus = encoded("song.opus", spec);
+    const auto vorbisWave = dir / "oggdec.wav";
+    const auto opus48 = dir / "opusdec48.wav";
+    const auto opus44 = dir / "opusdec44.wav";
+    ASSERT_TRUE(testsupport::run("oggdec -Q -o " + testsupport::shellQuoted(vorbisWave) + " "
+                                 + testsupport::shellQuoted(vorbis)));
+    ASSERT_TRUE(testsupport::run("opusdec --quiet --rate 48000 " + testsupport::shellQuoted(opus) + " "
+                                 + testsupport::shellQuoted(opus48) + " 2>/dev/null"));
+    ASSERT_TRUE(testsupport::run("opusdec --quiet --rate 44100 " + testsupport::shellQuoted(opus) + " "
+                                 + testsupport::shellQuoted(opus44) + " 2>/dev/null"));
+    const auto vorbisDecoded = testsupport::soxSamples(vorbisWave);
+    const auto opusFrames48 = testsupport::soxSamples(opus48).value_or(std::vector<std::int16_t>{}).size() / 2;
+    const auto opusDecoded = testsupport::soxSamples(opus44);
+    ASSERT_TRUE(vorbisDecoded && opusDecoded && opusFrames48 > 0);
+
+    add(vorbis);
+    add(opus);
+    EXPECT_EQ(tracks.item(0).byteLength, wholeSeconds(vorbisDecoded->size() / 2, 44100));
+    EXPECT_EQ(tracks.item(1).byteLength, wholeSeconds(opusFrames48, 48000));
+    const auto image = burnLayout(false);
+    ASSERT_FALSE(image.bin.empty());
+    EXPECT_GT(bestCorrelation(trackSamples(image, 0), *vorbisDecoded, 0), 0.999);
+    // Two different resamplers from 48 kHz: allow for their delays.
+    EXPECT_GT(bestCorrelation(trackSamples(image, 1), *opusDecoded, 64), 0.99);
+}
+
+TEST_F(SoundFileBurnE2E, ACorruptFlacFrameFailsTheBurnWithTheFileName)
+{
+    const auto flac = encoded("corrupt.flac", {44100, 2, 16, 44100 * 5});
+    add(flac);
+    std::string bytes = testsupport::readFile(flac);
+    for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 16; ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    testsupport::writeFile(flac, bytes);
+    makeRecorder(device::DriverKind::Mmc, blank());
+    settings.normalize.normalize = false;
+    auto session = open();
+    ASSERT_TRUE(session);
+    session->pressAction();
+    runToEnd(*session);
+    EXPECT_EQ(session->state(), BurnState::Failed);
+    EXPECT_EQ(session->view().errorText, texts.format(audio::kTextSoundFileDecodeError, flac.c_str()));
+    ASSERT_TRUE(ejector.waitFinished(std::chrono::seconds(20)));
+    EXPECT_TRUE(recorder->drive().status().trayOpen);
+    EXPECT_TRUE(recorder->drive().status().lastImage.empty());
+    expectCleanEnd(*session);
 }
 
 } // namespace
