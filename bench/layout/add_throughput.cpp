@@ -13,7 +13,7 @@
 #include "base/notifier.h"
 #include "base/text_lookup.h"
 #include "common/wave_header.h"
-#include "layout/add_messages.h"
+#include "layout/layout_messages.h"
 #include "layout/add_thread.h"
 #include "layout/track_list_model.h"
 
