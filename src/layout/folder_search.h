@@ -8,7 +8,8 @@
 
 namespace layout {
 
-// Tells a listing or a search to stop; asked between files.
+// Tells a listing or a search to stop; asked between files (the caller may
+// hand over the candidates found so far at that point).
 using StopRequested = std::function<bool()>;
 // Takes each candidate as it is found (the search list's row).
 using CandidateSink = std::function<void(TrackItem)>;

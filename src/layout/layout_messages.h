@@ -13,8 +13,9 @@ inline constexpr int kMsgQueueExtractedFile = 1239;
 // Posted by the folder search when it has ended; wParam: the number of files
 // found, lParam: the search's run number.
 inline constexpr int kMsgSearchFinished = 1245;
-// Sent by the folder listing and the folder search (they wait until the row
-// exists); the payload is a candidate TrackItem, lParam the run number.
+// Sent by the folder listing and the folder search (they wait until the rows
+// exist); the payload is a std::vector<TrackItem> of candidates in the order
+// found, lParam the run number.
 inline constexpr int kMsgSearchCandidate = 1253;
 // Posted when the add thread starts working through a non-empty queue
 // (show the busy cursor).

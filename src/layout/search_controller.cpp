@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "layout/add_flow.h"
+#include "layout/candidate_batches.h"
 #include "layout/folder_search.h"
 #include "layout/layout_messages.h"
 
@@ -11,17 +12,20 @@ namespace layout {
 
 namespace {
 
-// Hands each candidate to the window with message 1253 and waits until its
-// row exists.
-CandidateSink candidateSender(base::Notifier& messages, std::int64_t runId)
+// Runs a listing or search worker with its candidates handed over in batches
+// and its stop asked for between files.
+template <typename Work>
+std::size_t runWithBatches(base::Notifier& messages, std::int64_t runId, const std::atomic<bool>& runStopped,
+                           const base::ManualResetEvent& allStopped, Work work)
 {
-    return [&messages, runId](TrackItem item) {
-        base::Message m;
-        m.id = kMsgSearchCandidate;
-        m.lParam = runId;
-        m.payload = std::move(item);
-        messages.send(std::move(m));
+    CandidateBatches batches(messages, runId);
+    const StopRequested stop = [&] {
+        batches.sendIfDue();
+        return runStopped.load() || allStopped.isSet();
     };
+    const std::size_t found = work(stop, [&](TrackItem item) { batches.add(std::move(item)); });
+    batches.sendAll();
+    return found;
 }
 
 } // namespace
@@ -91,8 +95,11 @@ void SearchController::folderSelected(std::string folder)
             base::Notifier& messages = workerMessages_;
             const base::ManualResetEvent& all = stop_;
             listingThread_ = workers_.start([folder = view_.folder, run = listing_, &messages, &all] {
-                FolderListThread(
-                    folder, [&] { return run.stopped->load() || all.isSet(); }, candidateSender(messages, run.id));
+                runWithBatches(messages, run.id, *run.stopped, all,
+                               [&](const StopRequested& stop, const CandidateSink& sink) {
+                                   FolderListThread(folder, stop, sink);
+                                   return std::size_t{0};
+                               });
             });
         }
     }
@@ -116,8 +123,9 @@ bool SearchController::searchNow(const std::string& text, SearchScope scope)
     base::Notifier& messages = workerMessages_;
     const base::ManualResetEvent& all = stop_;
     workers_.start([request = SearchRequest{view_.folder, text, scope}, run = search_, &messages, &all] {
-        const std::size_t found = FolderSearchThread(
-            request, [&] { return run.stopped->load() || all.isSet(); }, candidateSender(messages, run.id));
+        const std::size_t found = runWithBatches(
+            messages, run.id, *run.stopped, all,
+            [&](const StopRequested& stop, const CandidateSink& sink) { return FolderSearchThread(request, stop, sink); });
         base::Message finished;
         finished.id = kMsgSearchFinished;
         finished.wParam = static_cast<std::int64_t>(found);
@@ -195,8 +203,9 @@ void SearchController::handle(const base::Message& message)
     switch (message.id) {
     case kMsgSearchCandidate:
         if (message.lParam != 0 && (message.lParam == listing_.id || message.lParam == search_.id))
-            if (const auto* item = std::any_cast<TrackItem>(&message.payload))
-                results_.insertRow(*item);
+            if (const auto* items = std::any_cast<std::vector<TrackItem>>(&message.payload))
+                for (const TrackItem& item : *items)
+                    results_.insertRow(item);
         break;
     case kMsgSearchFinished:
         if (message.lParam == search_.id)

@@ -26,8 +26,8 @@ struct SearchView {
 
 // The search pane's rules: the folder listing, the folder search and the
 // search list they fill. The listing and the search run on worker threads
-// and hand every candidate over with a sent message (1253), so each waits
-// until its row exists; the search ends with message 1245. The front end
+// and hand their candidates over in sent messages (1253, in batches), so each
+// waits until its rows exist; the search ends with message 1245. The front end
 // drains its notifier into handle() on its own thread, which never waits for
 // a worker: a listing or search that is replaced is only told to stop, and
 // candidates it still sends are dropped. The search list's checked rows go
