@@ -581,7 +581,8 @@ void MainWindow::syncSelectionFromView()
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!droppedFiles(event->mimeData()).isEmpty())
+    // Rows of the search list join the layout only on the track list.
+    if (!droppedFiles(event->mimeData()).isEmpty() && !event->mimeData()->hasFormat(kSearchRowsFormat))
         event->acceptProposedAction();
 }
 
