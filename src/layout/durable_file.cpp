@@ -9,33 +9,11 @@
 #include <filesystem>
 #include <random>
 
+#include "layout/file_descriptor.h"
+
 namespace layout {
 
 namespace {
-
-// Closes a descriptor when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now; false when the close reported an error.
-    bool close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 bool writeAll(int fd, std::string_view bytes)
 {
@@ -71,11 +49,9 @@ void syncFolder(const std::string& path)
 {
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     const std::filesystem::path folder = parent.empty() ? std::filesystem::path(".") : parent;
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    const FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.isOpen())
+        ::fsync(fd.get());
 }
 
 } // namespace
@@ -83,8 +59,8 @@ void syncFolder(const std::string& path)
 bool writeFileDurably(const std::string& path, std::string_view bytes)
 {
     std::string temp;
-    Descriptor file(createTemporary(path, temp));
-    if (file.get() < 0)
+    FileDescriptor file(createTemporary(path, temp));
+    if (!file.isOpen())
         return false;
     struct stat old = {};
     if (::stat(path.c_str(), &old) == 0)

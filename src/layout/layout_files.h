@@ -50,15 +50,14 @@ public:
     // "Save As...".
     bool saveAs();
 
+private:
+    void emptyLayout();
     // Empties the layout and queues the playlist's entries; the layout path
     // becomes path. False (after message 119) when the file cannot be read.
     bool load(const std::string& path);
     // Writes the checked rows to path (".m3u" added when its extension names
     // no playlist format); false after message 132 when that fails.
     bool saveTo(const std::string& path);
-
-private:
-    void emptyLayout();
 
     TrackListModel& tracks_;
     AddFlow& adds_;

@@ -45,14 +45,12 @@ public:
     void pressSearchButton();
 
     // For tests and the main window.
-    QTreeView* folderTree() const { return tree_; }
     QTreeView* searchList() const { return list_; }
     TrackTableModel* tableModel() const { return tableModel_; }
     QLineEdit* searchField() const { return text_; }
     QRadioButton* scopeButton(layout::SearchScope scope) const;
     QPushButton* searchButton() const { return search_; }
     QPushButton* addCheckedButton() const { return addChecked_; }
-    QPushButton* addAllButton() const { return addAll_; }
 
     void viewChanged(const layout::SearchView& view) override;
     void closeView(bool) override {}
