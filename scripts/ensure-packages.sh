@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev
-  libmpg123-dev libtag1-dev libsndfile1-dev libflac-dev
+  libmpg123-dev libtag1-dev libsndfile1-dev libflac-dev libicu-dev
   libcurl4-openssl-dev libdiscid-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )

@@ -49,6 +49,7 @@ constexpr Key kGeneralKeys[] = {
     intKey("GENERAL", "nCDReader", &Settings::cdReader),
     pathKey("GENERAL", "SourcePath", &Settings::sourcePath),
     textKey("GENERAL", "replaceStr1", &Settings::replaceString, kMaxLongText),
+    pathKey("GENERAL", "LayoutPath", &Settings::layoutFolder),
 };
 
 constexpr Key kMiscKeys[] = {
@@ -129,6 +130,7 @@ constexpr KeyName kSaveOrder[] = {
     {"GENERAL", "SourcePath"},
     {"GENERAL", "nCDReader"},
     {"GENERAL", "replaceStr1"},
+    {"GENERAL", "LayoutPath"},
     {"CDDB", "Server"},
     {"CDDB", "QueryScript"},
     {"CDDB", "bProxy"},

@@ -38,6 +38,7 @@ struct Settings {
     int simulate = 0;          // "bSimulate"
     int cdReader = 0;          // "nCDReader": import drive index
     std::string sourcePath;    // "SourcePath": last folder files were added from
+    std::string layoutFolder;  // "LayoutPath": last folder a layout was opened from or saved to
     std::string replaceString = "_"; // "replaceStr1": for characters not allowed in file names
 
     // MISC

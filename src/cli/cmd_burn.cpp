@@ -21,6 +21,7 @@
 #include "cli/burn_terminal.h"
 #include "cli/commands.h"
 #include "cli/interrupt.h"
+#include "cli/layout_arguments.h"
 #include "cli/command_start.h"
 #include "driver/speed_table.h"
 #include "layout/file_inspection.h"
@@ -43,7 +44,8 @@ struct BurnOptions {
 
 constexpr const char* kUsage =
     "Usage: sonatrix-cli burn [--simulate] [--speed N] [--normalize|--no-normalize] [--cd-text]\n"
-    "                         [--album-title T] [--album-artist A] [--yes|--no] FILE...\n"
+    "                         [--album-title T] [--album-artist A] [--yes|--no] FILE|PLAYLIST...\n"
+    "  PLAYLIST    an .m3u, .m3u8 or .pls file: its entries, in order\n"
     "  --speed N   writing speed factor (1, 2, 4, 8, 12 or max) from the recorder's speed list\n"
     "  --yes       go on at every question (simulation, over the nominal capacity);\n"
     "              tracks that are converted while burning are kept\n"
@@ -246,8 +248,12 @@ int runBurn(const Args& args)
     TerminalLine line;
     TerminalPrompter prompter(line, options->answer, texts.text(burn::kTextCheckSourceProperties));
 
+    // Playlists among the arguments stand for their entries.
+    std::vector<std::string> files;
+    if (!expandPlaylists(options->files, texts, files))
+        return 1;
     layout::TrackListModel tracks(texts);
-    if (!addFiles(options->files, texts, settings.mp3DecoderWatchDog, tracks))
+    if (!addFiles(files, texts, settings.mp3DecoderWatchDog, tracks))
         return 1;
 
     // The recorder, set up as the main window sets it up.

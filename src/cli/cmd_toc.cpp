@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "base/text_util.h"
 #include "cli/commands.h"
+#include "cli/layout_arguments.h"
 #include "disc/session_toc.h"
 #include "encode/cd_text_pack_builder.h"
 #include "encode/cue_sheet.h"
@@ -32,7 +33,7 @@ struct TocOptions {
 void printUsage()
 {
     std::fprintf(stderr,
-                 "Usage: sonatrix-cli toc [--cd-text] [--album-title T] [--album-artist A] [--raw] FILE...\n");
+                 "Usage: sonatrix-cli toc [--cd-text] [--album-title T] [--album-artist A] [--raw] FILE|PLAYLIST...\n");
 }
 
 bool parseOptions(const Args& args, TocOptions& options)
@@ -156,8 +157,12 @@ int runToc(const Args& args)
         options.cdText = false;
     }
 
+    // Playlists among the arguments stand for their entries.
+    std::vector<std::string> files;
+    if (!expandPlaylists(options.files, texts, files))
+        return 1;
     std::vector<disc::SessionTrack> tracks;
-    if (!inspectTracks(options.files, texts, application->settings().mp3DecoderWatchDog, tracks))
+    if (!inspectTracks(files, texts, application->settings().mp3DecoderWatchDog, tracks))
         return 1;
 
     const disc::Toc toc =

@@ -18,5 +18,7 @@ int runVdrive(const Args& args); // cmd_vdrive.cpp
 int runToc(const Args& args); // cmd_toc.cpp
 int runBurn(const Args& args); // cmd_burn.cpp
 int runErase(const Args& args); // cmd_erase.cpp
+int runLayout(const Args& args); // cmd_layout.cpp
+int runSearch(const Args& args); // cmd_search.cpp
 
 } // namespace cli

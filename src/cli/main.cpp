@@ -22,9 +22,11 @@ constexpr Command kCommands[] = {
     {"read-toc", "[--reader N]  print the table of contents of the disc in a reader", cli::runReadToc},
     {"eject", "[--reader N]  open the tray of a reader", cli::runEject},
     {"vdrive", "show|insert|eject|load|remove|image [DRIVE] [cd-r|cd-rw|FILE.cue]  a virtual drive of vdrive.ini", cli::runVdrive},
-    {"toc", "[--cd-text] [--album-title T] [--album-artist A] [--raw] FILE...  show the disc layout, cue sheet and CD-TEXT a burn would send", cli::runToc},
-    {"burn", "[--simulate] [--speed N] [--normalize|--no-normalize] [--cd-text] [--album-title T] [--album-artist A] [--yes|--no] FILE...  burn the files as an audio CD", cli::runBurn},
+    {"toc", "[--cd-text] [--album-title T] [--album-artist A] [--raw] FILE|PLAYLIST...  show the disc layout, cue sheet and CD-TEXT a burn would send", cli::runToc},
+    {"burn", "[--simulate] [--speed N] [--normalize|--no-normalize] [--cd-text] [--album-title T] [--album-artist A] [--yes|--no] FILE|PLAYLIST...  burn the files as an audio CD", cli::runBurn},
     {"erase", "[--full]  erase the CD-RW in the recorder (quick unless --full), showing the elapsed time", cli::runErase},
+    {"layout", "save OUT.m3u|OUT.m3u8|OUT.pls FILE...  save the files as a CD layout (playlist)", cli::runLayout},
+    {"search", "FOLDER [--text T] [--in all|title|artist]  search a folder and its subfolders for MP3 files", cli::runSearch},
     {"", "", nullptr},
 };
 

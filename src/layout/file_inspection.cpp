@@ -107,6 +107,12 @@ bool isSupportedAudioFile(std::string_view path)
     return fileName(path).rfind('.') != 0 && extensionOf(path) != nullptr;
 }
 
+bool isSoundFileName(std::string_view path)
+{
+    const Extension* ext = extensionOf(path);
+    return fileName(path).rfind('.') != 0 && ext != nullptr && ext->inspector == Inspector::SoundFile;
+}
+
 std::vector<std::string> audioFileExtensions()
 {
     return extensions(false);

@@ -39,6 +39,10 @@ InspectionResult inspectFile(const AddRequest& request, const base::TextLookup& 
 // for folder listings, searches and playlists.
 bool isSupportedAudioFile(std::string_view path);
 
+// True when the file's extension is one read through libsndfile (FLAC, Ogg
+// Vorbis, Opus, AIFF).
+bool isSoundFileName(std::string_view path);
+
 // The extensions inspectFile takes, lower case without the dot ("wav",
 // "mp3", "flac", ...), for file dialogs' filters; soundFileExtensions() are
 // those read through libsndfile.

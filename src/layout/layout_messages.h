@@ -11,6 +11,13 @@ inline constexpr int kMsgAddTrackItem = 1234;
 // Posted by an extraction to the window: queue the finished file. The
 // payload is an AddRequest with path, artist and album; it is queued checked.
 inline constexpr int kMsgQueueExtractedFile = 1239;
+// Posted by the folder search when it has ended; wParam: the number of files
+// found, lParam: the search's run number.
+inline constexpr int kMsgSearchFinished = 1245;
+// Sent by the folder listing and the folder search (they wait until the rows
+// exist); the payload is a std::vector<TrackItem> of candidates in the order
+// found, lParam the run number.
+inline constexpr int kMsgSearchCandidate = 1253;
 // Posted when the add thread starts working through a non-empty queue
 // (show the busy cursor).
 inline constexpr int kMsgAddBusy = 1700;
@@ -22,10 +29,15 @@ inline constexpr int kMsgAddQueueDrained = 1701;
 using audio::kTextUnsupportedFormat;               // 125, also the burn's answer to an unknown type
 inline constexpr int kTextMpegInfo = 129;          // "MPEG Info:"
 inline constexpr int kTextPcmInfo = 130;           // "PCM Info:"
+inline constexpr int kTextCantCreateFile = 132;     // "Error while create file %s.\n"
+inline constexpr int kTextSaveLayoutQuestion = 133; // "The CD layout is modified. Do you want to save it?"
 inline constexpr int kTextTotals = 175;
 inline constexpr int kTextNewLayout = 181;
 inline constexpr int kTextByteSize = 182;
+inline constexpr int kTextUnknownArtistName = 183; // "Unknown Artist - %s"
 inline constexpr int kTextTocLineWithoutArtist = 184;
+inline constexpr int kTextNoSearchFolder = 267;    // "Please specify a directory to search."
+inline constexpr int kTextNoMp3Found = 286;        // "No mp3 file has been found."
 inline constexpr int kTextFileError = 3600;   // "File Error!"
 inline constexpr int kTextTypeMp3 = 3601;     // "MP3 audio file"
 inline constexpr int kTextTypeWave = 3602;    // "WAVE audio file"
@@ -42,5 +54,7 @@ inline constexpr int kTextSizeLabel = 3614;
 inline constexpr int kTextLengthLabel = 3615;
 inline constexpr int kTextPropertiesTitle = 3616;
 inline constexpr int kTextLogTitle = 3617;
+inline constexpr int kTextSearchNow = 3630;  // "Search Now!"
+inline constexpr int kTextStopSearch = 3631; // "Stop Search"
 
 } // namespace layout

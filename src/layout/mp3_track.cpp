@@ -28,4 +28,16 @@ InspectionResult inspectMp3Track(const AddRequest& request, const base::TextLook
     return InspectionResult::added(std::move(item));
 }
 
+TrackListModel::ExactLengthMeasurer mp3LengthMeasurer(const base::TextLookup& texts, long watchdog)
+{
+    return [&texts, watchdog](const std::string& path) -> std::optional<std::uint32_t> {
+        audio::Mp3InfoOptions options;
+        options.watchdog = watchdog;
+        const audio::Mp3Inspection inspection = audio::GetMp3Info(path, texts, options);
+        if (!inspection.ok())
+            return std::nullopt;
+        return inspection.info.byteLength;
+    };
+}
+
 } // namespace layout

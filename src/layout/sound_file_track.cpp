@@ -1,7 +1,5 @@
 #include "layout/sound_file_track.h"
 
-#include "audio/sound_file_info.h"
-
 namespace layout {
 
 InspectionResult inspectSoundFileTrack(const AddRequest& request, const base::TextLookup& texts)
@@ -9,8 +7,11 @@ InspectionResult inspectSoundFileTrack(const AddRequest& request, const base::Te
     audio::SoundFileInspection inspection = audio::inspectSoundFile(request.path, texts);
     if (!inspection.ok())
         return InspectionResult::failed(std::move(inspection.message));
+    return InspectionResult::added(soundFileTrack(request, std::move(inspection.info)));
+}
 
-    audio::SoundFileInfo& info = inspection.info;
+TrackItem soundFileTrack(const AddRequest& request, audio::SoundFileInfo info)
+{
     TrackItem item;
     item.title = info.title.empty() ? fileTitleFromPath(request.path) : std::move(info.title);
     item.artist = info.artist.empty() ? request.artist : std::move(info.artist);
@@ -23,7 +24,7 @@ InspectionResult inspectSoundFileTrack(const AddRequest& request, const base::Te
     item.lengthExact = true;
     item.stereo = info.stereo;
     item.sampleRate = info.sampleRate;
-    return InspectionResult::added(std::move(item));
+    return item;
 }
 
 } // namespace layout

@@ -53,6 +53,15 @@ std::vector<TrackItem*> TrackListModel::checkedItems()
     return out;
 }
 
+std::vector<const TrackItem*> TrackListModel::checkedItems() const
+{
+    std::vector<const TrackItem*> out;
+    for (const Row& r : rows_)
+        if (r.checked)
+            out.push_back(r.item.get());
+    return out;
+}
+
 std::vector<std::size_t> TrackListModel::checkedRows() const
 {
     std::vector<std::size_t> out;
@@ -83,7 +92,13 @@ void TrackListModel::insertRow(TrackItem item)
     rows_.push_back(std::move(r));
     if (observer_)
         observer_->rowInserted(rows_.size() - 1);
-    recomputeTotals();
+    // The totals grow by the new row alone: appending thousands of search
+    // candidates stays linear.
+    const TrackItem& added = *rows_.back().item;
+    ++totals_.count;
+    totals_.seconds += added.byteLength / disc::kBytesPerSecond;
+    totals_.bytes += added.byteLength;
+    notifySummary();
 }
 
 CheckOutcome TrackListModel::setChecked(std::size_t row, bool checked)
@@ -167,13 +182,23 @@ void TrackListModel::deleteAll()
 
 void TrackListModel::clearRows()
 {
+    removeRowsWhere([](const Row&) { return true; });
+}
+
+void TrackListModel::removeUncheckedRows()
+{
+    removeRowsWhere([](const Row& r) { return !r.checked; });
+}
+
+void TrackListModel::removeRowsWhere(const std::function<bool(const Row&)>& condition)
+{
     if (observer_)
-        observer_->rowsAboutToBeCleared();
-    rows_.clear();
+        observer_->rowsAboutToBeReset();
+    std::erase_if(rows_, condition);
     selected_.reset();
     dragging_ = false;
     if (observer_)
-        observer_->rowsCleared();
+        observer_->rowsReset();
     notifySelection();
     recomputeTotals();
 }
@@ -338,6 +363,13 @@ std::string TrackListModel::windowTitle() const
 void TrackListModel::setLayoutPath(std::string path)
 {
     layoutPath_ = std::move(path);
+    notifySummary();
+}
+
+void TrackListModel::markSaved(std::string path)
+{
+    layoutPath_ = std::move(path);
+    modified_ = false;
     notifySummary();
 }
 

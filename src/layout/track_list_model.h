@@ -68,6 +68,7 @@ public:
     // The items of the checked rows in row order: the tracks of the next
     // burn. The pointers stay valid until their rows are deleted.
     std::vector<TrackItem*> checkedItems();
+    std::vector<const TrackItem*> checkedItems() const;
     std::vector<std::size_t> checkedRows() const;
 
     // --- selection (one row at most)
@@ -87,6 +88,8 @@ public:
     void deleteAll();
     // Deletes one row wherever it is (tracks refused by a burn's pre-check).
     void removeRow(std::size_t row);
+    // Deletes every unchecked row at once (clearing the search results).
+    void removeUncheckedRows();
     void moveUp();
     void moveDown();
     // Exchanges two rows with everything they carry (texts, item, check, selection).
@@ -117,6 +120,9 @@ public:
     const std::string& layoutPath() const { return layoutPath_; }
     void setLayoutPath(std::string path);
     bool isModified() const { return modified_; }
+    // The layout was written to path: it becomes the layout path and the
+    // layout counts as unmodified.
+    void markSaved(std::string path);
 
     // Measures an estimated length now; false when that fails. The row's
     // length column then shows the exact length.
@@ -131,6 +137,7 @@ private:
 
     std::size_t checkedCount() const;
     void clearRows();
+    void removeRowsWhere(const std::function<bool(const Row&)>& condition);
     void recomputeTotals();
     void notifyRowChanged(std::size_t row);
     void notifySelection();

@@ -12,8 +12,9 @@ public:
     virtual void rowInserted(std::size_t row) = 0;
     virtual void rowAboutToBeRemoved(std::size_t row) = 0;
     virtual void rowRemoved(std::size_t row) = 0;
-    virtual void rowsAboutToBeCleared() = 0;
-    virtual void rowsCleared() = 0;
+    // Any number of rows go at once (all of them, or every unchecked row).
+    virtual void rowsAboutToBeReset() = 0;
+    virtual void rowsReset() = 0;
     // Any text or the check state of the row changed.
     virtual void rowChanged(std::size_t row) = 0;
     virtual void selectionChanged() = 0;

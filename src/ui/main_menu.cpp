@@ -10,10 +10,10 @@ std::span<const MenuEntry> mainMenuEntries()
 {
     using C = Command;
     static const std::vector<MenuEntry> entries = {
-        {0, "&New CD Layout", QKeySequence(Qt::CTRL | Qt::Key_N), C::NewLayout, false},
-        {0, "&Open CD Layout...", QKeySequence(Qt::CTRL | Qt::Key_O), C::OpenLayout, false},
-        {0, "&Save", QKeySequence(Qt::CTRL | Qt::Key_S), C::Save, false},
-        {0, "Save As...", {}, C::SaveAs, false},
+        {0, "&New CD Layout", QKeySequence(Qt::CTRL | Qt::Key_N), C::NewLayout, true},
+        {0, "&Open CD Layout...", QKeySequence(Qt::CTRL | Qt::Key_O), C::OpenLayout, true},
+        {0, "&Save", QKeySequence(Qt::CTRL | Qt::Key_S), C::Save, true},
+        {0, "Save As...", {}, C::SaveAs, true},
         {0, "CD Text &Info...", {}, C::CdTextInfo, false, true},
         {0, "Print Cover...", {}, C::PrintCover, false},
         {0, "&Log", {}, C::Log, true},
@@ -25,7 +25,7 @@ std::span<const MenuEntry> mainMenuEntries()
         {1, "Move &Down", {}, C::MoveDown, true},
         {1, "Select &All", QKeySequence(Qt::CTRL | Qt::Key_A), C::SelectAll, true, true},
         {1, "Select None", {}, C::SelectNone, true},
-        {1, "&Clear Search Result", QKeySequence(Qt::CTRL | Qt::Key_R), C::ClearSearchResult, false, true},
+        {1, "&Clear Search Result", QKeySequence(Qt::CTRL | Qt::Key_R), C::ClearSearchResult, true, true},
         {1, "Property", QKeySequence(Qt::Key_Return), C::Property, true, true},
         {1, "Copy TOC to Clipboard", QKeySequence(Qt::CTRL | Qt::Key_C), C::CopyToc, true},
         {2, "&Burn Now!", QKeySequence(Qt::CTRL | Qt::Key_B), C::BurnNow, true},

@@ -12,9 +12,11 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "burn/burn_now.h"
@@ -22,13 +24,17 @@
 #include "layout/file_inspection.h"
 #include "layout/general_properties.h"
 #include "layout/layout_messages.h"
+#include "layout/playlist_format.h"
 #include "ui/burn_dialog.h"
 #include "ui/capacity_gauge_widget.h"
 #include "ui/erase_dialog.h"
+#include "ui/file_dialog_filter.h"
+#include "ui/layout_file_dialogs.h"
 #include "ui/log_window.h"
 #include "ui/main_menu.h"
 #include "ui/properties_dialog.h"
 #include "ui/qt_notifier.h"
+#include "ui/search_pane.h"
 #include "ui/track_list_view.h"
 #include "ui/track_table_model.h"
 #include "ui/ui_messages.h"
@@ -45,20 +51,6 @@ QColor colourFromSetting(int value)
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
-// A file-dialog filter from a message and its patterns: a message that ends
-// in its own "(...)" keeps it, with ";" turned into the blanks Qt expects.
-QString dialogFilter(const std::string& message, const QString& patterns)
-{
-    QString text = QString::fromStdString(message).trimmed();
-    const qsizetype open = text.lastIndexOf('(');
-    if (text.endsWith(')') && open >= 0) {
-        QString inside = text.mid(open + 1, text.size() - open - 2);
-        inside.replace(';', ' ');
-        return text.left(open + 1) + inside + ")";
-    }
-    return text + " (" + patterns + ")";
-}
-
 // "*.wav *.mp3 ..." for a list of extensions.
 QString patterns(const std::vector<std::string>& extensions)
 {
@@ -71,6 +63,25 @@ QString patterns(const std::vector<std::string>& extensions)
 QString qs(const std::string& text)
 {
     return QString::fromStdString(text);
+}
+
+// The track list and the search list share colours and column widths.
+void applyListLook(QTreeView* view, TrackTableModel* model, const app::Settings& settings)
+{
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Base, colourFromSetting(settings.backgroundColor));
+    palette.setColor(QPalette::Text, colourFromSetting(settings.textColor));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    view->setPalette(palette);
+    model->setColours(colourFromSetting(settings.backgroundColor), colourFromSetting(settings.textColor));
+
+    QHeaderView* header = view->header();
+    header->resizeSection(static_cast<int>(layout::Column::Number), kNumberColumnWidth);
+    header->resizeSection(static_cast<int>(layout::Column::Title), settings.titleWidth);
+    header->resizeSection(static_cast<int>(layout::Column::Artist), settings.artistWidth);
+    header->resizeSection(static_cast<int>(layout::Column::Album), settings.albumWidth);
+    header->resizeSection(static_cast<int>(layout::Column::Length), settings.lengthWidth);
+    header->resizeSection(static_cast<int>(layout::Column::Location), settings.locationWidth);
 }
 } // namespace
 
@@ -92,14 +103,20 @@ MainWindow::MainWindow(app::Settings& settings, const app::AppPaths& paths, cons
         tracks_, *notifier_,
         [this, watchdog](const layout::AddRequest& request) { return layout::inspectFile(request, texts_, watchdog); });
     addFlow_->setObserver(this);
+    layoutDialogs_ = std::make_unique<QtLayoutFileDialogs>(this, texts_, settings_);
+    layoutFiles_ = std::make_unique<layout::LayoutFiles>(tracks_, *addFlow_, texts_, prompter_, *layoutDialogs_);
+    buildSearchPane();
     refreshSummary();
     refreshCommands();
 }
 
 MainWindow::~MainWindow()
 {
-    // Release a sending add thread first, then stop it, then the views.
+    // Release a sending add thread first, then stop the search and the add
+    // thread, then the views.
     notifier_->shutdown();
+    delete searchPane_;
+    layoutFiles_.reset();
     const bool busy = addFlow_->busy();
     addFlow_.reset();
     recorder_.reset();
@@ -128,12 +145,14 @@ void MainWindow::buildCentralWidgets()
     view_->setModel(tableModel_);
     gauge_ = new CapacityGaugeWidget(texts_);
 
-    auto* central = new QWidget(this);
-    auto* box = new QVBoxLayout(central);
+    auto* trackSide = new QWidget;
+    auto* box = new QVBoxLayout(trackSide);
     box->setContentsMargins(4, 4, 4, 0);
     box->addWidget(view_, 1);
     box->addWidget(gauge_);
-    setCentralWidget(central);
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    splitter_->addWidget(trackSide);
+    setCentralWidget(splitter_);
 
     deviceLabel_ = new QLabel(this);
     totalsLabel_ = new QLabel(this);
@@ -155,7 +174,24 @@ void MainWindow::buildCentralWidgets()
         tracks_.endDrag();
         refreshCommands();
     });
-    connect(view_, &TrackListView::filesDropped, this, &MainWindow::addFiles);
+    connect(view_, &TrackListView::filesDropped, this, &MainWindow::dropFiles);
+    connect(view_, &TrackListView::searchRowsDropped, this, [this](const QStringList& paths) {
+        std::vector<std::string> files;
+        for (const QString& path : paths)
+            files.push_back(path.toStdString());
+        searchPane_->controller().addPaths(files);
+    });
+}
+
+void MainWindow::buildSearchPane()
+{
+    searchPane_ = new SearchPane(texts_, prompter_, *addFlow_, settings_.listFile != 0, settings_.mp3DecoderWatchDog);
+    splitter_->insertWidget(0, searchPane_);
+    splitter_->setStretchFactor(1, 1);
+    applyListLook(searchPane_->searchList(), searchPane_->tableModel(), settings_);
+    // "SearchPanel" 0: the left side starts folded away.
+    const int left = settings_.searchPanel != 0 ? std::max(settings_.splitX, 0) : 0;
+    splitter_->setSizes({left, std::max(width() - left, 1)});
 }
 
 void MainWindow::buildMenus()
@@ -178,6 +214,11 @@ void MainWindow::buildMenus()
     action(Command::Property)->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
 
     const std::pair<Command, void (MainWindow::*)()> handlers[] = {
+        {Command::NewLayout, &MainWindow::newLayout},
+        {Command::OpenLayout, &MainWindow::openLayout},
+        {Command::Save, &MainWindow::saveLayout},
+        {Command::SaveAs, &MainWindow::saveLayoutAs},
+        {Command::ClearSearchResult, &MainWindow::clearSearchResult},
         {Command::Log, &MainWindow::showLog},
         {Command::AddFiles, &MainWindow::chooseAndAddFiles},
         {Command::Delete, &MainWindow::deleteSelected},
@@ -214,20 +255,7 @@ QAction* MainWindow::action(Command command) const
 
 void MainWindow::applySettings()
 {
-    QPalette palette = view_->palette();
-    palette.setColor(QPalette::Base, colourFromSetting(settings_.backgroundColor));
-    palette.setColor(QPalette::Text, colourFromSetting(settings_.textColor));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    view_->setPalette(palette);
-    tableModel_->setColours(colourFromSetting(settings_.backgroundColor), colourFromSetting(settings_.textColor));
-
-    QHeaderView* header = view_->header();
-    header->resizeSection(static_cast<int>(layout::Column::Number), kNumberColumnWidth);
-    header->resizeSection(static_cast<int>(layout::Column::Title), settings_.titleWidth);
-    header->resizeSection(static_cast<int>(layout::Column::Artist), settings_.artistWidth);
-    header->resizeSection(static_cast<int>(layout::Column::Album), settings_.albumWidth);
-    header->resizeSection(static_cast<int>(layout::Column::Length), settings_.lengthWidth);
-    header->resizeSection(static_cast<int>(layout::Column::Location), settings_.locationWidth);
+    applyListLook(view_, tableModel_, settings_);
 
     if (settings_.windowWidth > 0 && settings_.windowHeight > 0)
         setGeometry(settings_.windowX, settings_.windowY, settings_.windowWidth, settings_.windowHeight);
@@ -251,6 +279,10 @@ void MainWindow::storeWindowSettings()
     settings_.albumWidth = header->sectionSize(static_cast<int>(layout::Column::Album));
     settings_.lengthWidth = header->sectionSize(static_cast<int>(layout::Column::Length));
     settings_.locationWidth = header->sectionSize(static_cast<int>(layout::Column::Location));
+    const QList<int> sizes = splitter_->sizes();
+    settings_.searchPanel = !sizes.isEmpty() && sizes.first() > 0 ? 1 : 0;
+    if (settings_.searchPanel != 0)
+        settings_.splitX = sizes.first();
 }
 
 void MainWindow::retranslate()
@@ -292,6 +324,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    if (!layoutFiles_->confirmDiscard()) {
+        event->ignore();
+        return;
+    }
     storeWindowSettings();
     app::saveSettings(settings_, paths_);
     log_->close();
@@ -320,6 +356,47 @@ void MainWindow::addFiles(const QStringList& paths)
     for (const QString& path : paths)
         files.push_back(path.toStdString());
     addFlow_->add(files, layout::AddOrigin::Files);
+}
+
+void MainWindow::dropFiles(const QStringList& paths)
+{
+    QString playlist;
+    QStringList others;
+    for (const QString& path : paths) {
+        if (!layout::isPlaylist(path.toStdString()))
+            others << path;
+        else if (playlist.isEmpty())
+            playlist = path;
+    }
+    if (!playlist.isEmpty() && !layoutFiles_->openDropped(playlist.toStdString()))
+        return;
+    if (!others.isEmpty())
+        addFiles(others);
+}
+
+void MainWindow::newLayout()
+{
+    layoutFiles_->newLayout();
+}
+
+void MainWindow::openLayout()
+{
+    layoutFiles_->open();
+}
+
+void MainWindow::saveLayout()
+{
+    layoutFiles_->save();
+}
+
+void MainWindow::saveLayoutAs()
+{
+    layoutFiles_->saveAs();
+}
+
+void MainWindow::clearSearchResult()
+{
+    searchPane_->controller().clearResults();
 }
 
 void MainWindow::busyChanged(bool busy)
@@ -517,7 +594,8 @@ void MainWindow::syncSelectionFromView()
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!droppedFiles(event->mimeData()).isEmpty())
+    // Rows of the search list join the layout only on the track list.
+    if (!droppedFiles(event->mimeData()).isEmpty() && !event->mimeData()->hasFormat(kSearchRowsFormat))
         event->acceptProposedAction();
 }
 
@@ -527,7 +605,7 @@ void MainWindow::dropEvent(QDropEvent* event)
     if (paths.isEmpty())
         return;
     event->acceptProposedAction();
-    addFiles(paths);
+    dropFiles(paths);
 }
 
 } // namespace ui

@@ -11,15 +11,19 @@
 #include "base/prompter.h"
 #include "base/text_lookup.h"
 #include "layout/add_flow.h"
+#include "layout/layout_files.h"
 #include "layout/track_list_model.h"
 
 class QLabel;
+class QSplitter;
 
 namespace ui {
 
 class CapacityGaugeWidget;
 class LogWindow;
+class QtLayoutFileDialogs;
 class QtNotifier;
+class SearchPane;
 class TrackListView;
 class TrackTableModel;
 
@@ -32,12 +36,16 @@ enum class Command {
     HelpContent, CheckNewVersion, About,
 };
 
-// The main window: the track list of the CD layout with its check boxes and
-// numbers, the capacity gauge, the status bar with the device text and the
+// The main window: the folder tree, search pane and search list on the left,
+// the track list of the CD layout with its check boxes and numbers and the
+// capacity gauge on the right, the status bar with the device text and the
 // totals, the menus, and the log window. It owns the layout's model, the add
-// queue and the add thread, and the recorder (set up when the window starts);
-// the rules live in the layout model, the recorder session and the burn and
-// erase controllers, the window renders them and forwards commands.
+// queue and the add thread, the layout's file commands and the recorder (set
+// up when the window starts); the rules live in the layout model, the layout
+// files, the search controller, the recorder session and the burn and erase
+// controllers, the window renders them and forwards commands. Closing the
+// window (Exit or the close box) asks to save a modified layout; Escape does
+// not close it.
 class MainWindow final : public QMainWindow, private layout::AddFlowObserver {
     Q_OBJECT
 public:
@@ -47,6 +55,9 @@ public:
 
     layout::TrackListModel& trackList() { return tracks_; }
     layout::AddFlow& addFlow() { return *addFlow_; }
+    // New, Open, Save and Save As, with the save prompt.
+    layout::LayoutFiles& layoutFiles() { return *layoutFiles_; }
+    SearchPane* searchPane() const { return searchPane_; }
     base::Notifier& notifier();
     TrackListView* trackView() const { return view_; }
     LogWindow* logWindow() const { return log_; }
@@ -61,8 +72,16 @@ public:
 
     // Queues the files as checked add requests, in order.
     void addFiles(const QStringList& paths);
+    // Files dropped on the window or the track list: a playlist among them
+    // opens as the layout (after the save prompt), the other files join it.
+    void dropFiles(const QStringList& paths);
 
     // The commands, as the menu runs them.
+    void newLayout();
+    void openLayout();
+    void saveLayout();
+    void saveLayoutAs();
+    void clearSearchResult();
     void chooseAndAddFiles();
     void deleteSelected();
     void deleteAll();
@@ -90,6 +109,7 @@ protected:
 private:
     void buildMenus();
     void buildCentralWidgets();
+    void buildSearchPane();
     void applySettings();
     void storeWindowSettings();
     void handleMessage(base::Message message);
@@ -111,9 +131,13 @@ private:
     layout::TrackListModel tracks_;
     std::unique_ptr<QtNotifier> notifier_;
     std::unique_ptr<layout::AddFlow> addFlow_;
+    std::unique_ptr<QtLayoutFileDialogs> layoutDialogs_;
+    std::unique_ptr<layout::LayoutFiles> layoutFiles_;
     // After the notifier: the drivers post their sense lines to it.
     std::unique_ptr<app::RecorderSession> recorder_;
 
+    QSplitter* splitter_ = nullptr;
+    SearchPane* searchPane_ = nullptr;
     TrackTableModel* tableModel_ = nullptr;
     TrackListView* view_ = nullptr;
     CapacityGaugeWidget* gauge_ = nullptr;

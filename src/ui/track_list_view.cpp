@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QUrl>
 
+#include "ui/track_table_model.h"
+
 namespace ui {
 
 QStringList droppedFiles(const QMimeData* mime)
@@ -122,7 +124,10 @@ void TrackListView::dropEvent(QDropEvent* event)
         return;
     }
     event->acceptProposedAction();
-    emit filesDropped(paths);
+    if (event->mimeData()->hasFormat(kSearchRowsFormat))
+        emit searchRowsDropped(paths);
+    else
+        emit filesDropped(paths);
 }
 
 } // namespace ui

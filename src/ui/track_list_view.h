@@ -20,6 +20,8 @@ signals:
     void rowDraggedOver(int row);
     void rowDragEnded();
     void filesDropped(const QStringList& paths);
+    // Rows dragged over from the search list, as their files.
+    void searchRowsDropped(const QStringList& paths);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -1,5 +1,10 @@
 #include "ui/track_table_model.h"
 
+#include <QMimeData>
+#include <QUrl>
+
+#include <set>
+
 namespace ui {
 
 namespace {
@@ -75,6 +80,8 @@ Qt::ItemFlags TrackTableModel::flags(const QModelIndex& index) const
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (index.column() == static_cast<int>(layout::Column::Number))
         f |= Qt::ItemIsUserCheckable;
+    if (rowsDraggable_)
+        f |= Qt::ItemIsDragEnabled;
     return f;
 }
 
@@ -86,6 +93,26 @@ bool TrackTableModel::setData(const QModelIndex& index, const QVariant& value, i
     if (tracks_.setChecked(static_cast<std::size_t>(index.row()), checked) == layout::CheckOutcome::FileError)
         emit checkFileError();
     return true;
+}
+
+QStringList TrackTableModel::mimeTypes() const
+{
+    return {"text/uri-list", kSearchRowsFormat};
+}
+
+QMimeData* TrackTableModel::mimeData(const QModelIndexList& indexes) const
+{
+    std::set<int> rows;
+    for (const QModelIndex& index : indexes)
+        if (index.isValid() && index.row() < rowCount())
+            rows.insert(index.row());
+    QList<QUrl> urls;
+    for (const int row : rows)
+        urls << QUrl::fromLocalFile(QString::fromStdString(tracks_.item(static_cast<std::size_t>(row)).path));
+    auto* mime = new QMimeData;
+    mime->setUrls(urls);
+    mime->setData(kSearchRowsFormat, QByteArray::number(static_cast<qsizetype>(urls.size())));
+    return mime;
 }
 
 void TrackTableModel::retranslate()
@@ -117,13 +144,13 @@ void TrackTableModel::rowRemoved(std::size_t)
     changingRows_ = false;
 }
 
-void TrackTableModel::rowsAboutToBeCleared()
+void TrackTableModel::rowsAboutToBeReset()
 {
     changingRows_ = true;
     beginResetModel();
 }
 
-void TrackTableModel::rowsCleared()
+void TrackTableModel::rowsReset()
 {
     endResetModel();
     changingRows_ = false;

@@ -132,6 +132,7 @@ TEST_F(SettingsTest, RoundTrip)
     s.mp3DecoderWatchDog = 600000;
     s.windowX = -20; // a window partly off the left edge
     s.sourcePath = "/home/me/Music/Ünïcode folder";
+    s.layoutFolder = "/home/me/Playlists";
     s.replaceString = "-";
     s.language = "/opt/lang_deu.ini";
     s.skin = "/opt/skin.ini";
@@ -160,7 +161,7 @@ TEST_F(SettingsTest, SaveWritesInItsOrderAndNeverWritesRetryTimesOrHelpFile)
     EXPECT_EQ(saved.keyNames("GENERAL"),
               (std::vector<std::string>{"recorder", "driver", "bNormalize", "normalizeRatio", "maxRatio", "minRatio",
                                         "BurnSpeed", "NormalizeAdvance", "bSimulate", "SourcePath", "nCDReader",
-                                        "replaceStr1"}));
+                                        "replaceStr1", "LayoutPath"}));
     EXPECT_EQ(saved.keyNames("CDDB"),
               (std::vector<std::string>{"Server", "QueryScript", "bProxy", "ProxyPort", "ProxyServer", "Email",
                                         "MusicBrainzServer"}));
