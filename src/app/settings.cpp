@@ -84,6 +84,7 @@ constexpr Key kReaderKeys[] = {
     intKey("Reader", "CDRomType", &Settings::cdRomType),
     intKey("Reader", "CDPlayerINI", &Settings::cdPlayerIni),
     pathKey("Reader", "TempDir", &Settings::tempDir),
+    intKey("Reader", "SecureRip", &Settings::secureRip),
 };
 
 constexpr Key kWindowKeys[] = {
@@ -139,6 +140,7 @@ constexpr KeyName kSaveOrder[] = {
     {"Reader", "CDRomType"},
     {"Reader", "CDPlayerINI"},
     {"Reader", "TempDir"},
+    {"Reader", "SecureRip"},
     {"MISC", "Language"},
     {"MISC", "Skin"},
     {"MISC", "BackgroundColor"},

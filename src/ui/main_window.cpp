@@ -25,6 +25,7 @@
 #include "ui/burn_dialog.h"
 #include "ui/capacity_gauge_widget.h"
 #include "ui/erase_dialog.h"
+#include "ui/import_dialog.h"
 #include "ui/log_window.h"
 #include "ui/main_menu.h"
 #include "ui/properties_dialog.h"
@@ -188,6 +189,7 @@ void MainWindow::buildMenus()
         {Command::Property, &MainWindow::showProperties},
         {Command::CopyToc, &MainWindow::copyTocToClipboard},
         {Command::BurnNow, &MainWindow::burnNow},
+        {Command::ImportAudioCd, &MainWindow::importAudioCd},
         {Command::EraseCdRw, &MainWindow::eraseCdRw},
         {Command::EjectCd, &MainWindow::ejectCd},
         {Command::CloseTray, &MainWindow::closeTray},
@@ -388,6 +390,11 @@ void MainWindow::burnNow()
                                  {}};
     runBurnNow(context, settings_, notifier_.get(), recorder_->ejector(), this, [this] { showLog(); });
     refreshSummary();
+}
+
+void MainWindow::importAudioCd()
+{
+    runImportCommand({settings_, paths_, texts_, musicBrainzSpacing_, notifier_.get(), notifier_.get()}, this);
 }
 
 void MainWindow::eraseCdRw()

@@ -10,6 +10,7 @@
 #include "base/notifier.h"
 #include "base/prompter.h"
 #include "base/text_lookup.h"
+#include "import/request_spacing.h"
 #include "layout/add_flow.h"
 #include "layout/track_list_model.h"
 
@@ -27,7 +28,7 @@ class TrackTableModel;
 enum class Command {
     NewLayout, OpenLayout, Save, SaveAs, CdTextInfo, PrintCover, Log, Exit,
     AddFiles, Delete, DeleteAll, MoveUp, MoveDown, SelectAll, SelectNone, ClearSearchResult, Property, CopyToc,
-    BurnNow, Play, EraseCdRw, EjectCd, CloseTray, VolumeControl,
+    BurnNow, Play, ImportAudioCd, EraseCdRw, EjectCd, CloseTray, VolumeControl,
     Options,
     HelpContent, CheckNewVersion, About,
 };
@@ -74,6 +75,7 @@ public:
     void copyTocToClipboard();
     void showLog() override;
     void burnNow();
+    void importAudioCd();
     void eraseCdRw();
     void ejectCd();
     void closeTray();
@@ -118,6 +120,8 @@ private:
     LogWindow* log_ = nullptr;
     std::map<Command, QAction*> actions_;
     bool syncingSelection_ = false;
+    // MusicBrainz takes one request a second from this program, whichever dialog asks.
+    cdimport::RequestSpacing musicBrainzSpacing_{driver::makeSystemPacer()};
 };
 
 } // namespace ui
