@@ -3,6 +3,8 @@
 // into WAVE files, once plainly and once in secure mode, and prints the
 // throughput as a multiple of real time (1x = 75 blocks per second) and the
 // peak resident memory after a one-minute disc and after the whole disc.
+// Every file is synced before it counts as written, so on a disk the figures
+// follow the disk's write speed; a folder on tmpfs shows the reading alone.
 //
 //   bench_import [FOLDER]   FOLDER: where the image and the files go (default: a new temporary folder)
 #include <sys/resource.h>
@@ -90,6 +92,7 @@ Run extract(device::ScsiTransport& transport, std::uint32_t blocks, bool secure,
     return run;
 }
 
+// target 0: none (a run for the memory baseline).
 void report(const char* what, std::uint32_t blocks, const Run& run, double target)
 {
     if (!run.ok) {
@@ -97,8 +100,10 @@ void report(const char* what, std::uint32_t blocks, const Run& run, double targe
         return;
     }
     const double multiple = blocks / kBlocksPerSecond / run.seconds;
-    std::printf("%-36s %7.0fx real time (%.2f s; target %.0fx: %s), peak RSS %ld kB\n", what, multiple, run.seconds,
-                target, multiple >= target ? "met" : "NOT met", peakRssKb());
+    std::printf("%-36s %7.0fx real time (%.2f s", what, multiple, run.seconds);
+    if (target > 0)
+        std::printf("; target %.0fx: %s", target, multiple >= target ? "met" : "NOT met");
+    std::printf("), peak RSS %ld kB\n", peakRssKb());
 }
 
 } // namespace
@@ -125,7 +130,7 @@ int main(int argc, char** argv)
     }
 
     const std::uint32_t oneMinute = 60 * 75;
-    report("1-minute disc, plain", oneMinute, extract(transport, oneMinute, false, folder / "out"), 300);
+    report("1-minute disc, plain", oneMinute, extract(transport, oneMinute, false, folder / "out"), 0);
     const long afterShort = peakRssKb();
     report("74-minute disc, plain", kDiscBlocks, extract(transport, kDiscBlocks, false, folder / "out"), 300);
     report("74-minute disc, secure", kDiscBlocks, extract(transport, kDiscBlocks, true, folder / "out"), 150);
