@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "disc/cd_audio.h"
 #include "encode/cue_sheet.h"
 #include "encode/pq_channel_encoder.h"
 #include "encode/pq_subcode16.h"
@@ -31,7 +32,7 @@ Result encodeDisc(const encode::SubcodeFrame& prototype, const encode::RawCueShe
         std::fprintf(stderr, "set-up failed: %s\n", encoder.diagnostic().c_str());
         return {};
     }
-    const std::vector<std::uint8_t> audio(25 * encode::PQChannelEncoder::kAudioBytes, 0);
+    const std::vector<std::uint8_t> audio(25 * disc::kFrameBytes, 0);
     std::vector<std::uint8_t> out(25 * encoder.blockSize());
     const std::int32_t first = kLeadInStart.lba() - 450150;
     const std::int32_t end = programBlocks + kLeadOutBlocks;
@@ -40,7 +41,7 @@ Result encodeDisc(const encode::SubcodeFrame& prototype, const encode::RawCueShe
     for (std::int32_t a = first; a < end; a += 25) {
         const auto n = static_cast<std::size_t>(std::min(25, end - a));
         encoder.encode(a, audio, n, out);
-        sink = sink + out[encode::PQChannelEncoder::kAudioBytes + 10];
+        sink = sink + out[disc::kFrameBytes + 10];
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     return {end - first, elapsed.count()};

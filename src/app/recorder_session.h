@@ -46,7 +46,7 @@ public:
     // Null while no recorder driver exists.
     driver::CDRDriver* driver() const { return host_.driver(); }
     // Message 176 with the selected writer, or message 177.
-    const std::string& statusText() const { return setup_->statusText(); }
+    std::string statusText() const { return setup_->statusText(); }
     // "Eject CD" and "Close CD-ROM" are enabled only with transport and driver.
     bool trayCommandsEnabled() const;
 

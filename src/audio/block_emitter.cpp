@@ -1,4 +1,5 @@
 #include "audio/block_emitter.h"
+#include "disc/cd_audio.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,9 +27,9 @@ bool BlockEmitter::init(std::uint32_t sourceRate, int channels)
         return false;
     rate_ = sourceRate;
     channels_ = channels;
-    resample_ = sourceRate != kCdSampleRateHz;
+    resample_ = sourceRate != disc::kSampleRate;
     if (resample_) {
-        if (!resampler_.Initialise(static_cast<double>(kCdSampleRateHz) / sourceRate, 2, 1.0))
+        if (!resampler_.Initialise(static_cast<double>(disc::kSampleRate) / sourceRate, 2, 1.0))
             return false;
         try {
             if (channels_ == 1)

@@ -7,6 +7,7 @@
 #include "audio/block_sink.h"
 #include "audio/normalize.h"
 #include "audio/resampler.h"
+#include "disc/cd_audio.h"
 
 namespace audio {
 
@@ -43,7 +44,7 @@ private:
     BlockSink& sink_;
     TrackGain gain_;
     std::chrono::milliseconds roomPoll_;
-    std::uint32_t rate_ = kCdSampleRateHz;
+    std::uint32_t rate_ = disc::kSampleRate;
     int channels_ = 2;
     bool resample_ = false;
     bool outOfMemory_ = false;

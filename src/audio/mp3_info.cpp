@@ -7,6 +7,7 @@
 #include "audio/pcm_block.h"
 #include "audio/wave_file.h"
 #include "base/text_util.h"
+#include "disc/cd_audio.h"
 
 namespace audio {
 
@@ -130,7 +131,7 @@ Mp3Inspection GetMp3Info(const std::filesystem::path& path, const base::TextLook
 
     info.averageKbps = static_cast<int>(kbpsSum / std::max(info.frames, 1L));
     info.audioBytes = mp3AudioBytes(info.frames, first.samplesPerFrame(), first.sampleRate);
-    info.audioBytesInFrames = (info.audioBytes + kCdFrameBytes - 1) / kCdFrameBytes * kCdFrameBytes;
+    info.audioBytesInFrames = (info.audioBytes + disc::kFrameBytes - 1) / disc::kFrameBytes * disc::kFrameBytes;
     const std::uint64_t length = wholeSecondsLength(info.audioBytes);
     info.byteLength = static_cast<std::uint32_t>(std::min<std::uint64_t>(length, 0xFFFFFFFFu / kPcmBlockBytes * kPcmBlockBytes));
     info.lengthExact = true;

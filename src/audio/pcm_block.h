@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include "disc/cd_audio.h"
 
 // The one-second unit that producers hand to the burn pipeline and the
 // player: 75 CD frames of 44,100 Hz 16-bit stereo PCM.
@@ -13,9 +14,7 @@ namespace audio {
 static_assert(std::endian::native == std::endian::little,
               "PCM blocks hold little-endian samples in host order");
 
-inline constexpr std::uint32_t kCdSampleRateHz = 44100;
-inline constexpr std::uint32_t kCdFrameBytes = 2352;
-inline constexpr std::uint32_t kPcmBlockBytes = 176400;                 // one second
+inline constexpr std::uint32_t kPcmBlockBytes = disc::kBytesPerSecond; // one second
 inline constexpr std::uint32_t kPcmBlockSamples = kPcmBlockBytes / 2;   // 88,200 values
 inline constexpr std::uint32_t kPcmBlockFrames = kPcmBlockBytes / 4;    // 44,100 sample pairs
 

@@ -9,6 +9,7 @@
 
 #include "audio/audio_messages.h"
 #include "base/byte_order.h"
+#include "disc/cd_audio.h"
 
 namespace audio {
 
@@ -139,14 +140,14 @@ WaveLayout readWaveLayout(const std::filesystem::path& path)
 
 std::uint64_t cdByteLength(std::uint64_t dataBytes, bool stereo, std::uint32_t sampleRate)
 {
-    const double rate = sampleRate == 0 ? static_cast<double>(kCdSampleRate) : static_cast<double>(sampleRate);
+    const double rate = sampleRate == 0 ? static_cast<double>(disc::kSampleRate) : static_cast<double>(sampleRate);
     const double stereoBytes = static_cast<double>(stereo ? dataBytes : dataBytes * 2);
-    const double converted = stereoBytes * (static_cast<double>(kCdSampleRate) / rate);
+    const double converted = stereoBytes * (static_cast<double>(disc::kSampleRate) / rate);
     // Far beyond any disc; keeps the conversion to an integer defined.
     constexpr double kCeiling = 9.0e18;
     const std::uint64_t audio = converted >= kCeiling ? static_cast<std::uint64_t>(kCeiling)
                                                       : static_cast<std::uint64_t>(converted);
-    return (audio / kCdBytesPerSecond + 1) * kCdBytesPerSecond;
+    return (audio / disc::kBytesPerSecond + 1) * disc::kBytesPerSecond;
 }
 
 std::string titleFromPath(std::string_view path)

@@ -14,9 +14,6 @@
 namespace audio {
 
 // CD audio: 44,100 Hz, 16-bit, stereo.
-inline constexpr std::uint32_t kCdBytesPerSecond = 176400;
-inline constexpr std::uint32_t kCdBytesPerMinute = 10584000;
-inline constexpr std::uint32_t kCdSampleRate = 44100;
 
 // What the walk found wrong with a file. The add-time inspector and the
 // burn-time producer report the same conditions with different messages.

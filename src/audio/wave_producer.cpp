@@ -6,6 +6,7 @@
 #include "audio/producers.h"
 #include "audio/read_only_file.h"
 #include "audio/wave_file.h"
+#include "disc/cd_audio.h"
 
 namespace audio {
 
@@ -25,7 +26,7 @@ public:
         if (sink_.stopEvent().isSet())
             return false;
         const WaveLayout layout = readWaveLayout(path_);
-        const std::uint32_t rate = layout.format.sampleRate == 0 ? kCdSampleRateHz : layout.format.sampleRate;
+        const std::uint32_t rate = layout.format.sampleRate == 0 ? disc::kSampleRate : layout.format.sampleRate;
         if (layout.status != WaveStatus::Ok)
             return failHeader(burnTimeMessageId(layout.status), layout.channels());
         if (rate > kMaxWaveSampleRate)

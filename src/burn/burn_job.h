@@ -10,6 +10,7 @@
 #include "base/text_lookup.h"
 #include "burn/burn_settings.h"
 #include "burn/pcm_block_queue.h"
+#include "disc/cd_audio.h"
 
 namespace device {
 class ScsiTransport;
@@ -20,12 +21,9 @@ class CDRDriver;
 
 namespace burn {
 
-inline constexpr std::uint32_t kFrameBytes = 2352;
-inline constexpr std::uint32_t kSecondBytes = 176400;
 // A CD holds tracks 1 to 99.
 inline constexpr std::size_t kMaxJobTracks = 99;
 // Every track is declared to the driver with this pre-gap.
-inline constexpr std::int32_t kTrackPregapFrames = 150;
 
 // One track of a burn, copied from its row of the CD layout.
 struct BurnJobTrack {
@@ -38,7 +36,7 @@ struct BurnJobTrack {
     bool peakKnown = false;
 
     // The track is written as exactly this many frames.
-    std::int32_t frames() const { return static_cast<std::int32_t>(byteLength / kFrameBytes); }
+    std::int32_t frames() const { return static_cast<std::int32_t>(byteLength / disc::kFrameBytes); }
 };
 
 // Which producer a path gets: its last four characters, upper-cased.

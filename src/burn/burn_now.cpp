@@ -1,6 +1,7 @@
 #include "burn/burn_now.h"
 
 #include "burn/burn_messages.h"
+#include "disc/cd_audio.h"
 #include "driver/cdr_driver.h"
 #include "layout/track_list_model.h"
 
@@ -12,7 +13,7 @@ constexpr const char* kCaption = "Sonatrix";
 
 bool isConverted(const layout::TrackItem& item)
 {
-    return !item.stereo || item.sampleRate != 44100;
+    return !item.stereo || item.sampleRate != disc::kSampleRate;
 }
 
 // Asks about the checked rows that are converted while burning; Yes removes

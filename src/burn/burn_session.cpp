@@ -8,6 +8,7 @@
 #include "burn/write_thread.h"
 #include "driver/cdr_driver.h"
 #include "driver/speed_table.h"
+#include "disc/cd_audio.h"
 
 namespace burn {
 
@@ -79,26 +80,44 @@ BurnSession::~BurnSession()
 
 void BurnSession::initialiseView()
 {
-    const base::TextLookup& texts = services_.texts;
     const BurnSettings& s = job_->settings;
-    const std::string title = texts.lookup(kDialogSection, "Title");
-    view_.caption = title.empty() ? texts.text(kTextBurnDialogCaption) : title;
     view_.page = BurnPage::Settings;
     view_.parameters.simulate = s.simulate;
     view_.parameters.normalize = s.normalize.normalize;
     view_.parameters.speedIndex = s.speedIndex();
     view_.parameters.cdTextEnabled = cdTextCapable_ || s.forceCdText;
     view_.parameters.cdText = view_.parameters.cdTextEnabled && s.writeCdText;
+    view_.stages.fill(StageMark::Waiting);
+    view_.actionEnabled = true;
+    view_.progressText = percentText(0);
+    applyTexts();
+}
+
+void BurnSession::applyTexts()
+{
+    const base::TextLookup& texts = services_.texts;
+    const std::string title = texts.lookup(kDialogSection, "Title");
+    view_.caption = title.empty() ? texts.text(kTextBurnDialogCaption) : title;
+    // A simulation names itself in the caption once it runs.
+    if (state_ != BurnState::Idle && job_->settings.simulate)
+        view_.caption += " [" + texts.text(kTextSimulation) + "]";
     const std::string driverName = job_->driver ? job_->driver->name() : std::string();
     view_.speedList = speedList(driverName, texts);
     view_.stageLabels = {texts.text(kTextStageNormalizing),
                          texts.text(driverName == "MMC" ? kTextSendingCueSheet : kTextStageTableOfContents),
                          texts.text(kTextStageTrackData), texts.text(kTextStageClosing)};
-    view_.stages.fill(StageMark::Waiting);
     view_.actionText = texts.text(kTextOk);
-    view_.cancelText = texts.text(kTextCancel);
-    view_.actionEnabled = true;
-    view_.progressText = percentText(0);
+    view_.cancelText = texts.text(ended() ? kTextClose : kTextCancel);
+    if (state_ == BurnState::Succeeded) {
+        view_.summaryText = summaryText(texts, job_->tracks.size(), job_->totalBytes, elapsed_);
+        view_.statusText = texts.text(job_->settings.simulate ? kTextSimulationPassed : kTextBurnedSuccessfully);
+    }
+}
+
+void BurnSession::retranslate()
+{
+    applyTexts();
+    changed();
 }
 
 void BurnSession::setObserver(BurnSessionObserver* observer)
@@ -217,7 +236,7 @@ bool BurnSession::checkMedium()
 bool BurnSession::checkCapacity(std::int32_t capacityFrames)
 {
     const std::uint64_t total = job_->totalBytes;
-    const std::uint64_t discBytes = static_cast<std::uint64_t>(std::max<std::int32_t>(capacityFrames, 0)) * kFrameBytes;
+    const std::uint64_t discBytes = static_cast<std::uint64_t>(std::max<std::int32_t>(capacityFrames, 0)) * disc::kFrameBytes;
     if (total > discBytes) {
         ask(kTextDiscTooSmall, base::Buttons::Ok, base::Icon::Error);
         return false;
@@ -230,12 +249,11 @@ bool BurnSession::checkCapacity(std::int32_t capacityFrames)
 void BurnSession::start()
 {
     view_.page = BurnPage::Progress;
-    if (job_->settings.simulate)
-        view_.caption = view_.caption + " [" + services_.texts.text(kTextSimulation) + "]";
     state_ = BurnState::Normalizing;
+    applyTexts();
     view_.actionEnabled = false;
     job_->notify = &services_.workerMessages;
-    startTime_ = std::chrono::steady_clock::now();
+    startTime_ = services_.now();
     mark(kStageNormalize, StageMark::Active);
     setProgress(0, percentText(0));
     if (!job_->settings.normalize.normalize) {
@@ -292,11 +310,11 @@ void BurnSession::fail(const std::string& text)
         base::postLog(*services_.log, text, base::LogKind::Error);
     if (observer_)
         observer_->showLog();
-    view_.cancelText = services_.texts.text(kTextClose);
     job_->queue.FreeBlockQueue();
     if (was == BurnState::Writing)
         startEject();
     state_ = BurnState::Failed;
+    applyTexts();
     changed();
 }
 
@@ -304,13 +322,9 @@ void BurnSession::succeed()
 {
     mark(kStageClosing, StageMark::Done);
     view_.page = BurnPage::Success;
-    view_.cancelText = services_.texts.text(kTextClose);
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - startTime_);
-    view_.summaryText = summaryText(services_.texts, job_->tracks.size(), job_->totalBytes, elapsed);
-    view_.statusText =
-        services_.texts.text(job_->settings.simulate ? kTextSimulationPassed : kTextBurnedSuccessfully);
+    elapsed_ = std::chrono::duration_cast<std::chrono::milliseconds>(services_.now() - startTime_);
     state_ = BurnState::Succeeded;
+    applyTexts();
     changed();
 }
 
@@ -333,10 +347,10 @@ void BurnSession::pressCancel()
     job_->stopEvent.set();
     job_->queue.FreeBlockQueue();
     view_.page = BurnPage::Cancelled;
-    view_.cancelText = services_.texts.text(kTextClose);
     if (was == BurnState::Writing)
         startEject();
     state_ = BurnState::Cancelled;
+    applyTexts();
     changed();
 }
 

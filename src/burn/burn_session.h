@@ -2,6 +2,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,8 @@ public:
         base::Notifier& workerMessages; // the burn threads report here
         base::Notifier* log = nullptr;  // the log window, when it exists
         Ejector& ejector;
+        // The clock of the success page's elapsed time.
+        std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
     };
 
     BurnSession(PreparedBurn burn, Services services);
@@ -82,6 +85,9 @@ public:
     const BurnJob& job() const { return *job_; }
     // The settings as the settings page applied them (for the caller to keep).
     const BurnSettings& settings() const { return job_->settings; }
+
+    // Recomputes every text of the view from the current language.
+    void retranslate();
 
     // The settings page.
     void setSimulate(bool simulate);
@@ -103,6 +109,7 @@ public:
 
 private:
     void initialiseView();
+    void applyTexts();
     bool applySettingsPage();
     bool checkMedium();
     bool checkCapacity(std::int32_t capacityFrames);
@@ -123,6 +130,7 @@ private:
     BurnSessionObserver* observer_ = nullptr;
     BurnState state_ = BurnState::Idle;
     std::chrono::steady_clock::time_point startTime_;
+    std::chrono::milliseconds elapsed_{0};
 };
 
 // Progress in tenths of a percent: value / total (a total of 0 counts as

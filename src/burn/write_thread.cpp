@@ -8,6 +8,7 @@
 #include "burn/burn_messages.h"
 #include "device/pass_through_transport.h"
 #include "driver/cdr_driver.h"
+#include "disc/cd_audio.h"
 
 namespace burn {
 
@@ -77,7 +78,7 @@ public:
     {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(block.samples.data());
         for (std::uint32_t unit = 0; unit < 3 && written_ < frames_; ++unit) {
-            const std::int32_t count = std::min(kBlockPerWrite, frames_ - written_);
+            const std::int32_t count = std::min(static_cast<std::int32_t>(driver::kBlocksPerWrite), frames_ - written_);
             if (!write(bytes + unit * kWriteUnitBytes, count))
                 return false;
         }
@@ -88,7 +89,7 @@ public:
     bool finishTrack()
     {
         while (written_ < frames_) {
-            const std::int32_t count = std::min(kBlockPerWrite, frames_ - written_);
+            const std::int32_t count = std::min(static_cast<std::int32_t>(driver::kBlocksPerWrite), frames_ - written_);
             if (!write(silence_.data(), count))
                 return false;
         }
@@ -106,7 +107,7 @@ private:
 
     bool write(const std::uint8_t* data, std::int32_t frames)
     {
-        const std::size_t bytes = static_cast<std::size_t>(frames) * kFrameBytes;
+        const std::size_t bytes = static_cast<std::size_t>(frames) * disc::kFrameBytes;
         if (!driver_.WriteData(job_.writeAddress, data, bytes, job_.stopEvent)) {
             // A write refused because the burn was stopped is no write error:
             // whoever stopped it has reported why (or the user cancelled).
@@ -185,7 +186,7 @@ void storeLayout(const BurnJob& job, driver::CDRDriver& driver)
     for (std::size_t i = 0; i < count; ++i) {
         const BurnJobTrack& track = job.tracks[i];
         driver.layout.trackLengths[i] = track.frames();
-        driver.layout.trackPregaps[i] = kTrackPregapFrames;
+        driver.layout.trackPregaps[i] = disc::kPregapFrames;
         driver.layout.trackTitles[i] = cutText(track.title, driver::kMaxTextLength);
         driver.layout.trackPerformers[i] = cutText(track.performer, driver::kMaxTextLength);
     }

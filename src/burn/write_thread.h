@@ -2,17 +2,15 @@
 #include <cstdint>
 #include <string>
 
-namespace driver {
-class CDRDriver;
-}
+#include "disc/cd_audio.h"
+#include "driver/cdr_driver.h"
 
 namespace burn {
 
 class BurnJob;
 
-// Frames of one write to the driver, and its bytes.
-inline constexpr std::int32_t kBlockPerWrite = 25;
-inline constexpr std::uint32_t kWriteUnitBytes = kBlockPerWrite * 2352;
+// The bytes of one write to the driver.
+inline constexpr std::uint32_t kWriteUnitBytes = driver::kBlocksPerWrite * disc::kFrameBytes;
 
 // The write thread: stores the job's layout in the driver, prepares and
 // starts the disc, writes every track as exactly its frame count from the

@@ -13,6 +13,7 @@
 #include "base/notifier.h"
 #include "base/text_util.h"
 #include "cli/commands.h"
+#include "disc/cd_audio.h"
 
 namespace cli {
 
@@ -54,7 +55,7 @@ public:
         base::putLe32(b, 16, 16);
         base::putLe16(b, 20, 1);
         base::putLe16(b, 22, 2);
-        base::putLe32(b, 24, audio::kCdSampleRateHz);
+        base::putLe32(b, 24, disc::kSampleRate);
         base::putLe32(b, 28, audio::kPcmBlockBytes);
         base::putLe16(b, 32, 4);
         base::putLe16(b, 34, 16);

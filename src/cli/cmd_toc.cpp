@@ -14,12 +14,12 @@
 #include "layout/file_inspection.h"
 #include "layout/track_item.h"
 #include "layout/layout_messages.h"
+#include "disc/cd_audio.h"
 
 namespace cli {
 
 namespace {
 
-constexpr std::int32_t kRawPregap = 150;
 
 struct TocOptions {
     bool cdText = false;
@@ -83,7 +83,7 @@ bool inspectTracks(const std::vector<std::string>& files, const base::TextLookup
             continue;
         }
         const layout::TrackItem& item = result.item;
-        tracks.push_back({static_cast<std::int32_t>(item.byteLength / layout::kBytesPerFrame),
+        tracks.push_back({static_cast<std::int32_t>(item.byteLength / disc::kFrameBytes),
                           base::cutUtf8(item.title, app::kMaxShortText),
                           base::cutUtf8(item.artist, app::kMaxShortText)});
     }
@@ -123,7 +123,7 @@ std::vector<std::uint8_t> rawCueSheet(const std::vector<disc::SessionTrack>& tra
 {
     std::vector<encode::RawCueTrack> raw;
     for (const auto& t : tracks)
-        raw.push_back({t.frames, kRawPregap});
+        raw.push_back({t.frames, disc::kPregapFrames});
     const encode::RawCueSheet sheet = encode::buildRawCueSheet(raw);
     return {sheet.entries().begin(), sheet.entries().end()};
 }

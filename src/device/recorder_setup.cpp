@@ -33,6 +33,7 @@ int RecorderSetup::setUp(RecorderSettings& settings)
 {
     dropTransportAndDriver();
     recorderList_.clear();
+    status_ = Status::Unknown;
     transport_ = services_.makeTransport ? services_.makeTransport(settings.useAspiManager) : nullptr;
     if (!transport_) {
         showInformation(kTextTransportCreation);
@@ -41,7 +42,7 @@ int RecorderSetup::setUp(RecorderSettings& settings)
     if (settings.recorder < 0)
         settings.recorder = 0;
     if (!transport_->Init(settings.recorder, 1)) {
-        statusText_ = services_.texts.text(kTextNoCdWriterStatus);
+        status_ = Status::NoWriter;
         return 0;
     }
     if (settings.recorder >= static_cast<int>(transport_->writers().size()))
@@ -50,7 +51,7 @@ int RecorderSetup::setUp(RecorderSettings& settings)
         recorderList_.push_back(deviceListText(writer));
     if (!makeDriver(settings))
         return 0;
-    showStatusForCurrentWriter();
+    status_ = Status::Writer;
     writeDescription(settings);
     return 1;
 }
@@ -70,10 +71,20 @@ bool RecorderSetup::makeDriver(RecorderSettings& settings)
     return true;
 }
 
-void RecorderSetup::showStatusForCurrentWriter()
+std::string RecorderSetup::statusText() const
 {
-    if (const DeviceEntry* writer = transport_->currentEntry())
-        statusText_ = services_.texts.format(kTextDeviceStatus, writer->vendor.c_str(), writer->product.c_str());
+    const DeviceEntry* writer = transport_ ? transport_->currentEntry() : nullptr;
+    switch (status_) {
+    case Status::Writer:
+        if (writer)
+            return services_.texts.format(kTextDeviceStatus, writer->vendor.c_str(), writer->product.c_str());
+        return {};
+    case Status::NoWriter:
+        return services_.texts.text(kTextNoCdWriterStatus);
+    case Status::Unknown:
+        break;
+    }
+    return {};
 }
 
 bool RecorderSetup::writeDescription(const RecorderSettings& settings)
@@ -102,7 +113,7 @@ ApplyOutcome RecorderSetup::applyOptions(RecorderSettings& settings, const Recor
             makeDriver(settings);
     }
     if (recorderChanged && transport_ && transport_->SelectDevice(settings.recorder))
-        showStatusForCurrentWriter();
+        status_ = Status::Writer;
     if (recorderChanged || driverChanged) {
         if (choice_)
             services_.driverHost.destroyDriver();

@@ -78,13 +78,13 @@ public:
     const std::optional<DriverChoice>& driverChoice() const { return choice_; }
     // One text per writer: vendor, product and "(h:t:l)" joined.
     const std::vector<std::string>& recorderList() const { return recorderList_; }
-    // Message 176 with the selected writer, or message 177.
-    const std::string& statusText() const { return statusText_; }
+    // Message 176 with the selected writer, or message 177, in the current
+    // language; empty before the first set-up.
+    std::string statusText() const;
 
 private:
     void dropTransportAndDriver();
     bool makeDriver(RecorderSettings& settings);
-    void showStatusForCurrentWriter();
     bool writeDescription(const RecorderSettings& settings);
     void showInformation(int messageId);
 
@@ -92,7 +92,8 @@ private:
     std::unique_ptr<ScsiTransport> transport_;
     std::optional<DriverChoice> choice_;
     std::vector<std::string> recorderList_;
-    std::string statusText_;
+    enum class Status { Unknown, NoWriter, Writer };
+    Status status_ = Status::Unknown;
 };
 
 } // namespace device

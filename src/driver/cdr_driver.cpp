@@ -8,6 +8,7 @@
 #include "device/pass_through_transport.h"
 #include "device/scsi_transport.h"
 #include "driver/driver_messages.h"
+#include "disc/cd_audio.h"
 
 namespace driver {
 
@@ -164,11 +165,11 @@ int CDRDriver::ReadSessionInfo()
         return 0;
     session_.leadInStart = disc::Msf(info[17], info[18], info[19]);
     if (session_.leadInStart.lba() < kFramesTo80Minutes) {
-        session_.leadInLength = 4500;
-        session_.leadOutLength = 2250;
+        session_.leadInLength = disc::kLeadInFrames;
+        session_.leadOutLength = disc::kLeadOutFrames;
     } else {
         session_.leadInLength = kFramesTo100Minutes - session_.leadInStart.lba();
-        session_.leadOutLength = 6750;
+        session_.leadOutLength = disc::kLongLeadOutFrames;
     }
     return 1;
 }

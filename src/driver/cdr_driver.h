@@ -21,7 +21,6 @@ class ScsiTransport;
 namespace driver {
 
 inline constexpr int kMaxTracks = 100;
-inline constexpr std::size_t kFrameBytes = 2352;
 inline constexpr std::size_t kBlocksPerWrite = 25;
 // Text fields hold at most 259 characters.
 inline constexpr std::size_t kMaxTextLength = 259;

@@ -30,11 +30,7 @@ EraseController::EraseController(CDRDriver& driver, const base::TextLookup& text
     : ViewController(workerMessages, stop_), driver_(driver), texts_(texts), workerMessages_(workerMessages),
       prompter_(prompter), log_(log)
 {
-    const std::string title = texts.controlText("ERASE_DIALOG", "Title");
-    view_.caption = title.empty() ? kEraseCaption : title;
-    view_.methods = {texts.text(kTextQuickErase), texts.text(kTextFullErase)};
-    view_.eraseText = texts.text(kTextEraseButton);
-    idleTexts();
+    applyTexts();
 }
 
 EraseController::~EraseController()
@@ -43,10 +39,21 @@ EraseController::~EraseController()
     waitForWorkers();
 }
 
-void EraseController::idleTexts()
+void EraseController::applyTexts()
 {
-    view_.description = texts_.text(descriptionOf(view_.method));
+    const std::string title = texts_.controlText("ERASE_DIALOG", "Title");
+    view_.caption = title.empty() ? kEraseCaption : title;
+    view_.methods = {texts_.text(kTextQuickErase), texts_.text(kTextFullErase)};
+    view_.eraseText = texts_.text(kTextEraseButton);
+    view_.description =
+        state_ == State::Idle ? texts_.text(descriptionOf(view_.method)) : elapsedText(texts_, elapsedMs_);
     view_.methodsEnabled = view_.eraseEnabled = state_ == State::Idle;
+}
+
+void EraseController::retranslate()
+{
+    applyTexts();
+    changed();
 }
 
 void EraseController::setMethod(int index)
@@ -54,7 +61,7 @@ void EraseController::setMethod(int index)
     if (state_ != State::Idle || (index != kQuickErase && index != kFullErase))
         return;
     view_.method = index;
-    idleTexts();
+    applyTexts();
     changed();
 }
 
@@ -154,7 +161,8 @@ void EraseController::handle(const base::Message& message)
         return;
     switch (message.id) {
     case kMsgEraseElapsed:
-        view_.description = elapsedText(texts_, message.wParam);
+        elapsedMs_ = message.wParam;
+        view_.description = elapsedText(texts_, elapsedMs_);
         changed();
         break;
     case kMsgEraseFinished:

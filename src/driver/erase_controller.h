@@ -54,6 +54,8 @@ public:
 
     State state() const { return state_; }
     void setMethod(int index);  // ignored unless idle
+    // Recomputes the view's texts from the current language.
+    void retranslate();
 
     // "Erase": asks the recorder whether a disc is there; without one shows
     // message 343 and stays idle (false). Otherwise starts the worker (true).
@@ -75,7 +77,7 @@ private:
     void post(int id, std::int64_t wParam = 0, std::string text = {});
     void fail(const std::string& text);
     void log(const std::string& line, base::LogKind kind);
-    void idleTexts();
+    void applyTexts();
 
     CDRDriver& driver_;
     const base::TextLookup& texts_;
@@ -84,6 +86,7 @@ private:
     base::Notifier* log_;
     base::ManualResetEvent stop_;
     State state_ = State::Idle;
+    std::int64_t elapsedMs_ = 0;
 };
 
 } // namespace driver

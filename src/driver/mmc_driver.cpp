@@ -10,12 +10,12 @@
 #include "driver/write_parameters_page.h"
 #include "encode/cd_text_pack_builder.h"
 #include "encode/cue_sheet.h"
+#include "disc/cd_audio.h"
 
 namespace driver {
 
 namespace {
 
-constexpr std::int32_t kPauseFrames = 150;
 constexpr std::size_t kSubchannelBlockBytes = 96;
 
 } // namespace
@@ -117,7 +117,7 @@ int MmcDriver::writeCdTextLeadIn()
     const std::size_t cycleLength = cycle.size() / kSubchannelBlockBytes;
     if (cycleLength == 0)
         return 1;
-    std::int32_t lba = -kPauseFrames - session_.leadInLength;
+    std::int32_t lba = -disc::kPregapFrames - session_.leadInLength;
     std::size_t left = static_cast<std::size_t>(std::max(session_.leadInLength, 0));
     std::size_t element = 0;  // next element of the cycle
     std::vector<std::uint8_t> data(kLeadInBlocksPerWrite * kSubchannelBlockBytes);
@@ -139,8 +139,8 @@ int MmcDriver::writeCdTextLeadIn()
 
 int MmcDriver::writePause(const base::ManualResetEvent& stop)
 {
-    const std::vector<std::uint8_t> zeros(kPauseFramesPerWrite * kFrameBytes, 0);
-    for (std::int32_t lba = -kPauseFrames; lba < 0; lba += static_cast<std::int32_t>(kPauseFramesPerWrite))
+    const std::vector<std::uint8_t> zeros(kPauseFramesPerWrite * disc::kFrameBytes, 0);
+    for (std::int32_t lba = -disc::kPregapFrames; lba < 0; lba += static_cast<std::int32_t>(kPauseFramesPerWrite))
         if (!WriteData(lba, zeros.data(), zeros.size(), stop))
             return 0;
     return 1;
@@ -149,10 +149,10 @@ int MmcDriver::writePause(const base::ManualResetEvent& stop)
 int MmcDriver::WriteData(std::int32_t lba, const std::uint8_t* data, std::size_t byteCount,
                          const base::ManualResetEvent& stop)
 {
-    const std::size_t blocks = byteCount / kFrameBytes;
+    const std::size_t blocks = byteCount / disc::kFrameBytes;
     if (blocks > 0xFFFF)
         return 0;
-    return writeBlockGroup(lba, data, blocks * kFrameBytes, static_cast<std::uint16_t>(blocks), stop);
+    return writeBlockGroup(lba, data, blocks * disc::kFrameBytes, static_cast<std::uint16_t>(blocks), stop);
 }
 
 int MmcDriver::FinishDAO(base::Notifier& notify, std::string&, const base::ManualResetEvent& stop)

@@ -9,13 +9,13 @@
 #include "encode/pq_channel_encoder.h"
 #include "encode/pq_subcode16.h"
 #include "encode/pw_subcode96.h"
+#include "disc/cd_audio.h"
 
 namespace driver {
 
 namespace {
 
 constexpr std::int32_t kLeadInBase = 450150;  // 100 minutes plus the 150 frames before LBA 0
-constexpr std::int32_t kPauseFrames = 150;
 constexpr std::uint8_t kDiscTypeCdDa = 0x00;
 
 } // namespace
@@ -61,7 +61,7 @@ int RawDriver::GetSessionInfo(base::Notifier& notify, std::string& errorText, co
         storeError(errorText, kTextSetCueSheetError);
         return 0;
     }
-    blockSize_ = kFrameBytes + prototype_->dataLength();
+    blockSize_ = disc::kFrameBytes + prototype_->dataLength();
     encodeBuffer_.assign(kBlocksPerWrite * blockSize_, 0);
     post(notify, kMsgLeadInProgress, 80, 10);
     return 1;
@@ -92,13 +92,13 @@ template <typename AfterGroup>
 int RawDriver::writeSilence(std::int32_t lba, std::int32_t blocks, const base::ManualResetEvent& stop,
                             AfterGroup afterGroup)
 {
-    static constexpr std::uint8_t kSilence[kBlocksPerWrite * kFrameBytes] = {};
+    static constexpr std::uint8_t kSilence[kBlocksPerWrite * disc::kFrameBytes] = {};
     const std::int32_t group = static_cast<std::int32_t>(kBlocksPerWrite);
     while (blocks > 0) {
         const std::int32_t n = blocks < group ? blocks : group;
         if (stop.isSet())
             return 0;
-        if (!WriteData(lba, kSilence, static_cast<std::size_t>(n) * kFrameBytes, stop))
+        if (!WriteData(lba, kSilence, static_cast<std::size_t>(n) * disc::kFrameBytes, stop))
             return 0;
         lba += n;
         blocks -= n;
@@ -110,7 +110,7 @@ int RawDriver::writeSilence(std::int32_t lba, std::int32_t blocks, const base::M
 int RawDriver::StartDAO(base::Notifier& notify, std::string& errorText, const base::ManualResetEvent& stop)
 {
     const std::int32_t lba = session_.leadInStart.lba() - kLeadInBase;
-    const std::int32_t blocks = session_.leadInLength + kPauseFrames;  // lead-in and the pause before track 1
+    const std::int32_t blocks = session_.leadInLength + disc::kPregapFrames;  // lead-in and the pause before track 1
     const std::int32_t base = blocks / 80;
     std::int32_t p = base;
     post(notify, kMsgLeadInProgress, std::int64_t{p} * 1000, blocks + p);
@@ -134,17 +134,17 @@ int RawDriver::StartDAO(base::Notifier& notify, std::string& errorText, const ba
 int RawDriver::WriteData(std::int32_t lba, const std::uint8_t* data, std::size_t byteCount,
                          const base::ManualResetEvent& stop)
 {
-    const std::size_t blocks = byteCount / kFrameBytes;
+    const std::size_t blocks = byteCount / disc::kFrameBytes;
     if (blocks > kBlocksPerWrite || encodeBuffer_.empty())
         return 0;
-    if (encoder_->encode(lba, std::span(data, blocks * kFrameBytes), blocks, encodeBuffer_) != blocks)
+    if (encoder_->encode(lba, std::span(data, blocks * disc::kFrameBytes), blocks, encodeBuffer_) != blocks)
         return 0;
     return writeBlockGroup(lba, encodeBuffer_.data(), blocks * blockSize_, static_cast<std::uint16_t>(blocks), stop);
 }
 
 int RawDriver::FinishDAO(base::Notifier& notify, std::string& errorText, const base::ManualResetEvent& stop)
 {
-    const std::int32_t total = session_.leadOutLength + kPauseFrames;
+    const std::int32_t total = session_.leadOutLength + disc::kPregapFrames;
     std::int32_t done = 0;
     post(notify, kMsgLeadOutProgress, 0, total);
     const int ok = writeSilence(endAddress, session_.leadOutLength, stop, [&](std::int32_t n) {

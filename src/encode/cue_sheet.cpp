@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "disc/cd_audio.h"
+
 namespace encode {
 
 namespace {
-
-constexpr std::int32_t kPregapBeforeTrack1 = 150;
 
 // Fills consecutive 8-byte entries of a buffer sized in advance.
 class CueWriter {
@@ -38,7 +38,7 @@ private:
 char asciiDigit(int value) { return static_cast<char>('0' + value); }
 std::uint8_t asciiByte(int value) { return static_cast<std::uint8_t>(asciiDigit(value)); }
 
-disc::Msf discTime(disc::Msf tocPosition) { return tocPosition + disc::Msf(kPregapBeforeTrack1); }
+disc::Msf discTime(disc::Msf tocPosition) { return tocPosition + disc::Msf(disc::kPregapFrames); }
 
 std::uint8_t trackCtl(const disc::Track& track)
 {
@@ -158,9 +158,9 @@ RawCueSheet buildRawCueSheet(std::span<const RawCueTrack> tracks)
     CueWriter out(sheet.bytes);
     bool fits = out.put(0x01, 0, 0, kCueDataFormLeadInOut, disc::Msf());
     fits = fits && out.put(0x01, 1, 0, kCueDataFormAudio, disc::Msf());
-    fits = fits && out.put(0x01, 1, 1, kCueDataFormAudio, disc::Msf(kPregapBeforeTrack1));
+    fits = fits && out.put(0x01, 1, 1, kCueDataFormAudio, disc::Msf(disc::kPregapFrames));
     // v: absolute disc frame of the next track's index 1.
-    std::int32_t v = kPregapBeforeTrack1 + tracks[0].frames;
+    std::int32_t v = disc::kPregapFrames + tracks[0].frames;
     for (std::size_t k = 1; k < tracks.size() && fits; ++k) {
         const auto tno = static_cast<std::uint8_t>(k + 1);
         const std::int32_t pregap = tracks[k].pregap;

@@ -6,15 +6,15 @@
 #include <cstring>
 
 #include "encode/cue_sheet.h"
+#include "disc/cd_audio.h"
 
 namespace encode {
 
 namespace {
 
-constexpr std::int32_t kTwoSeconds = 150;
 // Lead-in addresses count back from 100 minutes (plus the 2-second offset of
 // block 0), so that they are negative.
-constexpr std::int32_t kLeadInAddressBase = 100 * disc::Msf::kFramesPerMinute + kTwoSeconds;
+constexpr std::int32_t kLeadInAddressBase = 100 * disc::Msf::kFramesPerMinute + disc::kPregapFrames;
 constexpr int kTocRepeats = 3;
 constexpr int kCodeInterval = 90;
 constexpr int kIsrcOffset = 50;
@@ -76,9 +76,9 @@ int PQChannelEncoder::setCueSheet(const SubcodeFrame& prototype, std::uint8_t di
     tocRepeat_ = 0;
     catalogPending_ = isrcPending_ = isrcActive_ = false;
     const std::size_t afterLeadIn = nextPositionEntry(current_);
-    nextTransition_ = afterLeadIn == kNone ? 0 : entries_[afterLeadIn].time() - kTwoSeconds;
+    nextTransition_ = afterLeadIn == kNone ? 0 : entries_[afterLeadIn].time() - disc::kPregapFrames;
     const std::size_t firstStart = findIndex1(firstTrack_, 0);
-    nextTrackStart_ = (firstStart == kNone ? leadOutStart_ : entries_[firstStart].time()) - kTwoSeconds;
+    nextTrackStart_ = (firstStart == kNone ? leadOutStart_ : entries_[firstStart].time()) - disc::kPregapFrames;
     ready_ = true;
     return 0;
 }
@@ -264,10 +264,10 @@ void PQChannelEncoder::transition()
         return;
     const std::size_t following = nextPositionEntry(at);
     if (following != kNone)
-        nextTransition_ = entries_[following].time() - kTwoSeconds;
+        nextTransition_ = entries_[following].time() - disc::kPregapFrames;
     if (e.index == 1) {
         const std::size_t nextStart = e.tno == lastTrack_ ? kNone : findIndex1(e.tno + 1, at);
-        nextTrackStart_ = (nextStart == kNone ? leadOutStart_ : entries_[nextStart].time()) - kTwoSeconds;
+        nextTrackStart_ = (nextStart == kNone ? leadOutStart_ : entries_[nextStart].time()) - disc::kPregapFrames;
     }
 }
 
@@ -275,18 +275,18 @@ bool PQChannelEncoder::pFlag() const
 {
     if (relative_ < 1)
         return true;
-    if (nextTrackStart_ - kTwoSeconds <= absolute_ && absolute_ <= nextTrackStart_)
+    if (nextTrackStart_ - disc::kPregapFrames <= absolute_ && absolute_ <= nextTrackStart_)
         return true;
     if (absolute_ < leadOutStart_)
         return false;
-    return (relative_ - kTwoSeconds) % kLeadOutFlagPeriod < kLeadOutFlagPeriod / 2;
+    return (relative_ - disc::kPregapFrames) % kLeadOutFlagPeriod < kLeadOutFlagPeriod / 2;
 }
 
 SubcodeFrame* PQChannelEncoder::chooseProgramObject(bool transitionBlock)
 {
     SubcodeFrame* chosen = nullptr;
     const int phase = absolute_ % kCodeInterval;
-    const disc::Msf discTime(absolute_ + kTwoSeconds);
+    const disc::Msf discTime(absolute_ + disc::kPregapFrames);
     if (catalogActive_ && (catalogPending_ || phase == 0)) {
         if (transitionBlock) {
             catalogPending_ = true;
@@ -352,13 +352,13 @@ std::size_t PQChannelEncoder::encode(std::int32_t firstBlock, std::span<const st
     if (!ready_)
         return 0;
     const std::size_t size = blockSize();
-    std::size_t count = std::min({blockCount, audio.size() / kAudioBytes, output.size() / size});
+    std::size_t count = std::min({blockCount, audio.size() / disc::kFrameBytes, output.size() / size});
     std::uint8_t* out = output.data();
     const std::uint8_t* in = audio.data();
-    for (std::size_t i = 0; i < count; ++i, out += size, in += kAudioBytes) {
+    for (std::size_t i = 0; i < count; ++i, out += size, in += disc::kFrameBytes) {
         const SubcodeFrame& subcode = encodeSubcode(firstBlock + static_cast<std::int32_t>(i));
-        std::memcpy(out, in, kAudioBytes);
-        std::memcpy(out + kAudioBytes, subcode.data().data(), subcode.dataLength());
+        std::memcpy(out, in, disc::kFrameBytes);
+        std::memcpy(out + disc::kFrameBytes, subcode.data().data(), subcode.dataLength());
     }
     return count;
 }

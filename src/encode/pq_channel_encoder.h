@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "disc/cd_audio.h"
 #include "disc/msf.h"
 #include "encode/subcode_frame.h"
 
@@ -17,7 +18,6 @@ namespace encode {
 class PQChannelEncoder {
 public:
     static constexpr int kSetUpFailed = 1;
-    static constexpr std::size_t kAudioBytes = 2352;
 
     PQChannelEncoder();
     ~PQChannelEncoder();
@@ -39,7 +39,7 @@ public:
 
     // 16 or 96 after a successful set-up, else 0.
     std::size_t subcodeLength() const;
-    std::size_t blockSize() const { return kAudioBytes + subcodeLength(); }
+    std::size_t blockSize() const { return disc::kFrameBytes + subcodeLength(); }
     // Why the last set-up failed (a trace text, not shown to the user).
     const std::string& diagnostic() const { return diagnostic_; }
 

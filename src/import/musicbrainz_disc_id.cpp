@@ -5,11 +5,12 @@
 #include <array>
 #include <memory>
 
+#include "disc/cd_audio.h"
+
 namespace cdimport {
 
 namespace {
 
-constexpr int kLeadInFrames = 150;
 // The gap between the audio session and a data session after it.
 constexpr std::uint32_t kSessionGapFrames = 11400;
 
@@ -37,9 +38,9 @@ std::optional<MusicBrainzDiscId> musicBrainzDiscId(const DiscToc& toc)
             return std::nullopt;
         end = dataStart - kSessionGapFrames;
     }
-    offsets[0] = static_cast<int>(end) + kLeadInFrames;
+    offsets[0] = static_cast<int>(end) + disc::kPregapFrames;
     for (std::size_t i = 0; i < audioTracks; ++i)
-        offsets[static_cast<std::size_t>(toc.firstTrack) + i] = static_cast<int>(toc.tracks[i].lba) + kLeadInFrames;
+        offsets[static_cast<std::size_t>(toc.firstTrack) + i] = static_cast<int>(toc.tracks[i].lba) + disc::kPregapFrames;
 
     std::unique_ptr<DiscId, DiscIdDeleter> disc(discid_new());
     const int last = toc.firstTrack + static_cast<int>(audioTracks) - 1;

@@ -1,4 +1,5 @@
 #include "layout/track_item.h"
+#include "disc/cd_audio.h"
 
 #include <cstdio>
 
@@ -6,7 +7,7 @@ namespace layout {
 
 MinutesSeconds minutesSeconds(std::uint64_t byteLength)
 {
-    return {byteLength / kBytesPerMinute, (byteLength / kBytesPerSecond) % 60};
+    return {byteLength / disc::kBytesPerMinute, (byteLength / disc::kBytesPerSecond) % 60};
 }
 
 std::string lengthClock(std::uint64_t byteLength)

@@ -3,13 +3,9 @@
 #include <string>
 #include <string_view>
 
-namespace layout {
+#include "disc/cd_audio.h"
 
-// CD audio units: track lengths are byte counts of 44,100 Hz 16-bit stereo.
-inline constexpr std::uint32_t kBytesPerFrame = 2352;
-inline constexpr std::uint32_t kFramesPerSecond = 75;
-inline constexpr std::uint32_t kBytesPerSecond = kBytesPerFrame * kFramesPerSecond; // 176,400
-inline constexpr std::uint32_t kBytesPerMinute = kBytesPerSecond * 60;               // 10,584,000
+namespace layout {
 
 enum class FileType : std::uint8_t { None = 0, Mp3 = 1, Wave = 2 };
 

@@ -1,5 +1,6 @@
 #include "layout/track_list_model.h"
 #include "layout/layout_messages.h"
+#include "disc/cd_audio.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -350,7 +351,7 @@ void TrackListModel::recomputeTotals()
     Totals t;
     for (const Row& r : rows_) {
         ++t.count;
-        t.seconds += r.item->byteLength / kBytesPerFrame / kFramesPerSecond;
+        t.seconds += r.item->byteLength / disc::kFrameBytes / disc::kFramesPerSecond;
         t.bytes += r.item->byteLength;
     }
     totals_ = t;

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,13 +58,11 @@ BurnDialog::BurnDialog(burn::PreparedBurn burn, const base::TextLookup& texts, b
         std::move(burn), burn::BurnSession::Services{texts, prompter, *notifier_, log, ejector});
 
     pages_ = new QStackedWidget(this);
-    pages_->addWidget(buildSettingsPage(texts));                         // BurnPage::Settings
+    pages_->addWidget(buildSettingsPage());                              // BurnPage::Settings
     pages_->addWidget(buildProgressPage());                              // BurnPage::Progress
     pages_->addWidget(buildMessagePage(errorHeading_, errorText_));      // BurnPage::Error
     pages_->addWidget(buildMessagePage(successStatus_, successSummary_)); // BurnPage::Success
     pages_->addWidget(buildMessagePage(cancelledHeading_, cancelledBody_)); // BurnPage::Cancelled
-    errorHeading_->setText(qs(texts.text(burn::kTextErrorPage)));
-    cancelledHeading_->setText(qs(texts.text(burn::kTextCancelledPage)));
 
     action_ = new QPushButton(this);
     cancel_ = new QPushButton(this);
@@ -80,7 +79,27 @@ BurnDialog::BurnDialog(burn::PreparedBurn burn, const base::TextLookup& texts, b
     box->addLayout(buttons);
     setMinimumWidth(420);
 
+    retranslate();
     session_->setObserver(this);
+}
+
+void BurnDialog::retranslate()
+{
+    simulate_->setText(qs(texts_.text(burn::kTextSimulate)));
+    writeCd_->setText(qs(texts_.text(burn::kTextWriteCd)));
+    speedLabel_->setText(qs(texts_.text(burn::kTextWritingSpeed)));
+    normalize_->setText(qs(texts_.text(burn::kTextNormalize)));
+    cdText_->setText(qs(texts_.text(burn::kTextWriteCdText)));
+    errorHeading_->setText(qs(texts_.text(burn::kTextErrorPage)));
+    cancelledHeading_->setText(qs(texts_.text(burn::kTextCancelledPage)));
+    session_->retranslate();
+}
+
+void BurnDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange && session_)
+        retranslate();
+    QDialog::changeEvent(event);
 }
 
 BurnDialog::~BurnDialog()
@@ -92,21 +111,22 @@ BurnDialog::~BurnDialog()
     notifier_->shutdown();
 }
 
-QWidget* BurnDialog::buildSettingsPage(const base::TextLookup& texts)
+QWidget* BurnDialog::buildSettingsPage()
 {
     auto* page = new QWidget(this);
-    simulate_ = new QRadioButton(qs(texts.text(burn::kTextSimulate)), page);
-    writeCd_ = new QRadioButton(qs(texts.text(burn::kTextWriteCd)), page);
+    simulate_ = new QRadioButton(page);
+    writeCd_ = new QRadioButton(page);
     speed_ = new QComboBox(page);
-    normalize_ = new QCheckBox(qs(texts.text(burn::kTextNormalize)), page);
-    cdText_ = new QCheckBox(qs(texts.text(burn::kTextWriteCdText)), page);
+    speedLabel_ = new QLabel(page);
+    normalize_ = new QCheckBox(page);
+    cdText_ = new QCheckBox(page);
     auto* form = new QFormLayout(page);
     auto* mode = new QHBoxLayout;
     mode->addWidget(simulate_);
     mode->addWidget(writeCd_);
     mode->addStretch();
     form->addRow(mode);
-    form->addRow(qs(texts.text(burn::kTextWritingSpeed)), speed_);
+    form->addRow(speedLabel_, speed_);
     form->addRow(normalize_);
     form->addRow(cdText_);
 
@@ -171,11 +191,9 @@ void BurnDialog::viewChanged(const burn::BurnDialogView& view)
 
     simulate_->setChecked(view.parameters.simulate);
     writeCd_->setChecked(!view.parameters.simulate);
-    if (speed_->count() != static_cast<int>(view.speedList.size())) {
-        speed_->clear();
-        for (const auto& entry : view.speedList)
-            speed_->addItem(qs(entry));
-    }
+    speed_->clear();
+    for (const auto& entry : view.speedList)
+        speed_->addItem(qs(entry));
     speed_->setCurrentIndex(view.parameters.speedIndex);
     normalize_->setChecked(view.parameters.normalize);
     cdText_->setChecked(view.parameters.cdText);

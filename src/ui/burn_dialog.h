@@ -48,15 +48,18 @@ public:
     void pressAction();
     void pressCancel();
 
+    void retranslate();
+
 signals:
     // A failure wants the log window in view.
     void logRequested();
 
 protected:
     void reject() override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    QWidget* buildSettingsPage(const base::TextLookup& texts);
+    QWidget* buildSettingsPage();
     QWidget* buildProgressPage();
     QWidget* buildMessagePage(QLabel*& heading, QLabel*& body);
 
@@ -71,6 +74,7 @@ private:
     QRadioButton* simulate_ = nullptr;
     QRadioButton* writeCd_ = nullptr;
     QComboBox* speed_ = nullptr;
+    QLabel* speedLabel_ = nullptr;
     QCheckBox* normalize_ = nullptr;
     QCheckBox* cdText_ = nullptr;
     std::array<QLabel*, burn::kStageCount> stages_{};

@@ -1,5 +1,6 @@
 #include "ui/capacity_gauge_widget.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include "layout/capacity_gauge.h"
@@ -36,6 +37,13 @@ QSize CapacityGaugeWidget::sizeHint() const
 QSize CapacityGaugeWidget::minimumSizeHint() const
 {
     return {160, kBarHeight + fontMetrics().height() + 3 * kMargin};
+}
+
+void CapacityGaugeWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        update();
+    QWidget::changeEvent(event);
 }
 
 void CapacityGaugeWidget::paintEvent(QPaintEvent*)

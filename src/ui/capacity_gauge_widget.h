@@ -22,6 +22,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The labels are drawn from the texts: a language switch repaints.
+    void changeEvent(QEvent* event) override;
 
 private:
     const base::TextLookup& texts_;

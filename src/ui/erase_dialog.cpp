@@ -1,6 +1,7 @@
 #include "ui/erase_dialog.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,39 +30,53 @@ QString controlText(const base::TextLookup& texts, const char* key, const char* 
 
 EraseDialog::EraseDialog(driver::CDRDriver& driver, const base::TextLookup& texts, base::Notifier* log,
                          QWidget* parent)
-    : QDialog(parent), prompter_(this), notifier_([this](base::Message m) { controller_->handle(m); })
+    : QDialog(parent), texts_(texts), prompter_(this),
+      notifier_([this](base::Message m) { controller_->handle(m); })
 {
     controller_ = std::make_unique<driver::EraseController>(driver, texts, notifier_, prompter_, log);
     setModal(true);
 
-    auto* group = new QGroupBox(controlText(texts, "1", "Please select the erase method to be used"), this);
-    methods_ = new QComboBox(group);
-    description_ = new QLabel(group);
+    group_ = new QGroupBox(this);
+    methods_ = new QComboBox(group_);
+    description_ = new QLabel(group_);
     description_->setWordWrap(true);
     description_->setMinimumSize(360, 64);
     description_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto* groupLayout = new QVBoxLayout(group);
+    auto* groupLayout = new QVBoxLayout(group_);
     groupLayout->addWidget(methods_);
     groupLayout->addWidget(description_);
 
     erase_ = new QPushButton(this);
     erase_->setDefault(true);
-    cancel_ = new QPushButton(controlText(texts, "2", "Cancel"), this);
+    cancel_ = new QPushButton(this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(erase_);
     buttons->addWidget(cancel_);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(group);
+    layout->addWidget(group_);
     layout->addLayout(buttons);
 
-    for (const std::string& method : controller_->view().methods)
-        methods_->addItem(qt(method));
     connect(methods_, &QComboBox::currentIndexChanged, this, [this](int index) { controller_->setMethod(index); });
     connect(erase_, &QPushButton::clicked, this, [this] { controller_->erase(); });
     connect(cancel_, &QPushButton::clicked, this, &EraseDialog::reject);
+    retranslate();
     controller_->setObserver(this);
+}
+
+void EraseDialog::retranslate()
+{
+    group_->setTitle(controlText(texts_, "1", "Please select the erase method to be used"));
+    cancel_->setText(controlText(texts_, "2", "Cancel"));
+    controller_->retranslate();
+}
+
+void EraseDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange && controller_)
+        retranslate();
+    QDialog::changeEvent(event);
 }
 
 EraseDialog::~EraseDialog()
@@ -76,6 +91,9 @@ void EraseDialog::viewChanged(const driver::EraseView& view)
 {
     setWindowTitle(qt(view.caption));
     const QSignalBlocker blocker(methods_);
+    methods_->clear();
+    for (const std::string& method : view.methods)
+        methods_->addItem(qt(method));
     methods_->setCurrentIndex(view.method);
     methods_->setEnabled(view.methodsEnabled);
     erase_->setText(qt(view.eraseText));

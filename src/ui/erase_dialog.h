@@ -9,6 +9,7 @@
 #include "ui/qt_prompter.h"
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QPushButton;
 
@@ -38,11 +39,17 @@ public:
 
     void viewChanged(const driver::EraseView& view) override;
     void closeView(bool accepted) override;
+    void retranslate();
 
 public slots:
     void reject() override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    const base::TextLookup& texts_;
+    QGroupBox* group_ = nullptr;
     QComboBox* methods_ = nullptr;
     QLabel* description_ = nullptr;
     QPushButton* erase_ = nullptr;

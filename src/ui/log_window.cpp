@@ -1,5 +1,6 @@
 #include "ui/log_window.h"
 
+#include <QEvent>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -23,12 +24,10 @@ QString logLineText(const std::string& text, QTime time)
     return QString::asprintf("[%02d:%02d:%02d]    ", time.hour(), time.minute(), time.second()) + body;
 }
 
-LogWindow::LogWindow(const base::TextLookup& texts, QWidget* parent) : QDialog(parent), view_(new QTextEdit(this))
+LogWindow::LogWindow(const base::TextLookup& texts, QWidget* parent)
+    : QDialog(parent), texts_(texts), view_(new QTextEdit(this))
 {
-    std::string title = texts.lookup("LOG_DIALOG", "Title");
-    if (title.empty())
-        title = texts.text(layout::kTextLogTitle);
-    setWindowTitle(QString::fromStdString(title));
+    retranslate();
     view_->setReadOnly(true);
     view_->setLineWrapMode(QTextEdit::NoWrap);
     auto* box = new QVBoxLayout(this);
@@ -48,6 +47,21 @@ void LogWindow::appendLine(const std::string& text, base::LogKind kind, QTime ti
     cursor.insertText(logLineText(text, time), format);
     view_->setTextCursor(cursor);
     view_->ensureCursorVisible();
+}
+
+void LogWindow::retranslate()
+{
+    std::string title = texts_.lookup("LOG_DIALOG", "Title");
+    if (title.empty())
+        title = texts_.text(layout::kTextLogTitle);
+    setWindowTitle(QString::fromStdString(title));
+}
+
+void LogWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QDialog::changeEvent(event);
 }
 
 QString LogWindow::plainText() const

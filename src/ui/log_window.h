@@ -19,8 +19,13 @@ public:
 
     void appendLine(const std::string& text, base::LogKind kind, QTime time = QTime::currentTime());
     QString plainText() const;
+    void retranslate();
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
+    const base::TextLookup& texts_;
     QTextEdit* view_;
 };
 

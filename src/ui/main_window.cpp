@@ -78,6 +78,7 @@ MainWindow::MainWindow(app::Settings& settings, const app::AppPaths& paths, cons
 
     notifier_ = std::make_unique<QtNotifier>([this](base::Message m) { handleMessage(std::move(m)); });
     setUpRecorder();
+    retranslate();
     const long watchdog = settings_.mp3DecoderWatchDog;
     addFlow_ = std::make_unique<layout::AddFlow>(
         tracks_, *notifier_,
@@ -110,8 +111,6 @@ void MainWindow::setUpRecorder()
     recorder_ = std::make_unique<app::RecorderSession>(paths_, settings_, prompter_, texts_);
     recorder_->setLogWindow(notifier_.get());
     recorder_->setUp(settings_);
-    const std::string& status = recorder_->statusText();
-    setDeviceText(qs(status.empty() ? texts_.text(device::kTextNoCdWriterStatus) : status));
 }
 
 void MainWindow::buildCentralWidgets()
@@ -153,22 +152,15 @@ void MainWindow::buildCentralWidgets()
 
 void MainWindow::buildMenus()
 {
-    QMenu* menus[std::size(kMenuTitles)];
-    int position = 0;
-    auto menuText = [&](const char* builtIn) {
-        char key[24];
-        std::snprintf(key, sizeof key, "item_%02d", ++position);
-        const std::string translated = texts_.lookup("MAIN_MENU", key);
-        return translated.empty() ? QString(builtIn) : qs(translated);
-    };
     for (std::size_t m = 0; m < std::size(kMenuTitles); ++m) {
-        menus[m] = menuBar()->addMenu(menuText(kMenuTitles[m]));
+        QMenu* menu = menuBar()->addMenu(QString());
+        menus_.push_back(menu);
         for (const MenuEntry& entry : mainMenuEntries()) {
             if (entry.menu != static_cast<int>(m))
                 continue;
-            if (entry.separatorBefore && !menus[m]->isEmpty())
-                menus[m]->addSeparator();
-            QAction* action = menus[m]->addAction(menuText(entry.text));
+            if (entry.separatorBefore && !menu->isEmpty())
+                menu->addSeparator();
+            QAction* action = menu->addAction(QString());
             action->setShortcut(entry.accelerator);
             action->setEnabled(entry.available);
             actions_[entry.command] = action;
@@ -252,6 +244,38 @@ void MainWindow::storeWindowSettings()
     settings_.albumWidth = header->sectionSize(static_cast<int>(layout::Column::Album));
     settings_.lengthWidth = header->sectionSize(static_cast<int>(layout::Column::Length));
     settings_.locationWidth = header->sectionSize(static_cast<int>(layout::Column::Location));
+}
+
+void MainWindow::retranslate()
+{
+    // "MAIN_MENU" numbers the menu titles and entries in menu order:
+    // item_01 the first title, item_02 its first entry, and so on.
+    int position = 0;
+    auto menuText = [&](const char* builtIn) {
+        char key[24];
+        std::snprintf(key, sizeof key, "item_%02d", ++position);
+        const std::string translated = texts_.lookup("MAIN_MENU", key);
+        return translated.empty() ? QString(builtIn) : qs(translated);
+    };
+    for (std::size_t m = 0; m < menus_.size(); ++m) {
+        menus_[m]->setTitle(menuText(kMenuTitles[m]));
+        for (const MenuEntry& entry : mainMenuEntries())
+            if (entry.menu == static_cast<int>(m))
+                action(entry.command)->setText(menuText(entry.text));
+    }
+    if (recorder_) {
+        const std::string& status = recorder_->statusText();
+        setDeviceText(qs(status.empty() ? texts_.text(device::kTextNoCdWriterStatus) : status));
+    }
+    tableModel_->retranslate();
+    refreshSummary();
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QMainWindow::changeEvent(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -80,7 +80,11 @@ public:
     void ejectCd();
     void closeTray();
 
+    // Sets every text of the window from the current language.
+    void retranslate();
+
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -119,6 +123,7 @@ private:
     QLabel* totalsLabel_ = nullptr;
     LogWindow* log_ = nullptr;
     std::map<Command, QAction*> actions_;
+    std::vector<QMenu*> menus_;
     bool syncingSelection_ = false;
     // MusicBrainz takes one request a second from this program, whichever dialog asks.
     cdimport::RequestSpacing musicBrainzSpacing_{driver::makeSystemPacer()};

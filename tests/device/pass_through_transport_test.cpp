@@ -7,6 +7,7 @@
 #include "device/pass_through_transport.h"
 #include "device/recording_port.h"
 #include "device/standin_drive.h"
+#include "disc/cd_audio.h"
 
 namespace {
 
@@ -240,7 +241,7 @@ TEST_F(PassThroughTest, ReadsRetryFailedRequestsAndRefusals)
     EXPECT_EQ(transport->ReadToc(0, toc), 0);
     EXPECT_EQ(script->requests.size(), 3u);
 
-    std::vector<std::uint8_t> audio(2 * device::kCdAudioBlockLength, 0);
+    std::vector<std::uint8_t> audio(2 * disc::kFrameBytes, 0);
     device::CddaReadRequest read{150, 2, audio};
     script->drives[0].failingRequests = 2;
     script->requests.clear();
@@ -256,7 +257,7 @@ TEST_F(PassThroughTest, ReadCddaUsesTheOpenDeviceOnly)
     addDrive("/dev/sr0", &reader);
     auto transport = makeTransport(2, 9);
     ASSERT_EQ(transport->Init(0, 0), 1);
-    std::vector<std::uint8_t> audio(device::kCdAudioBlockLength);
+    std::vector<std::uint8_t> audio(disc::kFrameBytes);
     device::CddaReadRequest read{0, 1, audio};
     script->opens.clear();
     EXPECT_EQ(transport->ReadCdda(read), 0);

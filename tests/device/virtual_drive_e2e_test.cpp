@@ -19,10 +19,11 @@
 #include "support/scsi_target_port.h"
 #include "support/temp_dir.h"
 #include "vdrive/virtual_drive.h"
+#include "disc/cd_audio.h"
 
 namespace {
 
-constexpr std::size_t kBlock = device::kCdAudioBlockLength;
+constexpr std::size_t kBlock = disc::kFrameBytes;
 constexpr int kTrack1Blocks = 900;  // 12 s
 constexpr int kTrack2Blocks = 1125; // 15 s
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "support/scsi_target_port.h"
+#include "disc/cd_audio.h"
 
 namespace drivere2e {
 
@@ -16,7 +17,7 @@ std::uint8_t patternByte(int track, std::int64_t frame, std::size_t byte)
 void fillPatternFrame(int track, std::int64_t frame, std::uint8_t* out)
 {
     const auto offset = static_cast<std::uint8_t>((track * 97 + frame * 13) & 0xFF);
-    for (std::size_t b = 0; b < driver::kFrameBytes; ++b)
+    for (std::size_t b = 0; b < disc::kFrameBytes; ++b)
         out[b] = static_cast<std::uint8_t>(offset + static_cast<std::uint8_t>(b * 7 + (b >> 8)));
 }
 
@@ -75,16 +76,16 @@ HarnessResult runWriteThread(driver::CDRDriver& drv, const std::vector<TrackSpec
         return result;
     }
     std::int32_t address = drv.startAddress;
-    std::vector<std::uint8_t> unit(driver::kBlocksPerWrite * driver::kFrameBytes);
+    std::vector<std::uint8_t> unit(driver::kBlocksPerWrite * disc::kFrameBytes);
     int unitNumber = 0;
     for (std::size_t t = 0; t < tracks.size(); ++t) {
         for (std::int32_t w = 0; w < tracks[t].frames;) {
             const std::int32_t n = std::min<std::int32_t>(25, tracks[t].frames - w);
             for (std::int32_t f = 0; f < n; ++f)
-                fillPatternFrame(static_cast<int>(t), w + f, unit.data() + static_cast<std::size_t>(f) * driver::kFrameBytes);
+                fillPatternFrame(static_cast<int>(t), w + f, unit.data() + static_cast<std::size_t>(f) * disc::kFrameBytes);
             if (unitNumber++ == options.stopBeforeUnit)
                 stop.set();
-            if (!drv.WriteData(address, unit.data(), static_cast<std::size_t>(n) * driver::kFrameBytes, stop)) {
+            if (!drv.WriteData(address, unit.data(), static_cast<std::size_t>(n) * disc::kFrameBytes, stop)) {
                 result.failedAt = HarnessResult::Stage::WriteData;
                 return result;
             }

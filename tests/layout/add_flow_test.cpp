@@ -8,6 +8,7 @@
 #include "base/message_queue.h"
 #include "base/text_lookup.h"
 #include "layout/layout_messages.h"
+#include "disc/cd_audio.h"
 
 namespace layout {
 namespace {
@@ -46,7 +47,7 @@ protected:
         r.item.title = request.path;
         r.item.artist = request.artist;
         r.item.album = request.album;
-        r.item.byteLength = kBytesPerSecond;
+        r.item.byteLength = disc::kBytesPerSecond;
         r.item.lengthExact = true;
         return r;
     }

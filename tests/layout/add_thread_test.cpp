@@ -11,6 +11,7 @@
 #include "layout/file_inspection.h"
 #include "support/temp_dir.h"
 #include "support/wave_fixture.h"
+#include "disc/cd_audio.h"
 
 namespace layout {
 namespace {
@@ -74,14 +75,14 @@ TEST_F(AddThreadTest, DeliversRowsInQueueOrderAndLogsRefusals)
     std::vector<TrackItem> items = addedItems(owner);
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].title, "one");
-    EXPECT_EQ(items[0].byteLength, 11u * kBytesPerSecond);
+    EXPECT_EQ(items[0].byteLength, 11u * disc::kBytesPerSecond);
     EXPECT_TRUE(items[0].initiallyChecked);
     EXPECT_TRUE(items[0].stereo);
     EXPECT_EQ(items[0].fileType, FileType::Wave);
     EXPECT_TRUE(items[0].lengthExact);
     EXPECT_EQ(items[0].path, file("one.wav"));
     EXPECT_EQ(items[1].title, "two");
-    EXPECT_EQ(items[1].byteLength, 17u * kBytesPerSecond);
+    EXPECT_EQ(items[1].byteLength, 17u * disc::kBytesPerSecond);
     EXPECT_FALSE(items[1].initiallyChecked);
     EXPECT_FALSE(items[1].stereo);
     EXPECT_EQ(items[1].sampleRate, 22050u);
@@ -126,7 +127,7 @@ TEST_F(AddThreadTest, Mp3FilesAreMeasuredByTheirFrames)
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].title, "silence");
     EXPECT_EQ(items[0].fileType, FileType::Mp3);
-    EXPECT_EQ(items[0].byteLength, 3u * kBytesPerSecond);
+    EXPECT_EQ(items[0].byteLength, 3u * disc::kBytesPerSecond);
     EXPECT_EQ(items[0].sampleRate, 44100u);
     EXPECT_TRUE(items[0].stereo);
     EXPECT_FALSE(items[0].formatDescription.empty());

@@ -5,6 +5,7 @@
 #include "layout/track_list_model.h"
 #include "support/temp_dir.h"
 #include "support/wave_fixture.h"
+#include "disc/cd_audio.h"
 
 namespace layout {
 namespace {
@@ -21,7 +22,7 @@ TEST(GeneralProperties, WaveFileShowsSizeLengthAndPcmInfo)
     item.title = "tune";
     item.path = path;
     item.fileType = FileType::Wave;
-    item.byteLength = 11 * kBytesPerSecond;
+    item.byteLength = 11 * disc::kBytesPerSecond;
     item.lengthExact = true;
     item.formatDescription = "44100hz, 16 Bits,  Stereo";
     model.insertRow(item);

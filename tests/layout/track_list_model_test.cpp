@@ -5,6 +5,7 @@
 
 #include "base/text_lookup.h"
 #include "layout/track_list_model.h"
+#include "disc/cd_audio.h"
 
 namespace layout {
 namespace {
@@ -15,7 +16,7 @@ TrackItem makeItem(std::string title, std::uint32_t seconds, bool checked = true
     item.title = std::move(title);
     item.artist = std::move(artist);
     item.path = "/music/" + item.title + ".wav";
-    item.byteLength = seconds * kBytesPerSecond;
+    item.byteLength = seconds * disc::kBytesPerSecond;
     item.fileType = FileType::Wave;
     item.lengthExact = true;
     item.stereo = true;
@@ -238,7 +239,7 @@ TEST_F(TrackListModelTest, CheckingAnEstimatedRowMeasuresItOrReportsFileError)
     model.setExactLengthMeasurer([](const std::string& path) -> std::optional<std::uint32_t> {
         if (path == "/music/broken.mp3")
             return std::nullopt;
-        return 42 * kBytesPerSecond;
+        return 42 * disc::kBytesPerSecond;
     });
 
     EXPECT_EQ(model.selectAll(), 1u);

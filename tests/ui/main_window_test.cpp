@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
@@ -19,6 +20,7 @@
 #include "base/text_lookup.h"
 #include "support/temp_dir.h"
 #include "support/wave_fixture.h"
+#include "ui/language_change.h"
 #include "ui/log_window.h"
 #include "ui/main_window.h"
 #include "ui/track_list_view.h"
@@ -234,6 +236,28 @@ TEST_F(MainWindowTest, ClosingStoresGeometryAndColumnWidthsInTheSettingsFile)
     EXPECT_NE(ini.find("TitleWidth=222"), std::string::npos) << ini;
     EXPECT_NE(ini.find("[Window]"), std::string::npos);
     EXPECT_EQ(settings.titleWidth, 222);
+}
+
+// A reloaded text lookup reaches the open windows at once: menus, the log
+// window's caption and the list's column headers, and back again.
+TEST_F(MainWindowTest, ALanguageSwitchReappliesEveryText)
+{
+    testsupport::writeFile(dir / "lang_tst.ini",
+                           "[MAIN_MENU]\nitem_01=&Datei\nitem_02=&Neues CD-Layout\n"
+                           "[LOG_DIALOG]\nTitle=Protokoll\n[STRINGS]\n189=Titel\n");
+    LanguageChangeBridge bridge(texts);
+    QAction* newLayout = window->action(Command::NewLayout);
+    ASSERT_EQ(newLayout->text(), "&New CD Layout");
+
+    texts.reload(dir / "lang_tst.ini");
+    EXPECT_EQ(newLayout->text(), "&Neues CD-Layout");
+    EXPECT_EQ(window->menuBar()->actions().first()->text(), "&Datei");
+    EXPECT_EQ(window->logWindow()->windowTitle(), "Protokoll");
+    EXPECT_EQ(window->trackView()->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Titel");
+
+    texts.reload({});
+    EXPECT_EQ(newLayout->text(), "&New CD Layout");
+    EXPECT_EQ(window->logWindow()->windowTitle(), "Log");
 }
 
 } // namespace
