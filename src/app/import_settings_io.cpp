@@ -16,7 +16,8 @@ cdimport::ImportSettings importSettingsFrom(const Settings& s, const AppPaths& p
     i.proxyServer = s.proxyServer;
     i.proxyPort = s.proxyPort;
     i.musicBrainzServer = s.musicBrainzServer;
-    i.tempDir = s.tempDir;
+    // An empty "TempDir" would put the files at the root of the file system.
+    i.tempDir = s.tempDir.empty() ? paths.tempDir.string() : s.tempDir;
     i.replaceString = s.replaceString;
     i.secure = s.secureRip != 0;
     return i;

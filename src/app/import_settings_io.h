@@ -5,7 +5,8 @@
 
 namespace app {
 
-// The CD import's settings taken from the settings file's values.
+// The CD import's settings taken from the settings file's values; an empty
+// "TempDir" means the default temporary folder.
 cdimport::ImportSettings importSettingsFrom(const Settings& settings, const AppPaths& paths);
 
 // Keeps what the import dialog changed: the reader ("nCDReader"), the secure

@@ -2,7 +2,6 @@
 // CD-TEXT, CDDB or MusicBrainz, and the extraction of its tracks to WAVE
 // files, through the same controllers as the "Import Audio CD Tracks" and
 // "Extracting Audio Track" dialogs.
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -19,12 +18,11 @@
 #include "cli/commands.h"
 #include "cli/interrupt.h"
 #include "device/transport_factory.h"
+#include "disc/cd_audio.h"
 #include "import/disc_ids.h"
 #include "import/extraction_controller.h"
 #include "import/import_controller.h"
-#include "import/import_messages.h"
 #include "import/musicbrainz_disc_id.h"
-#include "layout/add_request.h"
 #include "layout/layout_messages.h"
 
 namespace cli {
@@ -240,7 +238,7 @@ public:
         percent_ = view.percentText;
         const std::int64_t elapsed = controller_.elapsedMilliseconds();
         const double audioSeconds =
-            static_cast<double>(controller_.job().totalBlocks()) * view.perMille / 1000.0 / 75.0;
+            static_cast<double>(controller_.job().totalBlocks()) * view.perMille / 1000.0 / disc::kFramesPerSecond;
         char speed[32] = "";
         char remaining[32] = "";
         if (elapsed > 0)

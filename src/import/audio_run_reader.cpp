@@ -6,7 +6,7 @@ namespace cdimport {
 
 namespace {
 
-constexpr std::size_t kRunBytes = kBlocksPerRun * kAudioBlockBytes;
+constexpr std::size_t kRunBytes = kBlocksPerRun * disc::kFrameBytes;
 
 } // namespace
 
@@ -18,12 +18,12 @@ AudioRunReader::AudioRunReader(device::ScsiTransport& transport, bool secure)
 
 std::span<const std::uint8_t> AudioRunReader::slot(std::size_t index, std::uint32_t blocks) const
 {
-    return std::span<const std::uint8_t>(buffers_[index]).first(blocks * kAudioBlockBytes);
+    return std::span<const std::uint8_t>(buffers_[index]).first(blocks * disc::kFrameBytes);
 }
 
 bool AudioRunReader::readInto(std::size_t index, std::uint32_t lba, std::uint32_t blocks)
 {
-    std::span<std::uint8_t> buffer = std::span<std::uint8_t>(buffers_[index]).first(blocks * kAudioBlockBytes);
+    std::span<std::uint8_t> buffer = std::span<std::uint8_t>(buffers_[index]).first(blocks * disc::kFrameBytes);
     std::fill(buffer.begin(), buffer.end(), std::uint8_t{0});
     return transport_.ReadCdda(device::CddaReadRequest{lba, blocks, buffer}) != 0;
 }
@@ -64,7 +64,7 @@ AudioRunReader::Result AudioRunReader::readSecurely(std::uint32_t lba, std::uint
     const auto first = slot(0, blocks);
     const auto second = slot(1, blocks);
     const auto differs = std::mismatch(first.begin(), first.end(), second.begin()).first;
-    disagreeingBlock_ = lba + static_cast<std::uint32_t>((differs - first.begin()) / kAudioBlockBytes);
+    disagreeingBlock_ = lba + static_cast<std::uint32_t>((differs - first.begin()) / disc::kFrameBytes);
     return Result::Disagreed;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "device/scsi_transport.h"
+#include "disc/cd_audio.h"
 
 // Reads a track's digital audio with the reader transport's ReadCdda, one run
 // of at most 10 blocks at a time, into buffers allocated once for the whole
@@ -12,7 +13,6 @@
 // until two reads agree.
 namespace cdimport {
 
-inline constexpr std::size_t kAudioBlockBytes = 2352;
 inline constexpr std::uint32_t kBlocksPerRun = 10;
 // The most reads of one run in secure mode.
 inline constexpr int kMaxSecureReads = 16;

@@ -74,7 +74,7 @@ int ExtractThread::run()
 
 bool ExtractThread::enoughSpace()
 {
-    const std::uint64_t needed = totalBlocks_ * kAudioBlockBytes;
+    const std::uint64_t needed = totalBlocks_ * disc::kFrameBytes;
     const std::optional<std::uint64_t> free = job_.freeSpace ? job_.freeSpace(job_.tempDir) : std::nullopt;
     if (!free || *free > needed)
         return true;

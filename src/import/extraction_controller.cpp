@@ -1,5 +1,6 @@
 #include "import/extraction_controller.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "import/extract_thread.h"

@@ -4,7 +4,9 @@
 #include <array>
 
 #include "device/device_entry.h"
+#include "disc/cd_audio.h"
 #include "import/cd_player_database.h"
+#include "import/cd_text_reader.h"
 #include "import/cddb_commands.h"
 #include "import/client_identity.h"
 #include "import/disc_ids.h"
@@ -156,8 +158,9 @@ void ImportController::refreshStatus()
         }
     }
     view_.status = count == 0 ? texts.text(kTextNoTracksSelected)
-                              : texts.format(kTextTracksSelected, count, static_cast<int>(frames / 4500),
-                                             static_cast<int>(frames / 75 % 60), static_cast<int>(frames % 75));
+                              : texts.format(kTextTracksSelected, count, static_cast<int>(frames / (60 * disc::kFramesPerSecond)),
+                                             static_cast<int>(frames / disc::kFramesPerSecond % 60),
+                                             static_cast<int>(frames % disc::kFramesPerSecond));
 }
 
 void ImportController::refreshCommands()

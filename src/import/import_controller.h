@@ -12,7 +12,6 @@
 #include "base/view_controller.h"
 #include "device/import_drive.h"
 #include "device/transport_factory.h"
-#include "import/cd_text_reader.h"
 #include "import/cddb_exchange.h"
 #include "import/disc_names.h"
 #include "import/disc_toc.h"
@@ -131,7 +130,6 @@ private:
     void rebuildRows();
     void refreshStatus();
     void refreshCommands();
-    bool hasRows() const { return !rows_.empty(); }
     // 264 when the list is empty.
     bool requireRows();
     void info(int textId);

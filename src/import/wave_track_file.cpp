@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/byte_order.h"
+#include "disc/cd_audio.h"
 
 namespace cdimport {
 
@@ -96,8 +97,8 @@ std::array<std::uint8_t, kWaveHeaderLength> cdWaveHeader(std::uint32_t dataBytes
     base::putLe32(h, 16, 16);
     base::putLe16(h, 20, 1);      // PCM
     base::putLe16(h, 22, 2);      // channels
-    base::putLe32(h, 24, 44100);  // samples per second
-    base::putLe32(h, 28, 176400); // bytes per second
+    base::putLe32(h, 24, disc::kSampleRate);
+    base::putLe32(h, 28, disc::kBytesPerSecond);
     base::putLe16(h, 32, 4);      // block align
     base::putLe16(h, 34, 16);     // bits per sample
     putTag(h, 36, "data");
