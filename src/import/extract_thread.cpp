@@ -115,7 +115,8 @@ ExtractThread::Outcome ExtractThread::extractTrack(AudioRunReader& reader, const
         case AudioRunReader::Result::Failed:
             return readFailed(lba, blocks);
         case AudioRunReader::Result::Disagreed:
-            log(texts.format(kTextReadsDisagree, number, kMaxSecureReads, static_cast<unsigned>(reader.disagreeingBlock())),
+            log(texts.format(kTextReadsDisagree, number, kMaxSecureReads,
+                             static_cast<unsigned>(reader.disagreeingBlock())),
                 base::LogKind::Error);
             return fail(texts.text(kTextRipError));
         case AudioRunReader::Result::Read:

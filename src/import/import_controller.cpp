@@ -137,7 +137,8 @@ void ImportController::rebuildRows()
     view_.rows.clear();
     for (std::size_t i = 0; i < rows_.size(); ++i)
         view_.rows.push_back({rows_[i].number, rows_[i].title, rows_[i].length, checked_[i]});
-    view_.caption = discTitle_.empty() ? texts.text(kTextCaption) : texts.format(kTextCaptionWithName, discTitle_.c_str());
+    view_.caption =
+        discTitle_.empty() ? texts.text(kTextCaption) : texts.format(kTextCaptionWithName, discTitle_.c_str());
 }
 
 void ImportController::refreshStatus()
@@ -157,10 +158,13 @@ void ImportController::refreshStatus()
             frames += rows_[i].frames;
         }
     }
-    view_.status = count == 0 ? texts.text(kTextNoTracksSelected)
-                              : texts.format(kTextTracksSelected, count, static_cast<int>(frames / (60 * disc::kFramesPerSecond)),
-                                             static_cast<int>(frames / disc::kFramesPerSecond % 60),
-                                             static_cast<int>(frames % disc::kFramesPerSecond));
+    if (count == 0) {
+        view_.status = texts.text(kTextNoTracksSelected);
+        return;
+    }
+    const std::uint32_t seconds = frames / disc::kFramesPerSecond;
+    view_.status = texts.format(kTextTracksSelected, count, static_cast<int>(seconds / 60), static_cast<int>(seconds % 60),
+                                static_cast<int>(frames % disc::kFramesPerSecond));
 }
 
 void ImportController::refreshCommands()
