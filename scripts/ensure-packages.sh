@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev
   libmpg123-dev libtag1-dev libsndfile1-dev libflac-dev libicu-dev
-  libcurl4-openssl-dev libdiscid-dev nlohmann-json3-dev
+  libcurl4-openssl-dev libdiscid-dev nlohmann-json3-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [ "${1:-}" = "--tests" ]; then

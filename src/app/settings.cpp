@@ -85,6 +85,7 @@ constexpr Key kReaderKeys[] = {
     intKey("Reader", "CDRomType", &Settings::cdRomType),
     intKey("Reader", "CDPlayerINI", &Settings::cdPlayerIni),
     pathKey("Reader", "TempDir", &Settings::tempDir),
+    intKey("Reader", "SecureRip", &Settings::secureRip),
 };
 
 constexpr Key kWindowKeys[] = {
@@ -141,6 +142,7 @@ constexpr KeyName kSaveOrder[] = {
     {"Reader", "CDRomType"},
     {"Reader", "CDPlayerINI"},
     {"Reader", "TempDir"},
+    {"Reader", "SecureRip"},
     {"MISC", "Language"},
     {"MISC", "Skin"},
     {"MISC", "BackgroundColor"},

@@ -72,6 +72,7 @@ struct Settings {
     int cdRomType = 0;     // "CDRomType"
     int cdPlayerIni = 1;   // "CDPlayerINI": use the local CD-player database
     std::string tempDir;   // "TempDir": folder for extracted WAVE files
+    int secureRip = 0;     // "SecureRip": read every run of an extraction until two reads agree
 
     // Window
     int windowMaximized = 0; // "bMaximized"

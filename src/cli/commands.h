@@ -20,5 +20,6 @@ int runBurn(const Args& args); // cmd_burn.cpp
 int runErase(const Args& args); // cmd_erase.cpp
 int runLayout(const Args& args); // cmd_layout.cpp
 int runSearch(const Args& args); // cmd_search.cpp
+int runImport(const Args& args); // cmd_import.cpp
 
 } // namespace cli

@@ -26,7 +26,8 @@ constexpr Command kCommands[] = {
     {"burn", "[--simulate] [--speed N] [--normalize|--no-normalize] [--cd-text] [--album-title T] [--album-artist A] [--yes|--no] FILE|PLAYLIST...  burn the files as an audio CD", cli::runBurn},
     {"erase", "[--full]  erase the CD-RW in the recorder (quick unless --full), showing the elapsed time", cli::runErase},
     {"layout", "save OUT.m3u|OUT.m3u8|OUT.pls FILE...  save the files as a CD layout (playlist)", cli::runLayout},
-    {"search", "FOLDER [--text T] [--in all|title|artist]  search a folder and its subfolders for MP3 files", cli::runSearch},
+    {"search", "FOLDER [--text T] [--in all|title|artist]  search a folder and its subfolders for MP3, FLAC, Ogg Vorbis, Opus and AIFF files", cli::runSearch},
+    {"import", "[--reader N] [--list] [--tracks 1,3-5] [--secure] [--cddb|--musicbrainz [--match N]] [--out DIR]  name and extract the tracks of an audio CD", cli::runImport},
     {"", "", nullptr},
 };
 

@@ -11,15 +11,25 @@ inline constexpr int kMsgCddbQueryFinished = 1626;  // payload: CddbQueryResult
 inline constexpr int kMsgCddbReadFinished = 1627;   // payload: CddbReadResult
 inline constexpr int kMsgMusicBrainzFinished = 1628; // payload: MusicBrainzResult
 
+// From the extraction worker to the "Extracting Audio Track" dialog.
+inline constexpr int kMsgExtractTrackStarted = 1240; // text: the title; lParam: the row index
+inline constexpr int kMsgExtractFinished = 1241;     // all tracks done
+inline constexpr int kMsgExtractProgress = 1242;     // wParam: per mille of all blocks; lParam: elapsed ms
+inline constexpr int kMsgExtractError = 1243;        // text: the error, shown with the error icon
+
 // Texts.
 inline constexpr int kTextNumberColumn = 215;     // "#"
 inline constexpr int kTextTitleColumn = 216;      // "Title"
 inline constexpr int kTextLengthColumn = 217;     // "Length"
 inline constexpr int kTextTrackTitle = 219;       // "Track %02d"
+inline constexpr int kTextSelectTrack = 220;      // "Please select at least one track."
+inline constexpr int kTextCurrentTrack = 221;     // "%s"
 inline constexpr int kTextGenreColumn = 222;      // "Genre"
 inline constexpr int kTextArtistColumn = 223;     // "Artist"
 inline constexpr int kTextAlbumColumn = 224;      // "Album"
 inline constexpr int kTextDiscIdColumn = 225;     // "Disc ID"
+inline constexpr int kTextTimeElapsed = 226;      // "%02d:%02d"
+inline constexpr int kTextTimeEstimated = 227;    // "%02d:%02d"
 inline constexpr int kTextRetrieving = 228;       // "Retrieve CD information..."
 inline constexpr int kTextCaptionWithName = 229;  // "Import Audio CD Tracks - (%s)"
 inline constexpr int kTextCaption = 230;          // "Import Audio CD Tracks"
@@ -33,6 +43,10 @@ inline constexpr int kTextReceiving = 242;        // "Receiving query result..."
 inline constexpr int kTextProcessing = 243;       // "Processing query result..."
 inline constexpr int kTextTracksSelected = 245;   // "Total %d tracks selected, Length : %02d:%02d:%2d"
 inline constexpr int kTextNoTracksSelected = 246; // "No tracks selected."
+inline constexpr int kTextAllocError = 247;       // "Error while alloc memory."
+inline constexpr int kTextCannotCreateFile = 248; // "Can't create file."
+inline constexpr int kTextRipError = 249;         // "Error while ripping CD audio"
+inline constexpr int kTextNoDiscSpace = 250;      // not enough free space in the temporary folder (%s)
 inline constexpr int kTextNoItem = 264;           // "No item found, please insert an Audio CD or refresh TOC."
 inline constexpr int kTextNoAudioCd = 265;        // "No Audio CD Found."
 inline constexpr int kTextNoMatch = 288;          // "No Match Found!"
@@ -43,5 +57,13 @@ inline constexpr int kTextMusicBrainzAnswer = 3502;       // "The MusicBrainz se
 inline constexpr int kTextMusicBrainzUnreadable = 3503;   // "The MusicBrainz answer could not be read: %s"
 inline constexpr int kTextMusicBrainzTooLarge = 3504;     // the answer exceeds the limit (bytes)
 inline constexpr int kTextConnectingMusicBrainz = 3505;   // "Connect to MusicBrainz server..."
+inline constexpr int kTextCountryDateColumn = 3506;       // "Country / Date"
+inline constexpr int kTextReleaseColumn = 3507;           // "Disc ID / Release ID"
+inline constexpr int kTextReadsDisagree = 3508;           // log: track, block, reads
+inline constexpr int kTextReadFailed = 3509;              // log: track, blocks, block, sense
+inline constexpr int kTextTrackChecksum = 3510;           // log: track, file, CRC32
+inline constexpr int kTextTrackChecksumSecure = 3511;     // log: track, file, CRC32, runs read again
+inline constexpr int kTextWaveWriteFailed = 3512;         // file, the system's reason
+inline constexpr int kTextCannotCreateFileNamed = 3513;   // log: file, the system's reason
 
 } // namespace cdimport

@@ -30,6 +30,7 @@
 #include "ui/erase_dialog.h"
 #include "ui/file_dialog_filter.h"
 #include "ui/layout_file_dialogs.h"
+#include "ui/import_dialog.h"
 #include "ui/log_window.h"
 #include "ui/main_menu.h"
 #include "ui/properties_dialog.h"
@@ -230,6 +231,7 @@ void MainWindow::buildMenus()
         {Command::Property, &MainWindow::showProperties},
         {Command::CopyToc, &MainWindow::copyTocToClipboard},
         {Command::BurnNow, &MainWindow::burnNow},
+        {Command::ImportAudioCd, &MainWindow::importAudioCd},
         {Command::EraseCdRw, &MainWindow::eraseCdRw},
         {Command::EjectCd, &MainWindow::ejectCd},
         {Command::CloseTray, &MainWindow::closeTray},
@@ -502,6 +504,11 @@ void MainWindow::burnNow()
                                  {}};
     runBurnNow(context, settings_, notifier_.get(), recorder_->ejector(), this, [this] { showLog(); });
     refreshSummary();
+}
+
+void MainWindow::importAudioCd()
+{
+    runImportCommand({settings_, paths_, texts_, musicBrainzSpacing_, notifier_.get(), notifier_.get()}, this);
 }
 
 void MainWindow::eraseCdRw()

@@ -10,6 +10,7 @@
 #include "base/notifier.h"
 #include "base/prompter.h"
 #include "base/text_lookup.h"
+#include "import/request_spacing.h"
 #include "layout/add_flow.h"
 #include "layout/layout_files.h"
 #include "layout/track_list_model.h"
@@ -31,7 +32,7 @@ class TrackTableModel;
 enum class Command {
     NewLayout, OpenLayout, Save, SaveAs, CdTextInfo, PrintCover, Log, Exit,
     AddFiles, Delete, DeleteAll, MoveUp, MoveDown, SelectAll, SelectNone, ClearSearchResult, Property, CopyToc,
-    BurnNow, Play, EraseCdRw, EjectCd, CloseTray, VolumeControl,
+    BurnNow, Play, ImportAudioCd, EraseCdRw, EjectCd, CloseTray, VolumeControl,
     Options,
     HelpContent, CheckNewVersion, About,
 };
@@ -93,6 +94,7 @@ public:
     void copyTocToClipboard();
     void showLog() override;
     void burnNow();
+    void importAudioCd();
     void eraseCdRw();
     void ejectCd();
     void closeTray();
@@ -147,6 +149,8 @@ private:
     std::map<Command, QAction*> actions_;
     std::vector<QMenu*> menus_;
     bool syncingSelection_ = false;
+    // MusicBrainz takes one request a second from this program, whichever dialog asks.
+    cdimport::RequestSpacing musicBrainzSpacing_{driver::makeSystemPacer()};
 };
 
 } // namespace ui

@@ -165,7 +165,7 @@ TEST_F(SettingsTest, SaveWritesInItsOrderAndNeverWritesRetryTimesOrHelpFile)
     EXPECT_EQ(saved.keyNames("CDDB"),
               (std::vector<std::string>{"Server", "QueryScript", "bProxy", "ProxyPort", "ProxyServer", "Email",
                                         "MusicBrainzServer"}));
-    EXPECT_EQ(saved.keyNames("Reader"), (std::vector<std::string>{"CDRomType", "CDPlayerINI", "TempDir"}));
+    EXPECT_EQ(saved.keyNames("Reader"), (std::vector<std::string>{"CDRomType", "CDPlayerINI", "TempDir", "SecureRip"}));
     // "Misc" and "MISC" are one section.
     EXPECT_EQ(saved.keyNames("MISC"),
               (std::vector<std::string>{"Language", "Skin", "BackgroundColor", "textColor", "songNameColor",

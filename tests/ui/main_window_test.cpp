@@ -156,6 +156,8 @@ TEST_F(MainWindowTest, MenuCommandsEditTheListAndCopyTheToc)
     EXPECT_FALSE(window->action(Command::Delete)->isEnabled());
     EXPECT_TRUE(window->action(Command::BurnNow)->isEnabled()) << "checked rows can be burned";
     EXPECT_EQ(window->action(Command::AddFiles)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    EXPECT_EQ(window->action(Command::ImportAudioCd)->text().toStdString(), "&Import Audio CD...");
+    EXPECT_EQ(window->action(Command::ImportAudioCd)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
 
     // Select the last row and move it up.
     window->trackView()->selectionModel()->setCurrentIndex(window->trackView()->model()->index(2, 0),

@@ -1,0 +1,445 @@
+// sonatrix-cli import: the disc in a reader, its names from Cdplayer.ini, its
+// CD-TEXT, CDDB or MusicBrainz, and the extraction of its tracks to WAVE
+// files, through the same controllers as the "Import Audio CD Tracks" and
+// "Extracting Audio Track" dialogs.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "app/import_settings_io.h"
+#include "app/recorder_session.h"
+#include "base/message_queue.h"
+#include "base/prompter.h"
+#include "cli/burn_terminal.h"
+#include "cli/command_start.h"
+#include "cli/commands.h"
+#include "cli/interrupt.h"
+#include "device/transport_factory.h"
+#include "disc/cd_audio.h"
+#include "import/disc_ids.h"
+#include "import/extraction_controller.h"
+#include "import/import_controller.h"
+#include "import/musicbrainz_disc_id.h"
+#include "layout/layout_messages.h"
+
+namespace cli {
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: sonatrix-cli import [--reader N] --list [--cddb|--musicbrainz [--match N]]\n"
+    "       sonatrix-cli import [--reader N] [--tracks 1,3-5] [--secure] [--cddb|--musicbrainz [--match N]]\n"
+    "                           [--out DIR]\n"
+    "  --list         show the disc, its IDs and the names found, extract nothing\n"
+    "  --cddb         name the tracks from the CDDB server of the settings\n"
+    "  --musicbrainz  name the tracks from MusicBrainz\n"
+    "  --match N      take candidate N when the server offers several (else asked at the terminal)\n"
+    "  --tracks LIST  the tracks to extract, by number (default: all)\n"
+    "  --secure       read every block until two reads agree\n"
+    "  --out DIR      the folder for the DISC#<ID> folder of WAVE files (default: the setting TempDir)\n"
+    "Exit status: 0 done, 1 failed, 130 cancelled.\n";
+
+enum class Lookup { None, Cddb, MusicBrainz };
+
+struct ImportOptions {
+    std::optional<int> reader;
+    bool list = false;
+    Lookup lookup = Lookup::None;
+    std::optional<std::size_t> match; // 1-based
+    std::optional<std::string> tracks;
+    bool secure = false;
+    std::optional<std::string> out;
+};
+
+std::optional<long> number(const std::string& text, long low, long high)
+{
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || n < low || n > high)
+        return std::nullopt;
+    return n;
+}
+
+std::optional<ImportOptions> parseOptions(const Args& args)
+{
+    ImportOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--reader" && hasValue) {
+            const auto n = number(args[++i], 0, 255);
+            if (!n)
+                return std::nullopt;
+            o.reader = static_cast<int>(*n);
+        } else if (a == "--list") {
+            o.list = true;
+        } else if (a == "--cddb" && o.lookup == Lookup::None) {
+            o.lookup = Lookup::Cddb;
+        } else if (a == "--musicbrainz" && o.lookup == Lookup::None) {
+            o.lookup = Lookup::MusicBrainz;
+        } else if (a == "--match" && hasValue) {
+            const auto n = number(args[++i], 1, 1000);
+            if (!n)
+                return std::nullopt;
+            o.match = static_cast<std::size_t>(*n);
+        } else if (a == "--tracks" && hasValue) {
+            o.tracks = args[++i];
+        } else if (a == "--secure") {
+            o.secure = true;
+        } else if (a == "--out" && hasValue) {
+            o.out = args[++i];
+        } else {
+            return std::nullopt;
+        }
+    }
+    if ((o.match && o.lookup == Lookup::None) || (o.list && (o.tracks || o.secure || o.out)))
+        return std::nullopt;
+    return o;
+}
+
+// "1,3-5" as 0-based rows of a disc with `count` tracks; nullopt when a
+// number is not a track of the disc.
+std::optional<std::set<int>> trackRows(const std::string& list, int count)
+{
+    std::set<int> rows;
+    std::size_t at = 0;
+    while (at <= list.size()) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        const std::string item = list.substr(at, comma - at);
+        const std::size_t dash = item.find('-');
+        const auto first = number(item.substr(0, dash), 1, count);
+        const auto last = dash == std::string::npos ? first : number(item.substr(dash + 1), 1, count);
+        if (!first || !last || *last < *first)
+            return std::nullopt;
+        for (long n = *first; n <= *last; ++n)
+            rows.insert(static_cast<int>(n) - 1);
+        at = comma + 1;
+    }
+    return rows;
+}
+
+// Messages at the terminal; remembers whether one was an error.
+class ImportPrompter final : public base::Prompter {
+public:
+    explicit ImportPrompter(TerminalLine& line) : line_(line) {}
+    base::Answer ask(const std::string& text, const std::string&, base::Buttons, base::Icon icon) override
+    {
+        if (icon == base::Icon::Error)
+            errorShown = true;
+        line_.printError((icon == base::Icon::Error ? "Error: " : "") + text + "\n");
+        return base::Answer::Ok;
+    }
+    bool errorShown = false;
+
+private:
+    TerminalLine& line_;
+};
+
+// The "Inexact Match" choice as a numbered list: --match, or a number typed
+// at the terminal (nothing, 0 or the end of input cancels).
+class TerminalChooser final : public cdimport::MatchChooser {
+public:
+    explicit TerminalChooser(std::optional<std::size_t> match) : match_(match) {}
+    std::optional<std::size_t> choose(const cdimport::MatchChoice& choice) override
+    {
+        std::printf("%s:\n", choice.caption.c_str());
+        for (std::size_t i = 0; i < choice.rows.size(); ++i) {
+            std::printf("  %zu.", i + 1);
+            for (std::size_t c = 0; c < choice.rows[i].size() && c < choice.columns.size(); ++c)
+                std::printf("  %s: %s", choice.columns[c].c_str(), choice.rows[i][c].c_str());
+            std::printf("\n");
+        }
+        std::size_t picked = 0;
+        if (match_) {
+            picked = *match_;
+        } else {
+            std::printf("Choose 1-%zu (0 cancels): ", choice.rows.size());
+            std::fflush(stdout);
+            std::string line;
+            if (std::getline(std::cin, line))
+                picked = static_cast<std::size_t>(number(line, 0, 1000).value_or(0));
+        }
+        if (picked == 0 || picked > choice.rows.size()) {
+            std::printf("No candidate chosen.\n");
+            return std::nullopt;
+        }
+        return picked - 1;
+    }
+
+private:
+    std::optional<std::size_t> match_;
+};
+
+// The lookup's progress texts, each once.
+class LookupProgress final : public base::ViewObserver<cdimport::ImportView> {
+public:
+    explicit LookupProgress(TerminalLine& line) : line_(line) {}
+    void viewChanged(const cdimport::ImportView& view) override
+    {
+        if (!view.commandsEnabled && view.status != shown_)
+            line_.printError(view.status + "\n");
+        shown_ = view.status;
+    }
+    void closeView(bool) override { closed = true; }
+    bool closed = false;
+
+private:
+    TerminalLine& line_;
+    std::string shown_;
+};
+
+// The log window and the main window of an extraction: checksum lines on
+// standard output, errors on standard error, the files written counted.
+class ExtractionLog final : public base::Notifier {
+public:
+    explicit ExtractionLog(TerminalLine& line) : line_(line) {}
+    void post(base::Message m) override
+    {
+        if (m.id == layout::kMsgQueueExtractedFile) {
+            ++filesWritten;
+        } else if (m.id == base::kMsgLogLine) {
+            if (m.wParam == static_cast<std::int64_t>(base::LogKind::Error)) {
+                line_.printError(m.text + "\n");
+            } else {
+                line_.end();
+                std::printf("%s\n", m.text.c_str());
+            }
+        }
+    }
+    void send(base::Message m) override { post(std::move(m)); }
+    int filesWritten = 0;
+
+private:
+    TerminalLine& line_;
+};
+
+// One progress line per track, redrawn as the whole extraction's percentage
+// moves: the track's place in the job, its title, the percentage, the speed
+// as a multiple of real time and the time still to go.
+class ExtractionProgress final : public base::ViewObserver<cdimport::ExtractionView> {
+public:
+    ExtractionProgress(TerminalLine& line, const cdimport::ExtractionController& controller)
+        : line_(line), controller_(controller)
+    {
+    }
+    void viewChanged(const cdimport::ExtractionView& view) override
+    {
+        const int row = controller_.currentRow();
+        if (row < 0 || (row == row_ && view.percentText == percent_))
+            return;
+        if (row != row_) {
+            line_.end();
+            row_ = row;
+            ++place_;
+        }
+        percent_ = view.percentText;
+        const std::int64_t elapsed = controller_.elapsedMilliseconds();
+        const double audioSeconds =
+            static_cast<double>(controller_.job().totalBlocks()) * view.perMille / 1000.0 / disc::kFramesPerSecond;
+        char speed[32] = "";
+        char remaining[32] = "";
+        if (elapsed > 0)
+            std::snprintf(speed, sizeof speed, "  %.1fx", audioSeconds * 1000.0 / static_cast<double>(elapsed));
+        if (view.perMille > 0) {
+            const std::int64_t left = elapsed * (1000 - view.perMille) / view.perMille / 1000;
+            std::snprintf(remaining, sizeof remaining, "  %02d:%02d to go", static_cast<int>(left / 60),
+                          static_cast<int>(left % 60));
+        }
+        char text[512];
+        std::snprintf(text, sizeof text, "[%d/%zu] %02d %s  %s%s%s   ", place_, controller_.job().tracks.size(),
+                      row + 1, view.currentTrack.c_str(), view.percentText.c_str(), speed, remaining);
+        line_.show(text, true);
+    }
+    void closeView(bool) override { line_.end(); }
+
+private:
+    TerminalLine& line_;
+    const cdimport::ExtractionController& controller_;
+    int row_ = -1;
+    int place_ = 0;
+    std::string percent_;
+};
+
+// Runs the extraction as the "Extracting Audio Track" dialog does; the first
+// Ctrl-C cancels it.
+class TerminalExtraction final : public cdimport::ExtractionRunner {
+public:
+    TerminalExtraction(const base::TextLookup& texts, base::Prompter& prompter, TerminalLine& line,
+                       const InterruptGuard& interrupt)
+        : texts_(texts), prompter_(prompter), line_(line), interrupt_(interrupt)
+    {
+    }
+
+    void runExtraction(cdimport::ExtractJob job) override
+    {
+        base::MessageQueue messages;
+        ExtractionLog log(line_);
+        cdimport::ExtractionController controller(std::move(job), {texts_, prompter_, messages, &log, &log});
+        ExtractionProgress progress(line_, controller);
+        controller.setObserver(&progress);
+        controller.start();
+        bool cancelled = false;
+        const int interruptsBefore = interrupt_.count();
+        while (controller.state() == cdimport::ExtractionController::State::Running || controller.workersRunning()) {
+            messages.dispatch([&](const base::Message& m) { controller.handle(m); }, std::chrono::milliseconds(100));
+            if (interrupt_.count() != interruptsBefore && !cancelled) {
+                cancelled = true;
+                controller.pressCancel();
+            }
+        }
+        line_.end();
+        state = controller.state();
+        filesWritten = log.filesWritten;
+    }
+
+    cdimport::ExtractionController::State state = cdimport::ExtractionController::State::Idle;
+    int filesWritten = 0;
+
+private:
+    const base::TextLookup& texts_;
+    base::Prompter& prompter_;
+    TerminalLine& line_;
+    const InterruptGuard& interrupt_;
+};
+
+void printNames(const char* source, const cdimport::DiscNames& names)
+{
+    if (names.empty())
+        return;
+    std::printf("Names from %s:\n", source);
+    if (!names.artist.empty())
+        std::printf("  Artist: %s\n", names.artist.c_str());
+    if (!names.album.empty())
+        std::printf("  Album: %s\n", names.album.c_str());
+    for (const auto& [index, title] : names.trackTitles)
+        std::printf("  %02d  %s\n", index + 1, title.c_str());
+}
+
+void printDisc(const cdimport::ImportController& controller)
+{
+    const cdimport::DiscToc& toc = *controller.toc();
+    std::printf("%s\n", controller.view().caption.c_str());
+    for (const cdimport::ImportRow& row : controller.view().rows)
+        std::printf("  %s  %s  %s\n", row.number.c_str(), row.length.c_str(), row.title.c_str());
+    std::printf("CD-player ID: %x\n", static_cast<unsigned>(controller.cdPlayerId()));
+    std::printf("CDDB disc ID: %08x\n", static_cast<unsigned>(cdimport::cddbDisc(toc).discId));
+    const auto musicBrainz = cdimport::musicBrainzDiscId(toc);
+    std::printf("MusicBrainz disc ID: %s\n", musicBrainz ? musicBrainz->id.c_str() : "(no audio track)");
+    printNames("Cdplayer.ini", controller.cdPlayerNames());
+    printNames("CD-TEXT", controller.cdTextNames());
+}
+
+// Runs the lookup to its end; false when it was cancelled by Ctrl-C.
+bool runLookup(cdimport::ImportController& controller, Lookup lookup, base::MessageQueue& messages,
+               const InterruptGuard& interrupt, const LookupProgress& progress)
+{
+    if (lookup == Lookup::Cddb)
+        controller.queryCddb();
+    else
+        controller.queryMusicBrainz();
+    bool cancelled = false;
+    while (controller.lookupRunning() || controller.workersRunning()) {
+        if (cancelled && progress.closed)
+            break;
+        messages.dispatch([&](const base::Message& m) { controller.handle(m); }, std::chrono::milliseconds(100));
+        if (interrupt.count() != 0 && !cancelled) {
+            cancelled = true;
+            controller.pressClose();
+        }
+    }
+    return !cancelled;
+}
+
+} // namespace
+
+int runImport(const Args& args)
+{
+    const std::optional<ImportOptions> options = parseOptions(args);
+    if (!options) {
+        std::fprintf(stderr, "%s", kUsage);
+        return 2;
+    }
+    const std::unique_ptr<app::Application> application = startCommand();
+    if (!application)
+        return 1;
+    const app::AppPaths& paths = application->paths();
+    const app::Settings& settings = application->settings();
+    const base::TextLookup& texts = application->texts();
+
+    cdimport::ImportSettings importSettings = app::importSettingsFrom(settings, paths);
+    if (options->reader)
+        importSettings.reader = *options->reader;
+    if (options->secure)
+        importSettings.secure = true;
+    if (options->out)
+        importSettings.tempDir = *options->out;
+
+    TerminalLine line;
+    ImportPrompter prompter(line);
+    TerminalChooser chooser(options->match);
+    base::MessageQueue messages;
+    InterruptGuard interrupt;
+    cdimport::RequestSpacing spacing(driver::makeSystemPacer());
+    cdimport::ImportController controller(
+        importSettings, {texts, prompter, messages, chooser, spacing,
+                         device::transportMaker(app::transportSettingsFor(settings, paths), prompter, texts)});
+    LookupProgress progress(line);
+    controller.setObserver(&progress);
+    controller.open();
+    const device::ScsiTransport* transport = controller.transport();
+    if (!transport || !transport->currentEntry()) {
+        std::fprintf(stderr, "No CD device found.\n");
+        return 1;
+    }
+    std::printf("Reader %d: %s\n", transport->currentIndex(),
+                controller.view().devices[static_cast<std::size_t>(transport->currentIndex())].c_str());
+    if (!controller.toc()) {
+        std::fprintf(stderr, "%s\n", controller.view().status.c_str());
+        return 1;
+    }
+    printDisc(controller);
+
+    if (options->lookup != Lookup::None) {
+        if (!runLookup(controller, options->lookup, messages, interrupt, progress))
+            return 130;
+        if (prompter.errorShown)
+            return 1;
+        printNames(options->lookup == Lookup::Cddb ? "CDDB" : "MusicBrainz", controller.names());
+    }
+    if (options->list)
+        return 0;
+
+    const int count = controller.toc()->trackCount();
+    std::set<int> rows;
+    if (options->tracks) {
+        const auto chosen = trackRows(*options->tracks, count);
+        if (!chosen) {
+            std::fprintf(stderr, "sonatrix-cli import: --tracks names tracks 1 to %d, as in 1,3-5\n", count);
+            return 2;
+        }
+        rows = *chosen;
+    } else {
+        for (int i = 0; i < count; ++i)
+            rows.insert(i);
+    }
+    for (int row : rows)
+        controller.setChecked(row, true);
+
+    TerminalExtraction extraction(texts, prompter, line, interrupt);
+    controller.extract(extraction);
+    switch (extraction.state) {
+    case cdimport::ExtractionController::State::Finished:
+        std::printf("%d files written to %s.\n", extraction.filesWritten, controller.settings().tempDir.c_str());
+        return 0;
+    case cdimport::ExtractionController::State::Cancelled:
+        std::fprintf(stderr, "The extraction was cancelled.\n");
+        return 130;
+    default:
+        return 1;
+    }
+}
+
+} // namespace cli

@@ -1,0 +1,110 @@
+#include "import/extraction_controller.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "import/extract_thread.h"
+#include "import/import_messages.h"
+
+namespace cdimport {
+
+namespace {
+
+constexpr const char* kSection = "EXTRACT_DIALOG";
+constexpr const char* kCaption = "Extracting Audio Track";
+
+std::string minutesAndSeconds(const base::TextLookup& texts, int textId, std::int64_t milliseconds)
+{
+    return texts.format(textId, static_cast<int>(milliseconds / 60000), static_cast<int>(milliseconds / 1000 % 60));
+}
+
+} // namespace
+
+ExtractionController::ExtractionController(ExtractJob job, Services services)
+    : ViewController(services.workerMessages, stop_), job_(std::move(job)), services_(std::move(services))
+{
+    updateTexts();
+}
+
+ExtractionController::~ExtractionController()
+{
+    stop_.set();
+    waitForWorkers();
+}
+
+void ExtractionController::start()
+{
+    if (state_ != State::Idle)
+        return;
+    state_ = State::Running;
+    ExtractThread::Services services{services_.texts, services_.workerMessages, services_.mainWindow, services_.log,
+                                     services_.clock};
+    workers_.start([this, services] { ExtractThread(job_, services, stop_).run(); });
+    changed();
+}
+
+void ExtractionController::pressCancel()
+{
+    if (state_ == State::Running)
+        state_ = State::Cancelled;
+    view_.cancelEnabled = false;
+    close(state_ == State::Finished);
+}
+
+void ExtractionController::handle(const base::Message& message)
+{
+    if (handleWorkerEnded(message) || state_ != State::Running)
+        return;
+    switch (message.id) {
+    case kMsgExtractTrackStarted:
+        title_ = message.text;
+        currentRow_ = static_cast<int>(message.lParam);
+        break;
+    case kMsgExtractProgress:
+        view_.perMille = static_cast<int>(std::min<std::int64_t>(message.wParam, 1000));
+        elapsed_ = message.lParam;
+        break;
+    case kMsgExtractFinished:
+        state_ = State::Finished;
+        updateTexts();
+        changed();
+        close(true);
+        return;
+    case kMsgExtractError:
+        state_ = State::Failed;
+        error_ = message.text;
+        changed();
+        close(false);
+        services_.prompter.ask(error_, view_.caption, base::Buttons::Ok, base::Icon::Error);
+        return;
+    default:
+        return;
+    }
+    updateTexts();
+    changed();
+}
+
+void ExtractionController::retranslate()
+{
+    updateTexts();
+    changed();
+}
+
+void ExtractionController::updateTexts()
+{
+    const base::TextLookup& texts = services_.texts;
+    const std::string caption = texts.controlText(kSection, "Title");
+    view_.caption = caption.empty() ? kCaption : caption;
+    view_.currentTrack = title_.empty() ? std::string() : texts.format(kTextCurrentTrack, title_.c_str());
+    view_.barPercent = view_.perMille / 10;
+    char percent[16];
+    std::snprintf(percent, sizeof percent, "%d.%d%%", view_.perMille / 10, view_.perMille % 10);
+    view_.percentText = percent;
+    view_.elapsedText = minutesAndSeconds(texts, kTextTimeElapsed, elapsed_);
+    view_.estimatedText.clear();
+    if (view_.perMille > 0)
+        view_.estimatedText = minutesAndSeconds(texts, kTextTimeEstimated, elapsed_ * 1000 / view_.perMille);
+    view_.cancelEnabled = state_ == State::Running || state_ == State::Idle;
+}
+
+} // namespace cdimport

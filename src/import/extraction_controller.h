@@ -1,0 +1,78 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/manual_reset_event.h"
+#include "base/notifier.h"
+#include "base/prompter.h"
+#include "base/text_lookup.h"
+#include "base/view_controller.h"
+#include "driver/pacer.h"
+#include "import/extract_job.h"
+
+namespace cdimport {
+
+// What the "Extracting Audio Track" dialog shows.
+struct ExtractionView {
+    std::string caption;
+    std::string currentTrack;  // message 221 with the title of the track being read
+    int perMille = 0;          // of all blocks
+    int barPercent = 0;        // the progress bar, 0 … 100
+    std::string percentText;   // "%d.%d%%"
+    std::string elapsedText;   // message 226
+    std::string estimatedText; // message 227, once something was read
+    bool cancelEnabled = true;
+};
+
+// The rules of the "Extracting Audio Track" dialog over the extraction
+// worker (ExtractThread). The worker's messages (1240, 1242, 1241, 1243)
+// reach handle() on the front end's thread. All tracks done: the window
+// closes as accepted. A failure: it closes and the error is shown with the
+// error icon. Cancel (also Escape, the close box, Ctrl-C): the worker stops
+// before its next read run and the window closes once it has ended.
+class ExtractionController final : public base::ViewController<ExtractionView> {
+public:
+    enum class State { Idle, Running, Finished, Failed, Cancelled };
+
+    struct Services {
+        const base::TextLookup& texts;
+        base::Prompter& prompter;
+        base::Notifier& workerMessages;       // drained into handle() by the front end
+        base::Notifier* mainWindow = nullptr; // receives the finished files (1239)
+        base::Notifier* log = nullptr;        // the log window
+        std::shared_ptr<driver::Pacer> clock = driver::makeSystemPacer();
+    };
+
+    ExtractionController(ExtractJob job, Services services);
+    // Stops a running worker and waits for it.
+    ~ExtractionController() override;
+
+    // Starts the worker (once).
+    void start();
+    void pressCancel();
+    void handle(const base::Message& message);
+    // The texts again after a language switch.
+    void retranslate();
+
+    State state() const { return state_; }
+    const ExtractJob& job() const { return job_; }
+    const std::string& errorText() const { return error_; }
+    // The row index of the track being read; −1 before the first.
+    int currentRow() const { return currentRow_; }
+    std::int64_t elapsedMilliseconds() const { return elapsed_; }
+
+private:
+    void updateTexts();
+
+    ExtractJob job_;
+    Services services_;
+    base::ManualResetEvent stop_;
+    State state_ = State::Idle;
+    std::string title_;
+    int currentRow_ = -1;
+    std::int64_t elapsed_ = 0;
+    std::string error_;
+};
+
+} // namespace cdimport

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/cli_run.h"
+#include "support/loopback_http_server.h"
+
+// sonatrix-cli import against a virtual reader of vdrive.ini holding a disc
+// image, reached through the ASPI manager, and a loopback CDDB server.
+namespace {
+
+namespace fs = std::filesystem;
+using clitest::quoted;
+using clitest::runCli;
+using testsupport::HttpAnswer;
+
+constexpr std::size_t kBlock = 2352;
+
+bool machineHasOpticalDrive()
+{
+    for (int i = 0; i < 8; ++i)
+        if (fs::exists("/dev/sr" + std::to_string(i)))
+            return true;
+    return false;
+}
+
+std::string readText(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string blockBytes(std::uint32_t first, std::uint32_t count)
+{
+    std::string out(count * kBlock, '\0');
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::size_t at = first * kBlock + i; // offset on the disc
+        out[i] = static_cast<char>(at / kBlock * 11 + at * 3);
+    }
+    return out;
+}
+
+std::uint32_t crc32Of(const std::string& bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        crc ^= b;
+        for (int i = 0; i < 8; ++i)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A reader holding a three-track disc (blocks 0, 300 and 600; lead-out
+// 1000) and, second, the image recorder; settings that use them.
+class CliImport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (machineHasOpticalDrive())
+            GTEST_SKIP() << "this machine has an optical drive: the settings name the virtual drives instead";
+        testsupport::writeFile(dir / "disc.cue", "FILE \"disc.bin\" BINARY\n"
+                                                 "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                                 "  TRACK 02 AUDIO\n    INDEX 01 00:04:00\n"
+                                                 "  TRACK 03 AUDIO\n    INDEX 01 00:08:00\n");
+        testsupport::writeFile(dir / "disc.bin", blockBytes(0, 1000));
+        testsupport::writeFile(dir / "vdrive.ini", "[CD Reader]\nwriter = no\nmedium = image\nimage = disc.cue\n"
+                                                   "state = no\n\n"
+                                                   "[Image Recorder]\nmedium = cd-r\nimage_recorder = yes\n");
+        writeSettings("127.0.0.1:1");
+    }
+
+    void writeSettings(const std::string& cddbServer)
+    {
+        testsupport::writeFile(dir / "sntx_setting.ini", "[Misc]\nUseASPIManager=1\n[CDDB]\nServer=" + cddbServer
+                                                             + "\nEmail=me@example.org\n[Reader]\nTempDir="
+                                                             + (dir / "temp").string() + "\n");
+    }
+
+    testsupport::TempDir dir;
+};
+
+TEST_F(CliImport, ListShowsTheDiscItsIdsAndTheNamesOfCdplayerIni)
+{
+    testsupport::writeFile(dir / "Cdplayer.ini", "[1200]\nArtist=Ini Band\nTitle=Ini Album\n0=First\n2=Third\n");
+    const clitest::CliRun run = runCli(dir, "import --reader 0 --list");
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* line : {"Import Audio CD Tracks - (Ini Band / Ini Album)\n", "  01  00:04  First\n",
+                             "  02  00:04  Track 02\n", "  03  00:05  Third\n", "CD-player ID: 1200\n",
+                             "CDDB disc ID: 09000d03\n", "MusicBrainz disc ID: ", "Names from Cdplayer.ini:\n"})
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
+    EXPECT_FALSE(fs::exists(dir / "temp" / "DISC#1200"));
+}
+
+TEST_F(CliImport, NamesFromCddbAndExtractsTheChosenTracksSecurely)
+{
+    testsupport::LoopbackHttpServer server;
+    server.addAnswer(HttpAnswer::raw("HTTP/1.0 200 OK\r\n\r\n211 close matches\r\n"
+                                     "rock 09000d03 Someone / Something\r\n"
+                                     "jazz 09000d03 The Band / The Album\r\n.\r\n"));
+    server.addAnswer(HttpAnswer::raw("HTTP/1.0 200 OK\r\n\r\n210 jazz 09000d03\r\nDTITLE=The Band / The Album\r\n"
+                                     "TTITLE0=Alpha\r\nTTITLE1=Beta\r\nTTITLE2=Gamma: Live\r\n.\r\n"));
+    writeSettings(server.hostAndPort());
+    const fs::path out = dir / "out";
+    const clitest::CliRun run =
+        runCli(dir, "import --reader 0 --cddb --match 2 --tracks 1,3 --secure --out " + quoted(out.string()));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("  2.  Genre: jazz  Artist: The Band  Album: The Album  Disc ID: 09000d03"),
+              std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Names from CDDB:"), std::string::npos) << run.output;
+
+    const struct {
+        fs::path file;
+        std::uint32_t first, count;
+        int number;
+    } tracks[] = {{out / "DISC#1200" / "Alpha.wav", 0, 300, 1}, {out / "DISC#1200" / "Gamma_ Live.wav", 600, 400, 3}};
+    for (const auto& t : tracks) {
+        SCOPED_TRACE(t.file);
+        const std::string audio = blockBytes(t.first, t.count);
+        const std::string bytes = readText(t.file);
+        ASSERT_EQ(bytes.size(), 44 + audio.size());
+        EXPECT_TRUE(bytes.substr(44) == audio);
+        char line[512];
+        std::snprintf(line, sizeof line, "Track %02d: %s  CRC32 %08X  (0 runs read again)\n", t.number,
+                      t.file.c_str(), crc32Of(audio));
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
+    }
+    EXPECT_FALSE(fs::exists(out / "DISC#1200" / "Beta.wav"));
+    EXPECT_NE(run.output.find("2 files written to " + out.string() + "/."), std::string::npos) << run.output;
+    // The names were kept for the next time.
+    EXPECT_NE(readText(dir / "Cdplayer.ini").find("Artist=The Band"), std::string::npos);
+}
+
+TEST_F(CliImport, WrongOptionsAndAFailedLookupEndWithTheirStatus)
+{
+    EXPECT_EQ(runCli(dir, "import --match 2").status, 2);
+    EXPECT_EQ(runCli(dir, "import --list --secure").status, 2);
+    const clitest::CliRun badTracks = runCli(dir, "import --reader 0 --tracks 2,4");
+    EXPECT_EQ(badTracks.status, 2) << badTracks.output;
+    EXPECT_NE(badTracks.output.find("--tracks names tracks 1 to 3"), std::string::npos) << badTracks.output;
+
+    testsupport::LoopbackHttpServer server;
+    server.addAnswer(HttpAnswer::raw("HTTP/1.0 200 OK\r\n\r\n500 Unknown developer email\r\n"));
+    writeSettings(server.hostAndPort());
+    const clitest::CliRun refused = runCli(dir, "import --reader 0 --list --cddb");
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_NE(refused.output.find("Error: The CDDB server answered: 500 Unknown developer email"), std::string::npos)
+        << refused.output;
+}
+
+TEST_F(CliImport, CtrlCDuringALookupCancelsItAndEndsWith130)
+{
+    testsupport::LoopbackHttpServer server;
+    server.addAnswer(HttpAnswer().hold());
+    writeSettings(server.hostAndPort());
+    clitest::CliProcess import(dir, "import --reader 0 --cddb");
+    ASSERT_TRUE(import.waitForOutput("Receiving query result...", 60000)) << import.output();
+    import.signal(SIGINT);
+    EXPECT_EQ(import.finish(), 130) << import.output();
+    server.release();
+}
+
+} // namespace
