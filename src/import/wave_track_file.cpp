@@ -1,120 +1,37 @@
 #include "import/wave_track_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
-#include "base/byte_order.h"
-#include "disc/cd_audio.h"
+#include "audio/wave_writer.h"
 
 namespace cdimport {
 
 namespace {
 
-void putTag(std::span<std::uint8_t> bytes, std::size_t at, const char (&tag)[5])
-{
-    std::memcpy(bytes.data() + at, tag, 4);
-}
-
-// A file written through its descriptor, closed when it goes.
-class PosixWaveFile final : public WaveTrackFile {
+// A track file on the audio subsystem's WAVE writer, which writes the 0-size
+// header first and the real one, synced, on close.
+class WriterTrackFile final : public WaveTrackFile {
 public:
-    explicit PosixWaveFile(int fd) : fd_(fd) {}
-    ~PosixWaveFile() override
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    PosixWaveFile(const PosixWaveFile&) = delete;
-    PosixWaveFile& operator=(const PosixWaveFile&) = delete;
+    explicit WriterTrackFile(const std::filesystem::path& path) : writer_(path, audio::WaveFormat{}) {}
 
-    bool writeHeader(std::uint32_t dataBytes)
-    {
-        const auto header = cdWaveHeader(dataBytes);
-        return writeAll(header, 0);
-    }
-
-    bool append(std::span<const std::uint8_t> audio) override
-    {
-        if (!writeAll(audio, kWaveHeaderLength + dataBytes_))
-            return false;
-        dataBytes_ += audio.size();
-        return true;
-    }
-
-    bool finish() override
-    {
-        if (!writeHeader(static_cast<std::uint32_t>(dataBytes_)))
-            return false;
-        if (::fsync(fd_) != 0)
-            return fail();
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0)
-            return fail();
-        return true;
-    }
-
-    std::string error() const override { return error_; }
+    bool ok() const { return writer_.ok(); }
+    bool append(std::span<const std::uint8_t> audio) override { return writer_.write(audio); }
+    bool finish() override { return writer_.close(); }
+    std::string error() const override { return writer_.errorText(); }
 
 private:
-    bool writeAll(std::span<const std::uint8_t> bytes, std::uint64_t offset)
-    {
-        while (!bytes.empty()) {
-            const ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return n < 0 ? fail() : fail(ENOSPC);
-            bytes = bytes.subspan(static_cast<std::size_t>(n));
-            offset += static_cast<std::uint64_t>(n);
-        }
-        return true;
-    }
-
-    bool fail(int code = errno)
-    {
-        error_ = std::strerror(code);
-        return false;
-    }
-
-    int fd_;
-    std::uint64_t dataBytes_ = 0;
-    std::string error_;
+    audio::WaveWriter writer_;
 };
 
 } // namespace
 
 std::array<std::uint8_t, kWaveHeaderLength> cdWaveHeader(std::uint32_t dataBytes)
 {
-    std::array<std::uint8_t, kWaveHeaderLength> h{};
-    putTag(h, 0, "RIFF");
-    base::putLe32(h, 4, dataBytes + 36);
-    putTag(h, 8, "WAVE");
-    putTag(h, 12, "fmt ");
-    base::putLe32(h, 16, 16);
-    base::putLe16(h, 20, 1);      // PCM
-    base::putLe16(h, 22, 2);      // channels
-    base::putLe32(h, 24, disc::kSampleRate);
-    base::putLe32(h, 28, disc::kBytesPerSecond);
-    base::putLe16(h, 32, 4);      // block align
-    base::putLe16(h, 34, 16);     // bits per sample
-    putTag(h, 36, "data");
-    base::putLe32(h, 40, dataBytes);
-    return h;
+    return audio::waveHeader(audio::WaveFormat{}, dataBytes);
 }
 
 std::unique_ptr<WaveTrackFile> createWaveTrackFile(const std::filesystem::path& path, std::string& error)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return nullptr;
-    }
-    auto file = std::make_unique<PosixWaveFile>(fd);
-    if (!file->writeHeader(0)) {
+    auto file = std::make_unique<WriterTrackFile>(path);
+    if (!file->ok()) {
         error = file->error();
         return nullptr;
     }

@@ -23,7 +23,6 @@
 #include "layout/file_inspection.h"
 #include "layout/layout_messages.h"
 #include "layout/track_list_model.h"
-#include "support/faulty_reader.h"
 #include "support/scsi_target_port.h"
 #include "support/session_runner.h"
 #include "support/temp_dir.h"
@@ -133,7 +132,8 @@ TEST(ImportRoundTrip, ExtractedTracksHoldTheBurnedAudioAndTheirCdTextNames)
     ASSERT_FALSE(cue.empty());
 
     // The image in a reader. It answers READ TOC format 5 from the CD-TEXT
-    // packs the recorder received (the .cdt beside the image).
+    // packs the recorder received (the .cdt beside the image), as a drive
+    // does from the disc's lead-in.
     vdrive::VirtualDriveConfig readerConfig;
     readerConfig.name = "Reader";
     readerConfig.writer = false;
@@ -142,8 +142,6 @@ TEST(ImportRoundTrip, ExtractedTracksHoldTheBurnedAudioAndTheirCdTextNames)
     readerConfig.medium.kind = vdrive::MediumKind::PressedDisc;
     readerConfig.medium.image = cue;
     vdrive::VirtualDrive reader(readerConfig);
-    testsupport::FaultyReader lead(reader);
-    lead.serveCdText(readFile(fs::path(cue).replace_extension(".cdt")));
 
     cdimport::ImportSettings settings;
     settings.cdPlayerDatabase = dir / "Cdplayer.ini";
@@ -155,7 +153,7 @@ TEST(ImportRoundTrip, ExtractedTracksHoldTheBurnedAudioAndTheirCdTextNames)
     cdimport::ImportController import(
         settings, {texts, importPrompter, importMessages, front, spacing, [&](int) {
                        auto port = std::make_unique<testsupport::ScsiTargetPort>();
-                       port->addDrive("/dev/sr0", lead);
+                       port->addDrive("/dev/sr0", reader);
                        return std::make_unique<device::PassThroughTransport>(device::TransportSettings{},
                                                                              std::move(port));
                    }});
