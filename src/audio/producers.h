@@ -36,10 +36,6 @@ bool produceWaveTrack(const std::filesystem::path& path, BlockSink& sink, const 
 bool produceMp3Track(const std::filesystem::path& path, BlockSink& sink, const ProducerReports& reports,
                      const ProducerOptions& options);
 
-// Highest WAVE sample rate a producer converts; beyond it the file is refused
-// as not supported.
-inline constexpr std::uint32_t kMaxWaveSampleRate = 768000;
-
 // Posts message 1227 with the text.
 void postBurnError(base::Notifier& notifier, std::string text);
 
