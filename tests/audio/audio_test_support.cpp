@@ -1,8 +1,6 @@
 #include "audio_test_support.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "support/temp_dir.h"
 
@@ -119,26 +117,6 @@ bool run(const std::string& command)
 bool haveTool(const std::string& name)
 {
     return run("command -v " + name + " >/dev/null 2>&1");
-}
-
-std::vector<std::int16_t> readSamples(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::int16_t> v(bytes.size() / 2);
-    for (std::size_t i = 0; i < v.size(); ++i)
-        v[i] = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[2 * i])
-                                         | static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8);
-    return v;
-}
-
-std::optional<std::vector<std::int16_t>> mpg123Decode(const std::filesystem::path& mp3,
-                                                      const std::filesystem::path& scratch)
-{
-    const auto raw = scratch / (mp3.stem().string() + ".mpg123.raw");
-    if (!run("mpg123 -q --no-gapless -e s16 -s '" + mp3.string() + "' > '" + raw.string() + "' 2>/dev/null"))
-        return std::nullopt;
-    return readSamples(raw);
 }
 
 } // namespace audiotest

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/block_sink.h"
+#include "support/mp3_fixture.h"
 
 // Helpers of the audio tests: hand-made MPEG audio frames, a sink that keeps
 // the blocks, and running the Debian tools that make and check real files.
@@ -55,10 +56,7 @@ public:
 bool run(const std::string& command);
 // True when the program is on PATH.
 bool haveTool(const std::string& name);
-// The file's 16-bit values (host order).
-std::vector<std::int16_t> readSamples(const std::filesystem::path& path);
-// Decodes with Debian's mpg123, gapless trimming off, to raw 16-bit samples.
-std::optional<std::vector<std::int16_t>> mpg123Decode(const std::filesystem::path& mp3,
-                                                      const std::filesystem::path& scratch);
+using testsupport::mpg123Decode;
+using testsupport::readSamples;
 
 } // namespace audiotest

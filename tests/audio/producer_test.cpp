@@ -292,8 +292,9 @@ TEST(Mp3Producer, FailuresGoToTheBurnDialog)
         EXPECT_TRUE(sink.stop.isSet());
         const auto m = notifier.messagesWithId(audio::kMsgBurnFailed);
         ASSERT_EQ(m.size(), 1u);
-        EXPECT_EQ(m[0].text, std::string(file) == "noise.mp3" ? "File read error while decoding."
-                                                              : "Can't open file " + (dir / file).string() + ".");
+        EXPECT_EQ(m[0].text, std::string(file) == "noise.mp3"
+                                 ? "File read error while decoding. (File: " + (dir / file).string() + ")\n"
+                                 : "Can't open file " + (dir / file).string() + ".");
     }
 }
 
