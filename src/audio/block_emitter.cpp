@@ -2,19 +2,32 @@
 #include "disc/cd_audio.h"
 
 #include <algorithm>
-#include <cmath>
 #include <new>
 
 namespace audio {
 
-long outputFramesFor(long inputFrames, double factor)
+namespace {
+
+// Output frames asked of the converter at a time.
+constexpr long kConvertFrames = kPcmBlockFrames;
+
+// Appends what `step` writes into room made at the end of `out`; step is
+// called again as long as it fills the room it was given.
+template <typename Step>
+void collect(std::vector<std::int16_t>& out, int channels, Step step)
 {
-    const double exact = static_cast<double>(inputFrames) * factor;
-    const double nearest = std::round(exact);
-    if (std::fabs(exact - nearest) < 1e-6)
-        return static_cast<long>(nearest);
-    return static_cast<long>(std::trunc(exact));
+    const std::size_t values = static_cast<std::size_t>(kConvertFrames) * static_cast<std::size_t>(channels);
+    for (;;) {
+        const std::size_t at = out.size();
+        out.resize(at + values);
+        const long made = step(std::span<std::int16_t>(out).subspan(at));
+        out.resize(at + static_cast<std::size_t>(std::max(made, 0L)) * static_cast<std::size_t>(channels));
+        if (made < kConvertFrames)
+            return;
+    }
 }
+
+} // namespace
 
 BlockEmitter::BlockEmitter(BlockSink& sink, TrackGain gain, std::chrono::milliseconds roomPoll)
     : sink_(sink), gain_(gain), roomPoll_(roomPoll)
@@ -34,6 +47,7 @@ bool BlockEmitter::init(std::uint32_t sourceRate, int channels)
         try {
             if (channels_ == 1)
                 stereo_.assign(std::size_t{rate_} * 2, 0);
+            converted_.reserve(2 * std::size_t{kPcmBlockSamples});
         } catch (const std::bad_alloc&) {
             outOfMemory_ = true;
             return false;
@@ -42,31 +56,17 @@ bool BlockEmitter::init(std::uint32_t sourceRate, int channels)
     return true;
 }
 
-void BlockEmitter::convert(std::span<const std::int16_t> piece, std::span<std::int16_t> payload)
+// At 44,100 Hz: copies a stereo piece or widens a mono one. Resampled audio
+// is stereo already and is copied.
+void BlockEmitter::fillPayload(std::span<const std::int16_t> piece, std::span<std::int16_t> payload) const
 {
-    const std::size_t frames = piece.size() / static_cast<std::size_t>(channels_);
-    if (!resample_) {
-        if (channels_ == 2) {
-            std::copy_n(piece.begin(), std::min(piece.size(), payload.size()), payload.begin());
-        } else {
-            const std::size_t n = std::min(frames, payload.size() / 2);
-            for (std::size_t i = 0; i < n; ++i)
-                payload[2 * i] = payload[2 * i + 1] = piece[i];
-        }
+    if (channels_ == 2 || resample_) {
+        std::copy_n(piece.begin(), std::min(piece.size(), payload.size()), payload.begin());
         return;
     }
-    std::span<const std::int16_t> stereo = piece.first(frames * 2 <= piece.size() ? frames * 2 : 0);
-    if (channels_ == 1) {
-        if (stereo_.size() < frames * 2)
-            stereo_.resize(frames * 2);
-        for (std::size_t i = 0; i < frames; ++i)
-            stereo_[2 * i] = stereo_[2 * i + 1] = piece[i];
-        stereo = std::span<const std::int16_t>(stereo_).first(frames * 2);
-    }
-    long inputFrames = static_cast<long>(frames);
-    const long outputFrames = std::min<long>(outputFramesFor(inputFrames, resampler_.factor()),
-                                             static_cast<long>(payload.size() / 2));
-    resampler_.Convert(inputFrames, outputFrames, stereo, payload);
+    const std::size_t n = std::min(piece.size(), payload.size() / 2);
+    for (std::size_t i = 0; i < n; ++i)
+        payload[2 * i] = payload[2 * i + 1] = piece[i];
 }
 
 bool BlockEmitter::emit(BlockKind kind, std::span<const std::int16_t> piece)
@@ -78,22 +78,78 @@ bool BlockEmitter::emit(BlockKind kind, std::span<const std::int16_t> piece)
         outOfMemory_ = true;
         return false;
     }
-    if (!piece.empty())
-        convert(piece, block->payload());
+    fillPayload(piece, block->payload());
     if (gain_.apply)
         applyGain(block->payload(), gain_.gain);
     sink_.append(std::move(block));
     return true;
 }
 
+// Widens a mono piece and converts it, appending the outputs that are due.
+bool BlockEmitter::resample(std::span<const std::int16_t> piece)
+{
+    try {
+        const std::size_t frames = piece.size() / static_cast<std::size_t>(channels_);
+        std::span<const std::int16_t> stereo = piece.first(frames * static_cast<std::size_t>(channels_));
+        if (channels_ == 1) {
+            if (stereo_.size() < frames * 2)
+                stereo_.resize(frames * 2);
+            for (std::size_t i = 0; i < frames; ++i)
+                stereo_[2 * i] = stereo_[2 * i + 1] = piece[i];
+            stereo = std::span<const std::int16_t>(stereo_).first(frames * 2);
+        }
+        long offset = 0;
+        collect(converted_, 2, [&](std::span<std::int16_t> out) {
+            long taken = static_cast<long>(frames) - offset;
+            const long made = resampler_.Convert(taken, kConvertFrames, stereo.subspan(static_cast<std::size_t>(offset) * 2), out);
+            offset += taken;
+            return made;
+        });
+    } catch (const std::bad_alloc&) {
+        outOfMemory_ = true;
+        return false;
+    }
+    return true;
+}
+
+// Takes what the converter still holds at the end of the track.
+bool BlockEmitter::flush()
+{
+    try {
+        collect(converted_, 2, [&](std::span<std::int16_t> out) { return resampler_.Flush(kConvertFrames, out); });
+    } catch (const std::bad_alloc&) {
+        outOfMemory_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool BlockEmitter::emitConvertedSeconds()
+{
+    std::size_t used = 0;
+    while (converted_.size() - used >= kPcmBlockSamples) {
+        if (!emit(BLOCK_DATA, std::span<const std::int16_t>(converted_).subspan(used, kPcmBlockSamples)))
+            return false;
+        used += kPcmBlockSamples;
+    }
+    converted_.erase(converted_.begin(), converted_.begin() + static_cast<std::ptrdiff_t>(used));
+    return true;
+}
+
 bool BlockEmitter::emitData(std::span<const std::int16_t> piece)
 {
-    return emit(BLOCK_DATA, piece);
+    if (!resample_)
+        return emit(BLOCK_DATA, piece);
+    return resample(piece) && emitConvertedSeconds();
 }
 
 bool BlockEmitter::emitTrackEnd(std::span<const std::int16_t> partial)
 {
-    return emit(BLOCK_TRACK_END, partial);
+    if (!resample_)
+        return emit(BLOCK_TRACK_END, partial);
+    if (!resample(partial) || !flush() || !emitConvertedSeconds())
+        return false;
+    return emit(BLOCK_TRACK_END, converted_);
 }
 
 } // namespace audio

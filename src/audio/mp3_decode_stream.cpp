@@ -33,7 +33,7 @@ Mp3DecodeStream::Step Mp3DecodeStream::decodeNext(std::vector<std::int16_t>& pcm
     case Mp3StreamReader::FrameStatus::Frame:
         break;
     case Mp3StreamReader::FrameStatus::EndOfStream:
-        return Step::End;
+        return end();
     case Mp3StreamReader::FrameStatus::WatchdogExpired:
     case Mp3StreamReader::FrameStatus::ReadError:
         return Step::ReadError;
@@ -43,8 +43,9 @@ Mp3DecodeStream::Step Mp3DecodeStream::decodeNext(std::vector<std::int16_t>& pcm
     const auto frame = reader_.data().first(static_cast<std::size_t>(next.header.frameLength));
     const DecodeResult r = decoder_.Decode(frame, std::span<std::int16_t>(pcm).subspan(filled));
     pcm.resize(filled + static_cast<std::size_t>(r.produced) / 2);
+    decodedAudio_ = decodedAudio_ || r.produced > 0;
     if (r.consumed <= 0)
-        return Step::End;
+        return end();
     reader_.advance(static_cast<std::size_t>(r.consumed));
     return Step::Decoded;
 }
@@ -64,6 +65,13 @@ int messageFor(Mp3DecodeStream::Status status)
         return kTextDecoderInitError;
     }
     return kTextDecodeReadError;
+}
+
+std::string mp3FailureText(const base::TextLookup& texts, int id, const std::filesystem::path& path)
+{
+    if (id == kTextCantOpenFile)
+        return texts.format(id, path.c_str());
+    return texts.text(id) + texts.format(kTextFileSuffix, path.c_str());
 }
 
 } // namespace audio

@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "audio/mp3_decoder.h"
 #include "audio/mp3_stream_reader.h"
+#include "base/text_lookup.h"
 
 namespace audio {
 
@@ -16,7 +18,8 @@ namespace audio {
 class Mp3DecodeStream {
 public:
     enum class Status { Ok, CannotOpen, NoMemory, ReadError, DecoderInit };
-    enum class Step { Decoded, End, ReadError };
+    // NoAudio: the stream ended without the decoder giving any audio.
+    enum class Step { Decoded, End, NoAudio, ReadError };
 
     static constexpr int kFrequencyLimit = 24000;
 
@@ -24,18 +27,25 @@ public:
     const DecoderInfo& info() const { return info_; }
 
     // Decodes the next frame and appends its PCM to pcm. End when the stream
-    // has ended; ReadError on a read error or when more bytes than the
-    // watchdog were skipped in a row.
+    // has ended, NoAudio when it ended without any audio; ReadError on a read
+    // error or when more bytes than the watchdog were skipped in a row.
     Step decodeNext(std::vector<std::int16_t>& pcm);
 
 private:
+    Step end() const { return decodedAudio_ ? Step::End : Step::NoAudio; }
+
     Mp3StreamReader reader_;
     Mp3Decoder decoder_;
     DecoderInfo info_;
     long watchdog_ = Mp3StreamReader::kDefaultWatchdog;
+    bool decodedAudio_ = false;
 };
 
 // The message for a failed open: 104, 105, 106 or 108.
 int messageFor(Mp3DecodeStream::Status status);
+
+// The text of an MP3 failure, naming the file: message 104 formatted with
+// the path; any other message followed by message 131 with the path.
+std::string mp3FailureText(const base::TextLookup& texts, int id, const std::filesystem::path& path);
 
 } // namespace audio

@@ -49,6 +49,13 @@ inline bool isMp3Sync(std::uint8_t first, std::uint8_t second)
     return first == 0xFF && (second & 0xE0) == 0xE0;
 }
 
+// True when b may follow a in one stream: a decoder keeps the version, the
+// layer and the sample rate of a stream's first frame.
+inline bool sameStreamFormat(const Mp3FrameHeader& a, const Mp3FrameHeader& b)
+{
+    return a.version == b.version && a.layer == b.layer && a.sampleRate == b.sampleRate;
+}
+
 // Parses a header from the first four bytes. Empty when they are not a
 // valid header: no sync, a reserved version, layer, bitrate or sample-rate
 // index, or the free format (bitrate index 0), whose frame length the header

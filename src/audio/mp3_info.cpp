@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "audio/audio_messages.h"
+#include "audio/mp3_decode_stream.h"
 #include "audio/mp3_tags.h"
 #include "audio/pcm_block.h"
 #include "audio/wave_file.h"
@@ -61,10 +62,7 @@ Mp3Inspection failure(const base::TextLookup& texts, int id, const std::filesyst
 {
     Mp3Inspection r;
     r.messageId = id;
-    if (id == kTextCantOpenFile)
-        r.message = texts.format(id, path.c_str());
-    else
-        r.message = texts.text(id) + texts.format(kTextFileSuffix, path.c_str());
+    r.message = mp3FailureText(texts, id, path);
     return r;
 }
 

@@ -16,9 +16,7 @@ constexpr std::size_t kAccumulationValues = 100000;
 
 bool fail(BlockSink& sink, const ProducerReports& reports, int id, const std::filesystem::path& path)
 {
-    const std::string text = id == kTextCantOpenFile ? reports.texts.format(id, path.c_str())
-                                                          : reports.texts.text(id);
-    postBurnError(reports.notifier, text);
+    postBurnError(reports.notifier, mp3FailureText(reports.texts, id, path));
     sink.stopEvent().set();
     return false;
 }
@@ -37,7 +35,7 @@ bool produceMp3Track(const std::filesystem::path& path, BlockSink& sink, const P
 
     BlockEmitter emitter(sink, options.gain, options.roomPoll.value_or(kMp3RoomPoll));
     if (!emitter.init(static_cast<std::uint32_t>(stream.info().sampleRate), stream.info().channels))
-        return fail(sink, reports, kTextDecoderInitError, path);
+        return fail(sink, reports, emitter.outOfMemory() ? kTextCantAllocMemory : kTextDecoderInitError, path);
     std::vector<std::int16_t> pcm;
     try {
         pcm.reserve(kAccumulationValues);
@@ -51,7 +49,8 @@ bool produceMp3Track(const std::filesystem::path& path, BlockSink& sink, const P
         const auto step = stream.decodeNext(pcm);
         if (step == Mp3DecodeStream::Step::End)
             break;
-        if (step == Mp3DecodeStream::Step::ReadError)
+        // A track the decoder gives no audio for is not burned as silence.
+        if (step == Mp3DecodeStream::Step::ReadError || step == Mp3DecodeStream::Step::NoAudio)
             return fail(sink, reports, kTextDecodeReadError, path);
         // A block each time strictly more than one second has accumulated.
         while (pcm.size() > second) {

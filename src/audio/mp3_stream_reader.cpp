@@ -18,6 +18,17 @@ namespace {
 // the four tag bytes.
 constexpr std::size_t kXingLookAhead = 40;
 
+// Headers after a candidate that must agree with it: for the first frame of
+// the stream, and for a frame found after skipped bytes.
+constexpr int kFirstFrameConfirmations = 2;
+constexpr int kResyncConfirmations = 1;
+// The longest frame (MPEG-2.5 Layer II at 160 kbit/s and 8,000 Hz), and the
+// bytes the confirmations look at.
+constexpr std::size_t kLongestFrame = 2881;
+constexpr std::size_t kConfirmLookAhead = (kFirstFrameConfirmations + 1) * kLongestFrame + kMp3HeaderBytes;
+// An ID3v1 tag closes a file: "TAG" and 125 more bytes.
+constexpr std::size_t kId3v1Bytes = 128;
+
 } // namespace
 
 Mp3StreamReader::~Mp3StreamReader()
@@ -33,6 +44,7 @@ void Mp3StreamReader::close()
     buffer_.clear();
     buffer_.shrink_to_fit();
     position_ = available_ = 0;
+    first_.reset();
 }
 
 Mp3StreamReader::OpenStatus Mp3StreamReader::open(const std::filesystem::path& path, std::uint64_t id3v2Size)
@@ -140,6 +152,34 @@ void Mp3StreamReader::advance(std::size_t bytes)
     available_ -= bytes;
 }
 
+bool Mp3StreamReader::framesEndAt(std::size_t offset) const
+{
+    if (!atEnd_)
+        return false;
+    const auto bytes = data();
+    if (offset + kMp3HeaderBytes > bytes.size())
+        return true;
+    return bytes.size() - offset == kId3v1Bytes && bytes[offset] == 'T' && bytes[offset + 1] == 'A'
+        && bytes[offset + 2] == 'G';
+}
+
+bool Mp3StreamReader::confirmed(const Mp3FrameHeader& header, int depth) const
+{
+    const auto bytes = data();
+    std::size_t offset = static_cast<std::size_t>(header.frameLength);
+    for (int i = 0; i < depth; ++i) {
+        if (framesEndAt(offset))
+            return true;
+        if (offset + kMp3HeaderBytes > bytes.size())
+            return false;
+        const auto next = parseMp3FrameHeader(bytes.subspan(offset));
+        if (!next || !sameStreamFormat(header, *next))
+            return false;
+        offset += static_cast<std::size_t>(next->frameLength);
+    }
+    return true;
+}
+
 Mp3StreamReader::NextFrame Mp3StreamReader::nextFrame(long watchdog)
 {
     NextFrame result;
@@ -154,21 +194,27 @@ Mp3StreamReader::NextFrame Mp3StreamReader::nextFrame(long watchdog)
             return result;
         }
         const auto header = parseMp3FrameHeader(data());
-        if (header) {
-            if (static_cast<std::size_t>(header->frameLength) > available_) {
-                if (!atEnd_ && threshold_ > 0) {
-                    if (!fill()) {
-                        result.status = FrameStatus::ReadError;
-                        return result;
-                    }
-                    continue;
+        if (header && (!first_ || sameStreamFormat(*first_, *header))) {
+            const int depth = !first_ ? kFirstFrameConfirmations : skipped > 0 ? kResyncConfirmations : 0;
+            const std::size_t needed = depth > 0 ? kConfirmLookAhead : static_cast<std::size_t>(header->frameLength);
+            if (needed > available_ && !atEnd_) {
+                if (!fill()) {
+                    result.status = FrameStatus::ReadError;
+                    return result;
                 }
+                continue;
+            }
+            if (static_cast<std::size_t>(header->frameLength) > available_) {
                 result.status = FrameStatus::EndOfStream;
                 return result;
             }
-            result.status = FrameStatus::Frame;
-            result.header = *header;
-            return result;
+            if (depth == 0 || confirmed(*header, depth)) {
+                if (!first_)
+                    first_ = *header;
+                result.status = FrameStatus::Frame;
+                result.header = *header;
+                return result;
+            }
         }
         advance(1);
         if (++skipped > watchdog) {

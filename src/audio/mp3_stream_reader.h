@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -13,10 +14,17 @@ namespace audio {
 // files can be read at the same time by different owners.
 //
 // It reads the file through a 60,000-byte buffer that is topped up whenever
-// fewer than 2,500 unread bytes remain (more than the longest frame), finds
-// the first audio frame (skipping a leading ID3v2 tag and Xing/Info header
-// frames) and walks frames, skipping bytes that do not start a valid header.
-// A run of more skipped bytes than the watchdog allows ends the walk.
+// fewer than 2,500 unread bytes remain, finds the first audio frame
+// (skipping a leading ID3v2 tag and Xing/Info header frames) and walks
+// frames, skipping bytes that do not start a frame of the stream. A run of
+// more skipped bytes than the watchdog allows ends the walk.
+//
+// What a decoder takes for a frame is what the reader takes: the first frame
+// fixes the stream's version, layer and sample rate, and a header of another
+// format later on is garbage. A header counts as the first frame only when
+// the two headers after it agree with it, and a header found after skipped
+// bytes only when the next one agrees, or when the data ends there (the end
+// of the file, or an ID3v1 tag): a sync inside random bytes is not a stream.
 class Mp3StreamReader {
 public:
     static constexpr std::size_t kBufferSize = 60000;
@@ -70,17 +78,21 @@ public:
     std::size_t available() const { return available_; }
     void advance(std::size_t bytes);
 
-    // Finds the frame at the read position or after it: Refill, then a valid
-    // header whose whole frame is in the buffer is a frame; a header whose
-    // frame runs past the end of the file, or fewer than 4 bytes left, is the
-    // end of the stream; anything else is skipped byte by byte, and more than
-    // `watchdog` bytes skipped in a row end the search. The frame is not
-    // consumed: advance() past it.
+    // Finds the frame at the read position or after it: Refill, then a
+    // header of the stream (see above) whose whole frame is in the buffer is
+    // a frame; a header whose frame runs past the end of the file, or fewer
+    // than 4 bytes left, is the end of the stream; anything else is skipped
+    // byte by byte, and more than `watchdog` bytes skipped in a row end the
+    // search. The frame is not consumed: advance() past it.
     NextFrame nextFrame(long watchdog);
 
 private:
     // Moves the unread bytes to the start and fills the rest of the buffer.
     bool fill();
+    // True when the `depth` headers after the frame at the read position
+    // agree with its format, or the frames end before them.
+    bool confirmed(const Mp3FrameHeader& header, int depth) const;
+    bool framesEndAt(std::size_t offset) const;
 
     int fd_ = -1;
     bool atEnd_ = false;
@@ -88,6 +100,7 @@ private:
     std::size_t position_ = 0;
     std::size_t available_ = 0;
     std::size_t threshold_ = kRefillThreshold;
+    std::optional<Mp3FrameHeader> first_; // the stream's first frame, once found
 };
 
 } // namespace audio

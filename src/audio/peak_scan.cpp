@@ -85,10 +85,8 @@ std::optional<PeakDecision> scanMp3Peak(const std::filesystem::path& path, PeakS
 {
     Mp3DecodeStream stream;
     const auto status = stream.open(path, job.mp3Watchdog);
-    if (status != Mp3DecodeStream::Status::Ok) {
-        const int id = messageFor(status);
-        return fail(job, id == kTextCantOpenFile ? job.texts.format(id, path.c_str()) : job.texts.text(id));
-    }
+    if (status != Mp3DecodeStream::Status::Ok)
+        return fail(job, mp3FailureText(job.texts, messageFor(status), path));
     const std::size_t second = static_cast<std::size_t>(stream.info().sampleRate) * stream.info().channels;
     std::vector<std::int16_t> pcm;
     pcm.reserve(second + Mp3Decoder::kMaxFrameValues);
@@ -100,8 +98,8 @@ std::optional<PeakDecision> scanMp3Peak(const std::filesystem::path& path, PeakS
         const auto step = stream.decodeNext(pcm);
         if (step == Mp3DecodeStream::Step::End)
             break;
-        if (step == Mp3DecodeStream::Step::ReadError)
-            return fail(job, job.texts.text(kTextDecodeReadError));
+        if (step == Mp3DecodeStream::Step::ReadError || step == Mp3DecodeStream::Step::NoAudio)
+            return fail(job, mp3FailureText(job.texts, kTextDecodeReadError, path));
         if (pcm.size() >= second) {
             peak.scan(std::span<const std::int16_t>(pcm).first(second));
             job.workDone += second * 2;

@@ -51,10 +51,6 @@ bool produceSoundFileTrack(const std::filesystem::path& path, BlockSink& sink, c
 bool produceTrack(FileType type, const std::filesystem::path& path, BlockSink& sink, const ProducerReports& reports,
                   const ProducerOptions& options);
 
-// Highest WAVE sample rate a producer converts; beyond it the file is refused
-// as not supported.
-inline constexpr std::uint32_t kMaxWaveSampleRate = 768000;
-
 // Posts message 1227 with the text.
 void postBurnError(base::Notifier& notifier, std::string text);
 

@@ -6,13 +6,13 @@
 namespace audio {
 
 namespace {
-// Room behind the window for the right-hand neighbour of the last sample.
-constexpr int kGuard = 4;
+// Room behind the window for the sample that Flush holds after the last one.
+constexpr int kGuard = 1;
 } // namespace
 
 bool Resampler::Initialise(double factor, int channels, double gain)
 {
-    if (!(factor >= 0.01 && factor <= 1000.0) || channels < 1 || channels > 8)
+    if (!canConvert(factor) || channels < 1 || channels > 8)
         return false;
     factor_ = factor;
     channels_ = channels;
@@ -30,37 +30,33 @@ std::uint32_t Resampler::step() const
     return step_;
 }
 
-long Resampler::passLimit() const
+bool Resampler::usable(long outputFrames, std::span<std::int16_t> output) const
 {
-    // Room in the output window less the history's share.
-    return static_cast<long>(std::trunc(kWindowSamples * factor_)) - static_cast<long>(std::trunc(20 * factor_));
+    return !window_.empty() && outputFrames >= 0
+        && static_cast<std::size_t>(outputFrames) * static_cast<std::size_t>(channels_) <= output.size();
 }
 
-void Resampler::readInput(std::span<const std::int16_t> input, long from, long count)
+// Reads as much of the input from frame `from` on as the window holds;
+// returns the number of frames read.
+long Resampler::readInput(std::span<const std::int16_t> input, long from, long available)
 {
+    const long count = std::min<long>(kWindowSamples - fill_, available - from);
     std::copy_n(input.data() + from * channels_, count * channels_, window_.data() + fill_ * channels_);
     fill_ += static_cast<int>(count);
-}
-
-void Resampler::holdTail()
-{
-    const std::size_t c = static_cast<std::size_t>(channels_);
-    const std::size_t last = static_cast<std::size_t>(fill_ - 1) * c;
-    for (std::size_t i = last + c; i < window_.size(); i += c)
-        std::copy_n(window_.begin() + static_cast<long>(last), c, window_.begin() + static_cast<long>(i));
+    return count;
 }
 
 namespace {
 
-// One channel group: n and the weights are computed once per output frame
-// for all channels. value = x[n] × (32,768 − f) + x[n + 1] × f, rounded by
-// adding half a unit and shifting. The weights are non-negative and sum to
-// 32,768, so the result always lies in -32,768 … 32,767 and needs no
-// saturation: (32,767 × 32,768 + 16,384) >> 15 = 32,767 and
-// (−32,768 × 32,768 + 16,384) >> 15 = −32,768.
+// Interpolates `outputs` frames from time t on. n and the weights are
+// computed once per output frame for all channels. value = x[n] × (32,768 −
+// f) + x[n + 1] × f, rounded by adding half a unit and shifting. The weights
+// are non-negative and sum to 32,768, so the result always lies in -32,768 …
+// 32,767 and needs no saturation: (32,767 × 32,768 + 16,384) >> 15 = 32,767
+// and (−32,768 × 32,768 + 16,384) >> 15 = −32,768.
 template <int Channels>
-std::uint32_t interpolateFrames(const std::int16_t* x, int channels, std::uint32_t t, std::uint32_t dt,
-                                long outputs, std::int16_t* out)
+void interpolateFrames(const std::int16_t* x, int channels, std::uint32_t t, std::uint32_t dt, long outputs,
+                       std::int16_t* out)
 {
     const int c = Channels > 0 ? Channels : channels;
     for (long i = 0; i < outputs; ++i) {
@@ -75,28 +71,44 @@ std::uint32_t interpolateFrames(const std::int16_t* x, int channels, std::uint32
         }
         t += dt;
     }
-    return t;
 }
 
 } // namespace
 
-void Resampler::interpolate(long outputs, std::int16_t* out)
+// Writes the outputs whose time lies before `end` (window positions in fixed
+// point), at most maxOutputs, then drops the samples no longer needed.
+long Resampler::produce(std::uint64_t end, long maxOutputs, std::int16_t* out)
 {
+    long outputs = 0;
+    if (time_ < end) {
+        const std::uint64_t due = (end - time_ + step_ - 1) / step_;
+        outputs = static_cast<long>(std::min<std::uint64_t>(due, static_cast<std::uint64_t>(maxOutputs)));
+    }
     if (channels_ == 2)
         interpolateFrames<2>(window_.data(), 2, time_, step_, outputs, out);
     else if (channels_ == 1)
         interpolateFrames<1>(window_.data(), 1, time_, step_, outputs, out);
     else
         interpolateFrames<0>(window_.data(), channels_, time_, step_, outputs, out);
+    time_ = static_cast<std::uint32_t>(time_ + static_cast<std::uint64_t>(outputs) * step_);
+    shiftWindows();
+    return outputs;
 }
 
-void Resampler::shiftWindows(long consumed)
+// Keeps kHistory samples in front of the current one (or of the next one to
+// be supplied, when the time has run past the input).
+void Resampler::shiftWindows()
 {
-    const std::size_t c = static_cast<std::size_t>(consumed) * static_cast<std::size_t>(channels_);
-    std::copy(window_.begin() + static_cast<long>(c), window_.end(), window_.begin());
-    // Consuming past the samples supplied so far (the held ones) cannot move
-    // the next read position in front of the current sample.
-    fill_ = std::max(fill_ - static_cast<int>(consumed), kHistory);
+    const int current = static_cast<int>(std::min<std::uint32_t>(time_ >> kFractionBits,
+                                                                 static_cast<std::uint32_t>(fill_)));
+    const int consumed = current - kHistory;
+    if (consumed <= 0)
+        return;
+    const std::size_t c = static_cast<std::size_t>(channels_);
+    std::copy(window_.begin() + static_cast<long>(consumed * c), window_.begin() + static_cast<long>(fill_ * c),
+              window_.begin());
+    fill_ -= consumed;
+    time_ -= static_cast<std::uint32_t>(consumed) << kFractionBits;
 }
 
 long Resampler::Convert(long& inputFrames, long outputFrames, std::span<const std::int16_t> input,
@@ -104,41 +116,40 @@ long Resampler::Convert(long& inputFrames, long outputFrames, std::span<const st
 {
     const long available = inputFrames;
     inputFrames = 0;
-    if (window_.empty() || available < 0 || outputFrames < 0
-        || static_cast<std::size_t>(available) * channels_ > input.size()
-        || static_cast<std::size_t>(outputFrames) * channels_ > output.size())
+    if (!usable(outputFrames, output) || available < 0
+        || static_cast<std::size_t>(available) * static_cast<std::size_t>(channels_) > input.size())
         return -1;
-    if (available == 0)
-        return 0;
     if (firstCall_) {
         time_ = kHistory * kOne;
         firstCall_ = false;
     }
-
-    const double room = kWindowSamples * factor_ - 20 * factor_;
-    const long limit = std::max(1L, passLimit());
     long read = 0;
     long produced = 0;
-    while (produced < outputFrames) {
-        if (read < available) {
-            const long count = std::min<long>(kWindowSamples - fill_, available - read);
-            readInput(input, read, count);
-            read += count;
-        }
-        if (fill_ < kWindowSamples + kGuard)
-            holdTail();
-        const long owed = outputFrames - produced;
-        const long outputs = static_cast<double>(owed) > room ? limit : owed;
-        interpolate(outputs, output.data() + produced * channels_);
-        const std::uint32_t before = time_;
-        time_ += static_cast<std::uint32_t>(outputs) * step_;
-        const long consumed = static_cast<long>((time_ >> kFractionBits) - (before >> kFractionBits));
-        time_ -= static_cast<std::uint32_t>(consumed) << kFractionBits;
-        shiftWindows(consumed);
-        produced += outputs;
+    for (;;) {
+        read += readInput(input, read, available);
+        const long room = outputFrames - produced;
+        // Outputs need x[n + 1]: their time lies before the last sample read.
+        const std::uint64_t end = static_cast<std::uint64_t>(fill_ - 1) << kFractionBits;
+        const long made = produce(end, room, output.data() + produced * channels_);
+        produced += made;
+        if (made == room || read == available)
+            break;
     }
     inputFrames = read;
     return produced;
+}
+
+long Resampler::Flush(long outputFrames, std::span<std::int16_t> output)
+{
+    if (!usable(outputFrames, output))
+        return -1;
+    if (firstCall_)
+        return 0;
+    const std::size_t c = static_cast<std::size_t>(channels_);
+    const auto last = window_.begin() + static_cast<long>((fill_ - 1) * c);
+    std::copy_n(last, c, last + static_cast<long>(c));
+    const std::uint64_t end = static_cast<std::uint64_t>(fill_) << kFractionBits;
+    return produce(end, outputFrames, output.data());
 }
 
 } // namespace audio

@@ -11,35 +11,48 @@ namespace audio {
 // The time register holds the position of the next output sample on the
 // input time axis in input samples with 15 fractional bits. Each channel has
 // an input window of 4,096 samples; the 10 samples in front of the next
-// unconsumed one are kept as interpolation history, and they start as
-// silence. The time register and the windows carry over from one Convert
-// call to the next, so one-second pieces of a stream join without a gap:
-// input that a call did not consume stays in the window and is used by the
-// next call before that call's own input. An interpolation that reaches past
-// the input supplied so far uses the last sample supplied.
+// unconsumed one are kept as history, and they start as silence. The time
+// register and the windows carry over from one Convert call to the next, so
+// the pieces of a stream join exactly: an output is made only once both
+// input samples around it have been supplied, so the output between the
+// last sample of one piece and the first of the next is made by the next
+// call, from those two samples. Flush makes the outputs still due at the end
+// of the stream.
 class Resampler {
 public:
     static constexpr int kWindowSamples = 4096; // IBUFFSIZE
     static constexpr int kHistory = 10;
     static constexpr int kFractionBits = 15;
     static constexpr std::uint32_t kOne = 1u << kFractionBits;
+    // The factors the converter accepts.
+    static constexpr double kMinFactor = 0.01;
+    static constexpr double kMaxFactor = 1000.0;
+
+    static bool canConvert(double factor) { return factor >= kMinFactor && factor <= kMaxFactor; }
 
     Resampler() = default;
 
     // factor = output rate / input rate. Clears the windows and the time
     // register; the next Convert call is the first. gain is kept but not used
-    // by linear interpolation. False for a factor or channel count that
-    // cannot work (factor outside 0.01 … 1,000, channels not 1..8).
+    // by linear interpolation. False for a factor the converter does not
+    // accept or a channel count outside 1..8.
     bool Initialise(double factor, int channels, double gain);
 
-    // Converts interleaved input frames into at most outputFrames interleaved
-    // output frames; the pass loop is driven by the output count, so every
-    // call with input produces exactly outputFrames frames. On return
-    // inputFrames holds the number of input frames taken over. Returns the
-    // number of output frames produced (0 without input), or -1 when not
-    // initialised or the buffers are too small.
+    // Takes interleaved input frames into the windows and writes at most
+    // outputFrames interleaved output frames: every output whose two
+    // neighbouring input samples have been supplied. Returns when
+    // outputFrames are written, or when all the input has been taken and no
+    // further output can be made from it. On return inputFrames holds the
+    // number of input frames taken. Returns the number of output frames
+    // written, or -1 when not initialised or the buffers are too small.
     long Convert(long& inputFrames, long outputFrames, std::span<const std::int16_t> input,
                  std::span<std::int16_t> output);
+
+    // At the end of the stream: writes at most outputFrames of the outputs
+    // still due before the end of the input supplied, the last sample
+    // standing in for its missing right-hand neighbour. Returns the number of
+    // output frames written (0 once everything is out), or -1 as Convert.
+    long Flush(long outputFrames, std::span<std::int16_t> output);
 
     // The time step: trunc(32,768 / factor + 0.5).
     std::uint32_t step() const;
@@ -47,11 +60,10 @@ public:
     int channels() const { return channels_; }
 
 private:
-    long passLimit() const;
-    void readInput(std::span<const std::int16_t> input, long from, long count);
-    void holdTail();
-    void interpolate(long outputs, std::int16_t* out);
-    void shiftWindows(long consumed);
+    bool usable(long outputFrames, std::span<std::int16_t> output) const;
+    long readInput(std::span<const std::int16_t> input, long from, long available);
+    long produce(std::uint64_t end, long maxOutputs, std::int16_t* out);
+    void shiftWindows();
 
     double factor_ = 1.0;
     int channels_ = 0;

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "audio/audio_messages.h"
+#include "audio/resampler.h"
 #include "base/byte_order.h"
 #include "disc/cd_audio.h"
 
@@ -68,6 +69,8 @@ WaveStatus readFormatChunk(std::ifstream& in, std::uint64_t bodyOffset, std::uin
         return WaveStatus::NoChannels;
     if (format.channels > 2)
         return WaveStatus::TooManyChannels;
+    if (!waveSampleRateSupported(format.sampleRate))
+        return WaveStatus::UnsupportedRate;
     return WaveStatus::Ok;
 }
 
@@ -105,8 +108,9 @@ WaveStatus walkChunks(std::ifstream& in, std::uint64_t fileSize, WaveLayout& lay
             layout.dataChunks.push_back({bodyOffset, bodySize});
             layout.dataBytes += bodySize;
         }
-        // Bodies are taken at their stated size, without a pad byte.
-        consumed += kChunkHeaderSize + bodySize;
+        // An odd-sized body is followed by a pad byte that its size does
+        // not count.
+        consumed += kChunkHeaderSize + std::uint64_t{bodySize} + (bodySize & 1u);
     }
     return formatSeen ? WaveStatus::Ok : WaveStatus::NoFormatChunk;
 }
@@ -119,6 +123,14 @@ std::string formatMessage(const base::TextLookup& texts, int id, const std::stri
 }
 
 } // namespace
+
+bool waveSampleRateSupported(std::uint32_t sampleRate)
+{
+    if (sampleRate == 0)
+        return true;
+    return sampleRate <= kMaxWaveSampleRate
+        && Resampler::canConvert(static_cast<double>(disc::kSampleRate) / sampleRate);
+}
 
 WaveLayout readWaveLayout(const std::filesystem::path& path)
 {
@@ -174,6 +186,7 @@ int inspectorMessageId(WaveStatus status)
     case WaveStatus::NotSixteenBits:
     case WaveStatus::NoFormatChunk:
     case WaveStatus::NoChannels:
+    case WaveStatus::UnsupportedRate:
         return kTextWaveNotSupported;
     case WaveStatus::TooManyChannels:
         return kTextWaveTooManyChannels;
@@ -201,6 +214,7 @@ int burnTimeMessageId(WaveStatus status)
     case WaveStatus::NotSixteenBits:
     case WaveStatus::NoFormatChunk:
     case WaveStatus::NoChannels:
+    case WaveStatus::UnsupportedRate:
     case WaveStatus::TooLong:
         return kTextWaveFormatError;
     }

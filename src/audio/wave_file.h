@@ -13,7 +13,12 @@
 // themselves are never read here.
 namespace audio {
 
-// CD audio: 44,100 Hz, 16-bit, stereo.
+// Highest sample rate a producer converts to 44,100 Hz.
+inline constexpr std::uint32_t kMaxWaveSampleRate = 768000;
+
+// True for the sample rates a producer converts: 0 (taken as 44,100 Hz) and
+// the rates from the converter's lowest up to kMaxWaveSampleRate.
+bool waveSampleRateSupported(std::uint32_t sampleRate);
 
 // What the walk found wrong with a file. The add-time inspector and the
 // burn-time producer report the same conditions with different messages.
@@ -28,6 +33,7 @@ enum class WaveStatus {
     NoFormatChunk,     // no "fmt " chunk at all
     NoChannels,        // a channel count of 0
     TooManyChannels,   // more than two channels
+    UnsupportedRate,   // a sample rate the producer cannot convert
     DataBeyondEnd,     // a "data" chunk reaches past the end of the file
     TooLong,           // the length as CD audio does not fit 32 bits
 };

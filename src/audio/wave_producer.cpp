@@ -29,13 +29,11 @@ public:
         const std::uint32_t rate = layout.format.sampleRate == 0 ? disc::kSampleRate : layout.format.sampleRate;
         if (layout.status != WaveStatus::Ok)
             return failHeader(burnTimeMessageId(layout.status), layout.channels());
-        if (rate > kMaxWaveSampleRate)
-            return failHeader(kTextWaveFormatError, 0);
         const ReadOnlyFile file(path_);
         if (!file.isOpen())
             return failHeader(kTextCantOpenFile, 0);
         if (!emitter_.init(rate, layout.channels()))
-            return failHeader(kTextCantAllocMemory, 0);
+            return failHeader(emitter_.outOfMemory() ? kTextCantAllocMemory : kTextWaveFormatError, 0);
         try {
             piece_.assign(emitter_.sourceValuesPerSecond(), 0);
         } catch (const std::bad_alloc&) {

@@ -12,6 +12,8 @@ using Cdb = std::vector<std::uint8_t>;
 inline constexpr std::size_t kSenseLength = 14;
 // READ TOC reply: 4-byte header and 100 descriptors of 8 bytes.
 inline constexpr std::size_t kTocBufferLength = 804;
+// Block length of CD audio in a MODE SELECT block descriptor.
+inline constexpr std::size_t kCdAudioBlockLength = 2352;
 
 // Reader types (the "CDRomType" setting).
 inline constexpr int kReaderTypeCount = 12;

@@ -1,8 +1,6 @@
 #include "audio_test_support.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "support/temp_dir.h"
 
@@ -109,15 +107,6 @@ int CollectingSink::count(audio::BlockKind kind) const
     for (const auto& b : blocks)
         n += b->kind == kind;
     return n;
-}
-
-std::optional<std::vector<std::int16_t>> mpg123Decode(const std::filesystem::path& mp3,
-                                                      const std::filesystem::path& scratch)
-{
-    const auto raw = scratch / (mp3.stem().string() + ".mpg123.raw");
-    if (!run("mpg123 -q --no-gapless -e s16 -s '" + mp3.string() + "' > '" + raw.string() + "' 2>/dev/null"))
-        return std::nullopt;
-    return readSamples(raw);
 }
 
 } // namespace audiotest

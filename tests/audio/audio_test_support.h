@@ -8,6 +8,7 @@
 
 #include "audio/block_sink.h"
 #include "support/audio_tools.h"
+#include "support/mp3_fixture.h"
 
 // Helpers of the audio tests: hand-made MPEG audio frames, a sink that keeps
 // the blocks, and running the Debian tools that make and check real files.
@@ -53,10 +54,8 @@ public:
 };
 
 using testsupport::haveTool;
+using testsupport::mpg123Decode;
 using testsupport::readSamples;
 using testsupport::run;
-// Decodes with Debian's mpg123, gapless trimming off, to raw 16-bit samples.
-std::optional<std::vector<std::int16_t>> mpg123Decode(const std::filesystem::path& mp3,
-                                                      const std::filesystem::path& scratch);
 
 } // namespace audiotest

@@ -165,6 +165,40 @@ TEST_F(Mp3Decode, DecoderOutputMatchesMpg123AtEveryVersion)
     }
 }
 
+// Garbage inside a stream (false syncs, whole frames of another format, a
+// header of the stream's own format that no frame follows) is skipped by the
+// decoder as by the inspector: the track is the clean file's audio, sample
+// for sample, and libmpg123 writes nothing to the terminal.
+TEST_F(Mp3Decode, GarbageInsideTheStreamIsSkipped)
+{
+    const auto clean = encode("clean", 44100, 2, 3.3, "-b 128");
+    const auto reference = audiotest::mpg123Decode(clean, dir_.path());
+    ASSERT_TRUE(reference);
+    const std::string bytes = testsupport::readFile(clean);
+    const auto starts = testsupport::mpeg1Layer3FrameStarts(bytes);
+    ASSERT_GT(starts.size(), 100u);
+    const audiotest::FrameSpec mpeg2{2, 1, 8, 0, 0, 0};
+    const std::string junk = audiotest::garbage(3000) + audiotest::repeat(audiotest::silentFrame(mpeg2), 3)
+        + audiotest::frameHeader({}) + audiotest::garbage(700);
+    const auto dirty = dir_ / "dirty.mp3";
+    testsupport::writeFile(dirty, bytes.substr(0, starts[40]) + junk + bytes.substr(starts[40], starts[80] - starts[40])
+                                      + junk + bytes.substr(starts[80]));
+
+    testing::internal::CaptureStderr();
+    CollectingSink sink;
+    const auto got = produce(dirty, sink);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_GE(got.size(), reference->size());
+    EXPECT_TRUE(std::equal(reference->begin(), reference->end(), got.begin()))
+        << "first difference at value "
+        << std::mismatch(reference->begin(), reference->end(), got.begin()).first - reference->begin();
+    EXPECT_TRUE(std::all_of(got.begin() + static_cast<std::ptrdiff_t>(reference->size()), got.end(),
+                            [](std::int16_t v) { return v == 0; }));
+    const auto info = audio::GetMp3Info(dirty, base::TextLookup());
+    ASSERT_TRUE(info.ok()) << info.message;
+    EXPECT_EQ(info.info.audioBytes, reference->size() * 2);
+}
+
 TEST_F(Mp3Decode, TagsAreReadAsUtf8AndTheLeadingTagIsSkipped)
 {
     const auto wav = dir_ / "t.wav";

@@ -114,6 +114,26 @@ INSTANTIATE_TEST_SUITE_P(
                  "Version 1\tLayer I\n288kbit\t\t100frames\n44100Hz\t\tstereo"},
         InfoCase{"mpeg2_layer2", repeat(layerFrame({2, 2, 8, 0, 0, 0}, 417), 20), 20, 20 * 1152 * 4 * 2, 2 * 176400,
                  true, 22050, "Version 2\tLayer II\n64kbit\t\t20frames\n22050Hz\t\tstereo"},
+        // A header counts as the first frame when the frames after it agree
+        // with it, or the file ends there.
+        InfoCase{"one_frame", silentFrame(kMpeg1), 1, 4608, 176400, true, 44100,
+                 "Version 1\tLayer III\n128kbit\t\t1frames\n44100Hz\t\tJoint stereo"},
+        InfoCase{"one_frame_and_an_id3v1_tag", silentFrame(kMpeg1) + "TAG" + std::string(125, '\0'), 1, 4608, 176400,
+                 true, 44100, "Version 1\tLayer III\n128kbit\t\t1frames\n44100Hz\t\tJoint stereo"},
+        InfoCase{"lone_header_before_the_stream",
+                 audiotest::garbage(100) + audiotest::frameHeader(kMpeg2) + std::string(300, 'x')
+                     + repeat(silentFrame(kMpeg1), 10),
+                 10, 46080, 176400, true, 44100, "Version 1\tLayer III\n128kbit\t\t10frames\n44100Hz\t\tJoint stereo"},
+        // Inside the stream, frames of another format are garbage, and so is
+        // a header of its own format found after garbage that no frame
+        // follows.
+        InfoCase{"frames_of_another_format_inside",
+                 repeat(silentFrame(kMpeg1), 5) + repeat(silentFrame(kMpeg2), 3) + repeat(silentFrame(kMpeg1), 5), 10,
+                 46080, 176400, true, 44100, "Version 1\tLayer III\n128kbit\t\t10frames\n44100Hz\t\tJoint stereo"},
+        InfoCase{"lone_header_of_the_stream_inside",
+                 repeat(silentFrame(kMpeg1), 5) + audiotest::garbage(50) + audiotest::frameHeader(kMpeg1)
+                     + audiotest::garbage(600) + repeat(silentFrame(kMpeg1), 5),
+                 10, 46080, 176400, true, 44100, "Version 1\tLayer III\n128kbit\t\t10frames\n44100Hz\t\tJoint stereo"},
         InfoCase{"id3v2_tag_of_8k", audiotest::id3v2Tag(8000, "Tagged") + repeat(silentFrame(kMpeg1), 10), 10,
                  46080, 176400, true, 44100, "Version 1\tLayer III\n128kbit\t\t10frames\n44100Hz\t\tJoint stereo"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -158,6 +178,24 @@ TEST(Mp3Info, Failures)
     const auto empty = dir / "empty.mp3";
     testsupport::writeFile(empty, "");
     EXPECT_EQ(audio::GetMp3Info(empty, texts).messageId, 106);
+}
+
+// Bytes holding frame headers that do not form a stream are not an MP3
+// file, whether the watchdog runs out or the file ends first.
+TEST(Mp3Info, BytesThatAreNotAStreamAreRefused)
+{
+    testsupport::TempDir dir;
+    const base::TextLookup texts;
+    const auto path = dir / "noise.mp3";
+    for (const std::string& bytes : {testsupport::randomBytesWithSyncs(200000, 7),
+                                     testsupport::randomBytesWithSyncs(600000, 8),
+                                     audiotest::frameHeader(kMpeg1) + std::string(600, 'x')}) {
+        SCOPED_TRACE(bytes.size());
+        testsupport::writeFile(path, bytes);
+        const auto r = audio::GetMp3Info(path, texts);
+        EXPECT_EQ(r.messageId, 106);
+        EXPECT_EQ(r.message, "File read error while decoding. (File: " + path.string() + ")\n");
+    }
 }
 
 TEST(Mp3FrameHeader, ParsesLengthsAndRefusesReservedFields)

@@ -6,6 +6,7 @@
 
 #include "audio/audio_messages.h"
 #include "audio/producers.h"
+#include "audio/wave_file.h"
 #include "audio_test_support.h"
 #include "base/recording_notifier.h"
 #include "support/temp_dir.h"
@@ -111,8 +112,9 @@ TEST(WaveProducer, OtherRatesAreResampledToFullBlocks)
 }
 
 // A rate of 0 is measured as 44,100 Hz when the file is added, so it is
-// produced as 44,100 Hz too; an absurd rate is refused.
-TEST(WaveProducer, RateZeroCountsAs44100AndAbsurdRatesAreRefused)
+// produced as 44,100 Hz too; a rate the converter cannot convert is a format
+// that is not supported, not a lack of memory.
+TEST(WaveProducer, RateZeroCountsAs44100AndUnconvertibleRatesAreRefused)
 {
     testsupport::TempDir dir;
     testsupport::writeWaveFile(dir / "zero.wav", WaveSpec{0, 2, 16, 44100 + 10});
@@ -121,12 +123,84 @@ TEST(WaveProducer, RateZeroCountsAs44100AndAbsurdRatesAreRefused)
     EXPECT_EQ(sink.count(audio::BLOCK_DATA), 1);
     EXPECT_EQ(sink.samples()[2 * 44105], testsupport::patternSample(44105, 0));
 
-    testsupport::writeWaveFile(dir / "fast.wav", WaveSpec{4000000, 2, 16, 10});
-    CollectingSink refused;
-    const ProducerRun r = produceWave(dir / "fast.wav", refused);
-    EXPECT_FALSE(r.ok);
-    ASSERT_EQ(r.messages.size(), 2u);
-    EXPECT_EQ(r.messages[1].text.substr(0, 26), "Not supported wave format ");
+    for (std::uint32_t rate : {4000000u, 768001u, 44u, 1u}) {
+        SCOPED_TRACE(rate);
+        testsupport::writeWaveFile(dir / "odd.wav", WaveSpec{rate, 2, 16, 10});
+        CollectingSink refused;
+        const ProducerRun r = produceWave(dir / "odd.wav", refused);
+        EXPECT_FALSE(r.ok);
+        ASSERT_EQ(r.messages.size(), 2u);
+        EXPECT_EQ(r.messages[1].text, "Not supported wave format of file " + (dir / "odd.wav").string()
+                                          + ". Must in 44.1kHz 16 bits stereo format.");
+    }
+}
+
+// 22,050 Hz is converted by a factor of two: output frame 2k is input frame
+// k, frame 2k + 1 the rounded mean of frames k and k + 1, across the joins
+// of the one-second pieces too; the last input frame stands for its missing
+// neighbour. 2.5 s of audio fill two data blocks and half the track end.
+TEST(WaveProducer, A22050HzSourceIsInterpolatedExactlyAcrossPieces)
+{
+    testsupport::TempDir dir;
+    const WaveSpec spec{22050, 2, 16, 22050 * 5 / 2};
+    testsupport::writeWaveFile(dir / "half.wav", spec);
+    CollectingSink sink;
+    ASSERT_TRUE(produceWave(dir / "half.wav", sink).ok);
+    EXPECT_EQ(sink.count(audio::BLOCK_DATA), 2);
+    EXPECT_EQ(sink.count(audio::BLOCK_TRACK_END), 1);
+    const auto out = sink.samples();
+    ASSERT_EQ(out.size(), 3u * 88200);
+    const auto at = [&](std::uint32_t frame, std::uint16_t c) { return static_cast<int>(out[2 * frame + c]); };
+    for (std::uint32_t k = 0; k < spec.frames; ++k) {
+        for (std::uint16_t c = 0; c < 2; ++c) {
+            const int sample = testsupport::patternSample(k, c);
+            const int next = k + 1 < spec.frames ? testsupport::patternSample(k + 1, c) : sample;
+            const int mean = static_cast<int>(std::floor((sample + next) / 2.0 + 0.5));
+            ASSERT_EQ(at(2 * k, c), sample) << k;
+            ASSERT_EQ(at(2 * k + 1, c), mean) << k;
+        }
+    }
+    EXPECT_TRUE(std::all_of(out.begin() + 4 * spec.frames, out.end(), [](std::int16_t v) { return v == 0; }));
+}
+
+// Whatever the rate, every input sample reaches the track: the converter's
+// last outputs are flushed into the track-end block, and the track's
+// whole seconds hold all of them.
+TEST(WaveProducer, ResampledTracksKeepTheirEndAndTheirLength)
+{
+    testsupport::TempDir dir;
+    for (std::uint32_t rate : {22050u, 48000u, 32000u, 8000u, 96000u}) {
+        for (std::uint32_t frames : {rate, rate * 5 / 2, rate * 2 - 1}) {
+            SCOPED_TRACE(std::to_string(rate) + " Hz, " + std::to_string(frames) + " frames");
+            // A constant left channel shows where the audio ends.
+            const WaveSpec spec{rate, 2, 16, frames};
+            std::string samples;
+            for (std::uint32_t f = 0; f < frames; ++f)
+                samples += std::string("\x10\x27", 2) + testsupport::patternBytes({rate, 1, 16, 0}, f, 1);
+            testsupport::writeFile(dir / "r.wav", testsupport::riffFile(testsupport::chunk(
+                                                      "fmt ", testsupport::formatBody(spec)) + testsupport::chunk("data", samples)));
+            CollectingSink sink;
+            ASSERT_TRUE(produceWave(dir / "r.wav", sink).ok);
+            const auto out = sink.samples();
+            std::size_t audioFrames = 0;
+            while (audioFrames * 2 < out.size() && out[audioFrames * 2] == 10000)
+                ++audioFrames;
+            // Output j lies at input time j × step / 32,768, step being
+            // trunc(32,768 × rate / 44,100 + 0.5): each one before the end
+            // of the input is made.
+            const std::uint64_t step = static_cast<std::uint64_t>(32768.0 * rate / 44100.0 + 0.5);
+            EXPECT_EQ(audioFrames, (std::uint64_t{frames} * 32768 + step - 1) / step);
+            EXPECT_TRUE(std::all_of(out.begin() + static_cast<long>(audioFrames) * 2, out.end(),
+                                    [](std::int16_t v) { return v == 0; }));
+            // The track (measured as the inspector does) holds all of it;
+            // a block beyond its seconds is silence the writer leaves out.
+            const std::uint64_t seconds = audio::cdByteLength(std::uint64_t{frames} * 4, true, rate) / 176400;
+            EXPECT_LE(audioFrames, seconds * 44100);
+            EXPECT_EQ(sink.blocks.size(), audioFrames / 44100 + 1);
+            EXPECT_EQ(sink.count(audio::BLOCK_TRACK_END), 1);
+            EXPECT_EQ(sink.blocks.back()->kind, audio::BLOCK_TRACK_END);
+        }
+    }
 }
 
 TEST(WaveProducer, GainScalesEveryBlockWithSaturation)
@@ -218,8 +292,9 @@ TEST(Mp3Producer, FailuresGoToTheBurnDialog)
         EXPECT_TRUE(sink.stop.isSet());
         const auto m = notifier.messagesWithId(audio::kMsgBurnFailed);
         ASSERT_EQ(m.size(), 1u);
-        EXPECT_EQ(m[0].text, std::string(file) == "noise.mp3" ? "File read error while decoding."
-                                                              : "Can't open file " + (dir / file).string() + ".");
+        EXPECT_EQ(m[0].text, std::string(file) == "noise.mp3"
+                                 ? "File read error while decoding. (File: " + (dir / file).string() + ")\n"
+                                 : "Can't open file " + (dir / file).string() + ".");
     }
 }
 

@@ -93,13 +93,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Only the first 18 bytes count; the rest of an extensible record is ignored.
         AcceptedCase{"fmt_40", [] { return std::string(riffFile(fmt(kCd10s, 40) + data(kCd10s))); }, 11 * kSecond, true, 44100,
                      "44100hz, 16 Bits,  Stereo"},
-        AcceptedCase{"list_before_data", [] { return std::string(riffFile(fmt(kCd10s) + chunk("LIST", "INFOISFT\4\0\0\0abc\0") + data(kCd10s))); },
+        AcceptedCase{"list_before_data", [] { return std::string(riffFile(fmt(kCd10s) + chunk("LIST", std::string("INFOISFT\4\0\0\0abc\0", 16)) + data(kCd10s))); },
                      11 * kSecond, true, 44100, "44100hz, 16 Bits,  Stereo"},
         AcceptedCase{"list_after_data", [] { return std::string(riffFile(fmt(kCd10s) + data(kCd10s) + chunk("LIST", "INFO"))); }, 11 * kSecond,
                      true, 44100, "44100hz, 16 Bits,  Stereo"},
-        // An odd-sized body has no pad byte: the next chunk follows at once.
-        AcceptedCase{"odd_chunk_without_pad", [] { return std::string(riffFile(fmt(kCd10s) + chunk("junk", "abc") + data(kCd10s))); },
+        // An odd-sized body is followed by a pad byte; the next chunk starts after it.
+        AcceptedCase{"odd_chunk_and_its_pad_byte", [] { return std::string(riffFile(fmt(kCd10s) + std::string("junk\3\0\0\0abc\0", 12) + data(kCd10s))); },
                      11 * kSecond, true, 44100, "44100hz, 16 Bits,  Stereo"},
+        // The converter's limits: 768,000 Hz, and 45 Hz (a factor of 980).
+        AcceptedCase{"rate_768000", [] { return std::string(riffFile(fmt(spec(768000, 2, 16, 76800)) + data(spec(768000, 2, 16, 76800)))); },
+                     1 * kSecond, true, 768000, "768000hz, 16 Bits,  Stereo"},
+        AcceptedCase{"rate_45", [] { return std::string(riffFile(fmt(spec(45, 1, 16, 45)) + data(spec(45, 1, 16, 45)))); },
+                     2 * kSecond, false, 45, "45hz, 16 Bits,  Single channel"},
         // "data" before "fmt ": the length needs only the totals.
         AcceptedCase{"data_before_fmt", [] { return std::string(riffFile(data(kCd10s) + fmt(kCd10s))); }, 11 * kSecond, true, 44100,
                      "44100hz, 16 Bits,  Stereo"},
@@ -183,6 +188,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"no_fmt_chunk", [] { return std::string(riffFile(data(kShort))); }, audio::WaveStatus::NoFormatChunk, 121},
         RefusedCase{"no_channels", [] { return std::string(riffFile(fmt(spec(44100, 0, 16, 0)) + chunk("data", ""))); },
                     audio::WaveStatus::NoChannels, 121},
+        RefusedCase{"rate_above_768000", [] { return std::string(riffFile(fmt(spec(768001, 2, 16, 10)) + data(spec(768001, 2, 16, 10)))); },
+                    audio::WaveStatus::UnsupportedRate, 121},
+        RefusedCase{"rate_below_45", [] { return std::string(riffFile(fmt(spec(44, 2, 16, 10)) + data(spec(44, 2, 16, 10)))); },
+                    audio::WaveStatus::UnsupportedRate, 121},
         RefusedCase{"six_channels", [] { return std::string(riffFile(fmt(spec(44100, 6, 16, 10)) + data(spec(44100, 6, 16, 10)))); },
                     audio::WaveStatus::TooManyChannels, 3000}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -26,6 +26,7 @@
 #include "layout/file_inspection.h"
 #include "layout/track_list_model.h"
 #include "support/audio_tools.h"
+#include "support/mp3_fixture.h"
 #include "support/session_runner.h"
 #include "support/temp_dir.h"
 #include "support/wave_fixture.h"
@@ -59,6 +60,21 @@ bool haveLame()
     return std::system("command -v lame >/dev/null 2>&1") == 0;
 }
 
+bool haveMpg123()
+{
+    return std::system("command -v mpg123 >/dev/null 2>&1") == 0;
+}
+
+// The 16-bit values of a track of the image, given the byte lengths of the
+// tracks before it and its own.
+std::vector<std::int16_t> imageTrack(const drivere2e::RecordedImage& image, std::size_t offset, std::size_t bytes)
+{
+    std::vector<std::int16_t> values(bytes / 2);
+    for (std::size_t i = 0; i < values.size() && offset + 2 * i + 1 < image.bin.size(); ++i)
+        values[i] = static_cast<std::int16_t>(image.bin[offset + 2 * i] | image.bin[offset + 2 * i + 1] << 8);
+    return values;
+}
+
 std::string msfText(std::int64_t frames)
 {
     char text[16];
@@ -71,6 +87,8 @@ class BurnE2E : public ::testing::Test {
 protected:
     void makeRecorder(device::DriverKind kind, vdrive::VirtualDriveConfig config)
     {
+        // The eject after a failed burn uses the recorder and driver replaced here.
+        ASSERT_TRUE(ejector.waitFinished(std::chrono::seconds(20)));
         const auto folder = config.imageFolder.empty() ? dir / "images" : config.imageFolder;
         recorder = std::make_unique<drivere2e::VirtualRecorder>(folder, config);
         device::DriverChoice choice;
@@ -296,6 +314,124 @@ TEST_F(BurnE2E, SimulationRecordsNoImage)
     EXPECT_TRUE(recorder->drive().status().lastImage.empty());
     for (const auto& entry : std::filesystem::directory_iterator(dir / "images"))
         EXPECT_NE(entry.path().extension(), ".bin");
+}
+
+// Sources that are not quite what they seem, burned through the recorder;
+// each track of the image is checked against values made here: a WAVE whose
+// data follows an odd-sized chunk and its pad byte, bit for bit; an MP3 with
+// false syncs, frames of another format and a stray header inside, as
+// Debian's mpg123 decodes the clean file; a 22,050 Hz WAVE, converted by a
+// factor of two across the one-second pieces. A random file with sync bytes
+// named as an MP3 is refused when it is added.
+TEST_F(BurnE2E, OddChunksGarbageInsideAnMp3AndResampledJoinsReachTheDiscWhole)
+{
+    if (!haveLame() || !haveMpg123())
+        GTEST_SKIP() << "lame and mpg123 are needed to make and check MP3 sources";
+    makeRecorder(device::DriverKind::Mmc, blank());
+
+    const testsupport::WaveSpec cd{44100, 2, 16, 44100 * 2 + 1234};
+    const auto odd = dir / "odd.wav";
+    testsupport::writeFile(odd, testsupport::riffFile(testsupport::chunk("fmt ", testsupport::formatBody(cd))
+                                                      + std::string("junk\3\0\0\0abc\0", 12)
+                                                      + testsupport::chunk("data", testsupport::patternBytes(cd, 0, cd.frames))));
+
+    const auto clean = mp3("clean.mp3", {44100, 2, 16, 44100 * 3});
+    const auto reference = testsupport::mpg123Decode(clean, dir.path());
+    ASSERT_TRUE(reference);
+    const std::string bytes = testsupport::readFile(clean);
+    const auto starts = testsupport::mpeg1Layer3FrameStarts(bytes);
+    ASSERT_GT(starts.size(), 60u);
+    const std::string foreignFrame = std::string("\xFF\xF3\x80\xC4", 4) + std::string(204, '\0'); // MPEG-2, 22,050 Hz
+    std::string junk;
+    for (int i = 0; i < 300; ++i)
+        junk += std::string("\xFF\xFF\xFF\xF0", 4) + "junk";
+    junk += foreignFrame + foreignFrame + foreignFrame + std::string("\xFF\xFB\x90\x64", 4) + std::string(600, 'x');
+    const auto dirty = dir / "dirty.mp3";
+    testsupport::writeFile(dirty, bytes.substr(0, starts[30]) + junk + bytes.substr(starts[30]));
+
+    const testsupport::WaveSpec half{22050, 2, 16, 22050 * 2 + 777};
+    const auto halfRate = wave("half.wav", half);
+
+    testsupport::writeFile(dir / "noise.mp3", testsupport::randomBytesWithSyncs(150000, 3));
+    layout::AddRequest noise;
+    noise.path = (dir / "noise.mp3").string();
+    const layout::InspectionResult refused = layout::inspectFile(noise, texts);
+    EXPECT_EQ(refused.outcome, layout::InspectionResult::Outcome::Failed);
+    EXPECT_EQ(refused.error, "File read error while decoding. (File: " + noise.path + ")\n");
+
+    add(odd);
+    add(dirty);
+    add(halfRate);
+    settings.normalize.normalize = false;
+    auto session = open();
+    ASSERT_TRUE(session);
+    session->pressAction();
+    runToEnd(*session);
+    ASSERT_EQ(session->state(), BurnState::Succeeded) << session->view().errorText;
+    const auto image = readImage(recorder->drive().status().lastImage);
+
+    std::vector<std::vector<std::int16_t>> expected(3);
+    for (std::uint32_t f = 0; f < cd.frames; ++f)
+        for (std::uint16_t c = 0; c < 2; ++c)
+            expected[0].push_back(testsupport::patternSample(f, c));
+    expected[1] = *reference;
+    for (std::uint32_t k = 0; k < half.frames; ++k) {
+        for (std::uint16_t c = 0; c < 2; ++c) {
+            const int sample = testsupport::patternSample(k, c);
+            const int next = k + 1 < half.frames ? testsupport::patternSample(k + 1, c) : sample;
+            expected[2].push_back(static_cast<std::int16_t>(sample));
+            expected[2].push_back(static_cast<std::int16_t>(std::floor((sample + next) / 2.0 + 0.5)));
+        }
+    }
+    // expected[2] holds pairs per channel; interleave them as frames.
+    std::vector<std::int16_t> frames(expected[2].size());
+    for (std::size_t k = 0; k < half.frames; ++k)
+        for (std::size_t c = 0; c < 2; ++c)
+            for (std::size_t j = 0; j < 2; ++j)
+                frames[(2 * k + j) * 2 + c] = expected[2][(k * 2 + c) * 2 + j];
+    expected[2] = frames;
+
+    std::size_t offset = 0;
+    for (std::size_t row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row + 1);
+        const std::size_t trackBytes = tracks.item(row).byteLength / 2352 * 2352;
+        const auto got = imageTrack(image, offset, trackBytes);
+        ASSERT_LE(expected[row].size(), got.size());
+        EXPECT_TRUE(std::equal(expected[row].begin(), expected[row].end(), got.begin()))
+            << "first difference at value "
+            << std::mismatch(expected[row].begin(), expected[row].end(), got.begin()).first - expected[row].begin();
+        EXPECT_TRUE(std::all_of(got.begin() + static_cast<long>(expected[row].size()), got.end(),
+                                [](std::int16_t v) { return v == 0; }));
+        offset += trackBytes;
+    }
+    EXPECT_EQ(offset, image.bin.size());
+}
+
+// An MP3 that is no stream any more when the burn comes (replaced after it
+// was added) fails the burn on the error page, naming the file, whether the
+// peak scan or the producer meets it first; it is never burned as silence.
+TEST_F(BurnE2E, AnMp3ThatGivesNoAudioAtBurnTimeFailsTheBurnNamingIt)
+{
+    if (!haveLame())
+        GTEST_SKIP() << "lame is needed to make MP3 sources";
+    for (bool normalize : {false, true}) {
+        SCOPED_TRACE(normalize);
+        tracks.deleteAll();
+        makeRecorder(device::DriverKind::Mmc, blank());
+        const auto path = mp3("song.mp3", {44100, 2, 16, 44100 * 2});
+        add(path);
+        testsupport::writeFile(path, testsupport::randomBytesWithSyncs(150000, 4));
+        settings.normalize.normalize = normalize;
+        auto session = open();
+        ASSERT_TRUE(session);
+        session->pressAction();
+        runToEnd(*session);
+        EXPECT_EQ(session->state(), BurnState::Failed);
+        EXPECT_EQ(session->view().page, burn::BurnPage::Error);
+        EXPECT_EQ(session->view().errorText, "File read error while decoding. (File: " + path.string() + ")\n");
+        EXPECT_TRUE(recorder->drive().status().lastImage.empty());
+        expectCleanEnd(*session);
+    }
 }
 
 TEST_F(BurnE2E, FailuresWhileWritingEndOnTheErrorPageAndEject)

@@ -60,6 +60,8 @@ std::string chunk(std::string_view id, std::string_view body, std::optional<std:
     out.resize(4, ' ');
     appendLe(out, statedSize.value_or(static_cast<std::uint32_t>(body.size())), 4);
     out += body;
+    if (body.size() % 2 != 0)
+        out += '\0';
     return out;
 }
 

@@ -25,8 +25,9 @@ std::int16_t patternSample(std::uint32_t frame, std::uint16_t channel);
 // pattern value in the most significant bits).
 std::string patternBytes(const WaveSpec& spec, std::uint32_t firstFrame, std::uint32_t frames);
 
-// A chunk: 4-byte identifier, little-endian body size, body. The size is the
-// body's unless statedSize is given.
+// A chunk: 4-byte identifier, little-endian body size, body, and the pad
+// byte that follows an odd-sized body. The size is the body's unless
+// statedSize is given.
 std::string chunk(std::string_view id, std::string_view body, std::optional<std::uint32_t> statedSize = {});
 
 // A "fmt " body of bodySize bytes: the 16 bytes of the PCM format record
