@@ -27,6 +27,7 @@
 #include "ui/erase_dialog.h"
 #include "ui/log_window.h"
 #include "ui/main_menu.h"
+#include "ui/player_host.h"
 #include "ui/properties_dialog.h"
 #include "ui/qt_notifier.h"
 #include "ui/track_list_view.h"
@@ -83,13 +84,16 @@ MainWindow::MainWindow(app::Settings& settings, const app::AppPaths& paths, cons
         tracks_, *notifier_,
         [this, watchdog](const layout::AddRequest& request) { return layout::inspectFile(request, texts_, watchdog); });
     addFlow_->setObserver(this);
+    player_ = std::make_unique<PlayerHost>(tracks_, settings_, texts_, notifier_.get(), this);
     refreshSummary();
     refreshCommands();
 }
 
 MainWindow::~MainWindow()
 {
-    // Release a sending add thread first, then stop it, then the views.
+    // The player goes first (its producer logs here), then a sending add
+    // thread is released and stopped, then the views.
+    player_.reset();
     notifier_->shutdown();
     const bool busy = addFlow_->busy();
     addFlow_.reset();
@@ -147,6 +151,10 @@ void MainWindow::buildCentralWidgets()
         refreshCommands();
     });
     connect(view_, &TrackListView::filesDropped, this, &MainWindow::addFiles);
+    connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        tracks_.select(static_cast<std::size_t>(index.row()));
+        play();
+    });
 }
 
 void MainWindow::buildMenus()
@@ -180,6 +188,7 @@ void MainWindow::buildMenus()
         {Command::Property, &MainWindow::showProperties},
         {Command::CopyToc, &MainWindow::copyTocToClipboard},
         {Command::BurnNow, &MainWindow::burnNow},
+        {Command::Play, &MainWindow::play},
         {Command::EraseCdRw, &MainWindow::eraseCdRw},
         {Command::EjectCd, &MainWindow::ejectCd},
         {Command::CloseTray, &MainWindow::closeTray},
@@ -283,6 +292,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    player_->close();
     storeWindowSettings();
     app::saveSettings(settings_, paths_);
     log_->close();
@@ -409,9 +419,14 @@ void MainWindow::burnNow()
                                  {},
                                  texts_,
                                  prompter_,
-                                 {}};
+                                 [this] { player_->close(); }};
     runBurnNow(context, settings_, notifier_.get(), recorder_->ejector(), this, [this] { showLog(); });
     refreshSummary();
+}
+
+void MainWindow::play()
+{
+    player_->play(player::ListKind::TrackList);
 }
 
 void MainWindow::eraseCdRw()

@@ -19,6 +19,7 @@ namespace ui {
 
 class CapacityGaugeWidget;
 class LogWindow;
+class PlayerHost;
 class QtNotifier;
 class TrackListView;
 class TrackTableModel;
@@ -50,6 +51,8 @@ public:
     base::Notifier& notifier();
     TrackListView* trackView() const { return view_; }
     LogWindow* logWindow() const { return log_; }
+    // The mini player: Action ▸ Play, a double-click on a row.
+    PlayerHost& player() { return *player_; }
     QAction* action(Command command) const;
     // Whether the command works in this build (others stay disabled).
     bool isAvailable(Command command) const;
@@ -74,6 +77,7 @@ public:
     void copyTocToClipboard();
     void showLog() override;
     void burnNow();
+    void play();
     void eraseCdRw();
     void ejectCd();
     void closeTray();
@@ -113,6 +117,7 @@ private:
     std::unique_ptr<layout::AddFlow> addFlow_;
     // After the notifier: the drivers post their sense lines to it.
     std::unique_ptr<app::RecorderSession> recorder_;
+    std::unique_ptr<PlayerHost> player_;
 
     TrackTableModel* tableModel_ = nullptr;
     TrackListView* view_ = nullptr;
