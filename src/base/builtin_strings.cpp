@@ -163,7 +163,7 @@ constexpr Entry kStrings[] = {
     {3304, "Next"},
     {3305, "Close"},
     {3306, "Volume"},
-    {3307, "No sound output device was found, so nothing can be played. Start the desktop's sound server (PipeWire or PulseAudio) and open the player again."},
+    {3307, "No sound output device was found, so nothing can be played. Is the desktop's sound server (PipeWire or PulseAudio) running?"},
     {3308, "The sound output device cannot be opened, so nothing can be played."},
     {3400, "Burning Audio CD"},
     {3401, "Simulate"},

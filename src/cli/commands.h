@@ -18,5 +18,6 @@ int runVdrive(const Args& args); // cmd_vdrive.cpp
 int runToc(const Args& args); // cmd_toc.cpp
 int runBurn(const Args& args); // cmd_burn.cpp
 int runErase(const Args& args); // cmd_erase.cpp
+int runPlay(const Args& args); // cmd_play.cpp
 
 } // namespace cli

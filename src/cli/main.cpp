@@ -25,6 +25,7 @@ constexpr Command kCommands[] = {
     {"toc", "[--cd-text] [--album-title T] [--album-artist A] [--raw] FILE...  show the disc layout, cue sheet and CD-TEXT a burn would send", cli::runToc},
     {"burn", "[--simulate] [--speed N] [--normalize|--no-normalize] [--cd-text] [--album-title T] [--album-artist A] [--yes|--no] FILE...  burn the files as an audio CD", cli::runBurn},
     {"erase", "[--full]  erase the CD-RW in the recorder (quick unless --full), showing the elapsed time", cli::runErase},
+    {"play", "FILE... [--start SECONDS]  play the files through the sound server (n next, p previous, q stop)", cli::runPlay},
     {"", "", nullptr},
 };
 
