@@ -14,6 +14,7 @@
 #include <deque>
 #include <mutex>
 
+#include "base/notifier.h"
 #include "player/player_messages.h"
 
 namespace qtaudio {
