@@ -1,5 +1,7 @@
 #include "player/null_wave_out.h"
 
+#include <algorithm>
+
 #include "audio/pcm_block.h"
 #include "player/player_messages.h"
 

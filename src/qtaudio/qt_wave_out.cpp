@@ -120,7 +120,9 @@ public:
     bool open()
     {
         source_ = new BufferSource(shared_, this);
-        source_->open(QIODevice::ReadOnly);
+        // Unbuffered: no byte of a stream that a reset ended waits in the
+        // device for the next stream.
+        source_->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         timer_ = new QTimer(this);
         connect(timer_, &QTimer::timeout, this, [this] { reportPlayed(); });
         timer_->start(kPollMilliseconds);
@@ -142,6 +144,8 @@ public:
 
     void shutdown()
     {
+        // A sink being destroyed runs the events queued for this thread: the
+        // work queued behind must find no sink.
         std::unique_ptr<QAudioSink> sink = std::move(sink_);
         sink.reset();
         delete timer_;
