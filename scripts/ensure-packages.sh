@@ -5,14 +5,20 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev
+  qt6-base-dev qt6-multimedia-dev
   libmpg123-dev libtag1-dev libsndfile1-dev libflac-dev libicu-dev
   libcurl4-openssl-dev libdiscid-dev nlohmann-json3-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [ "${1:-}" = "--tests" ]; then
   # Reference tools the tests compare against or make fixtures with.
-  packages+=(lame sox mpg123 libcdio-utils python3-libdiscid flac vorbis-tools opus-tools)
+  packages+=(lame sox mpg123 libcdio-utils python3-libdiscid flac vorbis-tools opus-tools pulseaudio-utils)
+  # The player's sound-server test starts a PulseAudio server of its own. A
+  # desktop whose sound server is PipeWire keeps it (the two conflict); the
+  # test then says that it was skipped.
+  if ! dpkg-query -W -f='${Status}' pipewire-pulse 2>/dev/null | grep -q "install ok installed"; then
+    packages+=(pulseaudio)
+  fi
   # The fuzz targets: clang and its libFuzzer runtime.
   packages+=(clang libclang-rt-dev)
 fi

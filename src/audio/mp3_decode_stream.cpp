@@ -50,6 +50,28 @@ Mp3DecodeStream::Step Mp3DecodeStream::decodeNext(std::vector<std::int16_t>& pcm
     return Step::Decoded;
 }
 
+Mp3DecodeStream::Step Mp3DecodeStream::skipToSample(std::uint64_t sample)
+{
+    std::uint64_t skipped = 0;
+    for (;;) {
+        const auto next = reader_.nextFrame(watchdog_);
+        switch (next.status) {
+        case Mp3StreamReader::FrameStatus::Frame:
+            break;
+        case Mp3StreamReader::FrameStatus::EndOfStream:
+            return Step::End;
+        case Mp3StreamReader::FrameStatus::WatchdogExpired:
+        case Mp3StreamReader::FrameStatus::ReadError:
+            return Step::ReadError;
+        }
+        const auto samples = static_cast<std::uint64_t>(next.header.samplesPerFrame());
+        if (skipped + samples > sample)
+            return Step::Decoded;
+        reader_.advance(static_cast<std::size_t>(next.header.frameLength));
+        skipped += samples;
+    }
+}
+
 int messageFor(Mp3DecodeStream::Status status)
 {
     switch (status) {

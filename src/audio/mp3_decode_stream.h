@@ -30,6 +30,11 @@ public:
     // has ended, NoAudio when it ended without any audio; ReadError on a read
     // error or when more bytes than the watchdog were skipped in a row.
     Step decodeNext(std::vector<std::int16_t>& pcm);
+    // Steps over whole frames without decoding them while the frame ends at
+    // or before the sample (per channel, at the stream's rate): decoding
+    // then goes on with the frame that holds it. Decoded when the sample was
+    // reached, End when the stream ended first, ReadError as for decodeNext.
+    Step skipToSample(std::uint64_t sample);
 
 private:
     Step end() const { return decodedAudio_ ? Step::End : Step::NoAudio; }

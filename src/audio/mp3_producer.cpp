@@ -6,6 +6,7 @@
 #include "audio/block_emitter.h"
 #include "audio/mp3_decode_stream.h"
 #include "audio/producers.h"
+#include "disc/cd_audio.h"
 
 namespace audio {
 
@@ -36,6 +37,13 @@ bool produceMp3Track(const std::filesystem::path& path, BlockSink& sink, const P
     BlockEmitter emitter(sink, options.gain, options.roomPoll.value_or(kMp3RoomPoll));
     if (!emitter.init(static_cast<std::uint32_t>(stream.info().sampleRate), stream.info().channels))
         return fail(sink, reports, emitter.outOfMemory() ? kTextCantAllocMemory : kTextDecoderInitError, path);
+    if (options.startPosition > 0) {
+        // The start position in samples per channel at the stream's rate.
+        const std::uint64_t sample =
+            options.startPosition / 4 * static_cast<std::uint64_t>(stream.info().sampleRate) / disc::kSampleRate;
+        if (stream.skipToSample(sample) == Mp3DecodeStream::Step::ReadError)
+            return fail(sink, reports, kTextDecodeReadError, path);
+    }
     std::vector<std::int16_t> pcm;
     try {
         pcm.reserve(kAccumulationValues);

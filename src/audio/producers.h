@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
@@ -19,6 +20,12 @@ struct ProducerOptions {
     TrackGain gain;                                          // see trackGain()
     long mp3Watchdog = Mp3StreamReader::kDefaultWatchdog;    // "MP3DecoderWatchDog"
     std::optional<std::chrono::milliseconds> roomPoll;       // default: 100 ms WAVE, 1,000 ms MP3
+    // Where the track starts, in CD-audio bytes (44,100 Hz stereo): playback
+    // from a position. The audio before it is never decoded: a WAVE producer
+    // skips startPosition × rate ÷ 44,100 bytes of its samples (half of that
+    // for mono), an MP3 producer steps over the whole frames that end before
+    // it.
+    std::uint64_t startPosition = 0;
 };
 
 // Where producers send their reports: failures go to the burn dialog as
@@ -50,6 +57,10 @@ bool produceSoundFileTrack(const std::filesystem::path& path, BlockSink& sink, c
 // 1227 and message 125 with the path, so a track is never burned as silence.
 bool produceTrack(FileType type, const std::filesystem::path& path, BlockSink& sink, const ProducerReports& reports,
                   const ProducerOptions& options);
+// The bytes of a WAVE file's samples that lie before a start position (in
+// CD-audio bytes): position × rate ÷ 44,100, halved for mono, rounded down to
+// whole sample frames.
+std::uint64_t waveStartOffset(std::uint64_t startPosition, std::uint32_t rate, int channels);
 
 // Posts message 1227 with the text.
 void postBurnError(base::Notifier& notifier, std::string text);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -17,7 +18,7 @@ public:
     WaveTrack(const std::filesystem::path& path, BlockSink& sink, const ProducerReports& reports,
               const ProducerOptions& options)
         : path_(path), sink_(sink), reports_(reports),
-          emitter_(sink, options.gain, options.roomPoll.value_or(kWaveRoomPoll))
+          emitter_(sink, options.gain, options.roomPoll.value_or(kWaveRoomPoll)), startPosition_(options.startPosition)
     {
     }
 
@@ -39,6 +40,7 @@ public:
         } catch (const std::bad_alloc&) {
             return failHeader(kTextCantAllocMemory, 0);
         }
+        skip_ = waveStartOffset(startPosition_, rate, layout.channels());
         for (const WaveDataChunk& chunk : layout.dataChunks)
             if (!stream(file, chunk))
                 return false;
@@ -50,13 +52,16 @@ public:
 
 private:
     // Reads one "data" chunk into one-second pieces, continuing the piece
-    // left incomplete by the chunk before.
+    // left incomplete by the chunk before; the bytes before the start
+    // position are stepped over.
     bool stream(const ReadOnlyFile& file, const WaveDataChunk& chunk)
     {
         auto* bytes = reinterpret_cast<std::uint8_t*>(piece_.data());
         const std::size_t second = emitter_.sourceBytesPerSecond();
-        std::uint64_t offset = chunk.offset;
-        std::uint64_t left = chunk.size;
+        const std::uint64_t skipped = std::min<std::uint64_t>(skip_, chunk.size);
+        skip_ -= skipped;
+        std::uint64_t offset = chunk.offset + skipped;
+        std::uint64_t left = chunk.size - skipped;
         while (left > 0) {
             const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, second - filled_));
             if (!file.readFully(bytes + filled_, want, offset))
@@ -111,11 +116,22 @@ private:
     BlockSink& sink_;
     const ProducerReports& reports_;
     BlockEmitter emitter_;
+    std::uint64_t startPosition_;
+    std::uint64_t skip_ = 0;  // sample bytes still to step over
     std::vector<std::int16_t> piece_;
     std::size_t filled_ = 0; // bytes of the pending piece
 };
 
 } // namespace
+
+std::uint64_t waveStartOffset(std::uint64_t startPosition, std::uint32_t rate, int channels)
+{
+    std::uint64_t bytes = startPosition * rate / disc::kSampleRate;
+    if (channels == 1)
+        bytes /= 2;
+    const std::uint64_t frameBytes = static_cast<std::uint64_t>(channels) * 2;
+    return bytes / frameBytes * frameBytes;
+}
 
 bool produceWaveTrack(const std::filesystem::path& path, BlockSink& sink, const ProducerReports& reports,
                       const ProducerOptions& options)

@@ -21,5 +21,6 @@ int runErase(const Args& args); // cmd_erase.cpp
 int runLayout(const Args& args); // cmd_layout.cpp
 int runSearch(const Args& args); // cmd_search.cpp
 int runImport(const Args& args); // cmd_import.cpp
+int runPlay(const Args& args); // cmd_play.cpp
 
 } // namespace cli

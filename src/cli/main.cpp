@@ -28,6 +28,7 @@ constexpr Command kCommands[] = {
     {"layout", "save OUT.m3u|OUT.m3u8|OUT.pls FILE...  save the files as a CD layout (playlist)", cli::runLayout},
     {"search", "FOLDER [--text T] [--in all|title|artist]  search a folder and its subfolders for MP3, FLAC, Ogg Vorbis, Opus and AIFF files", cli::runSearch},
     {"import", "[--reader N] [--list] [--tracks 1,3-5] [--secure] [--cddb|--musicbrainz [--match N]] [--out DIR]  name and extract the tracks of an audio CD", cli::runImport},
+    {"play", "FILE... [--start SECONDS]  play the files through the sound server (n next, p previous, q stop)", cli::runPlay},
     {"", "", nullptr},
 };
 

@@ -138,6 +138,15 @@ bool TrackListModel::makeLengthExact(std::size_t row)
     return true;
 }
 
+void TrackListModel::setExactLength(std::size_t row, std::uint32_t byteLength)
+{
+    TrackItem& item = *rows_.at(row).item;
+    item.byteLength = byteLength;
+    item.lengthExact = true;
+    notifyRowChanged(row);
+    recomputeTotals();
+}
+
 std::size_t TrackListModel::selectAll()
 {
     std::size_t failures = 0;

@@ -127,6 +127,8 @@ public:
     // Measures an estimated length now; false when that fails. The row's
     // length column then shows the exact length.
     bool makeLengthExact(std::size_t row);
+    // Stores a length measured elsewhere (the player's) as the row's exact length.
+    void setExactLength(std::size_t row, std::uint32_t byteLength);
 
 private:
     struct Row {

@@ -29,7 +29,7 @@ std::span<const MenuEntry> mainMenuEntries()
         {1, "Property", QKeySequence(Qt::Key_Return), C::Property, true, true},
         {1, "Copy TOC to Clipboard", QKeySequence(Qt::CTRL | Qt::Key_C), C::CopyToc, true},
         {2, "&Burn Now!", QKeySequence(Qt::CTRL | Qt::Key_B), C::BurnNow, true},
-        {2, "Play", QKeySequence(Qt::CTRL | Qt::Key_P), C::Play, false},
+        {2, "Play", QKeySequence(Qt::CTRL | Qt::Key_P), C::Play, true},
         {2, "&Import Audio CD...", QKeySequence(Qt::CTRL | Qt::Key_I), C::ImportAudioCd, true, true},
         {2, "Erase CD-RW...", {}, C::EraseCdRw, true, true},
         {2, "&Eject CD", QKeySequence(Qt::CTRL | Qt::Key_X), C::EjectCd, true, true},

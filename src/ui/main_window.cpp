@@ -33,6 +33,7 @@
 #include "ui/import_dialog.h"
 #include "ui/log_window.h"
 #include "ui/main_menu.h"
+#include "ui/player_host.h"
 #include "ui/properties_dialog.h"
 #include "ui/qt_notifier.h"
 #include "ui/search_pane.h"
@@ -107,14 +108,23 @@ MainWindow::MainWindow(app::Settings& settings, const app::AppPaths& paths, cons
     layoutDialogs_ = std::make_unique<QtLayoutFileDialogs>(this, texts_, settings_);
     layoutFiles_ = std::make_unique<layout::LayoutFiles>(tracks_, *addFlow_, texts_, prompter_, *layoutDialogs_);
     buildSearchPane();
+    player_ = std::make_unique<PlayerHost>(tracks_, settings_, texts_, notifier_.get(), this);
+    searchRows_ = std::make_unique<player::TrackListRows>(searchPane_->controller().results());
+    player_->setList(player::ListKind::SearchList, searchRows_.get());
+    connect(searchPane_->searchList(), &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        searchPane_->controller().results().select(static_cast<std::size_t>(index.row()));
+        player_->play(player::ListKind::SearchList);
+    });
     refreshSummary();
     refreshCommands();
 }
 
 MainWindow::~MainWindow()
 {
-    // Release a sending add thread first, then stop the search and the add
-    // thread, then the views.
+    // The player goes first (its producer logs here), then a sending add
+    // thread is released, then the search and the add thread stop, then the views.
+    player_.reset();
+    searchRows_.reset();
     notifier_->shutdown();
     delete searchPane_;
     layoutFiles_.reset();
@@ -176,6 +186,10 @@ void MainWindow::buildCentralWidgets()
         refreshCommands();
     });
     connect(view_, &TrackListView::filesDropped, this, &MainWindow::dropFiles);
+    connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        tracks_.select(static_cast<std::size_t>(index.row()));
+        play();
+    });
     connect(view_, &TrackListView::searchRowsDropped, this, [this](const QStringList& paths) {
         std::vector<std::string> files;
         for (const QString& path : paths)
@@ -232,6 +246,7 @@ void MainWindow::buildMenus()
         {Command::CopyToc, &MainWindow::copyTocToClipboard},
         {Command::BurnNow, &MainWindow::burnNow},
         {Command::ImportAudioCd, &MainWindow::importAudioCd},
+        {Command::Play, &MainWindow::play},
         {Command::EraseCdRw, &MainWindow::eraseCdRw},
         {Command::EjectCd, &MainWindow::ejectCd},
         {Command::CloseTray, &MainWindow::closeTray},
@@ -330,6 +345,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    player_->close();
     storeWindowSettings();
     app::saveSettings(settings_, paths_);
     log_->close();
@@ -501,7 +517,7 @@ void MainWindow::burnNow()
                                  {},
                                  texts_,
                                  prompter_,
-                                 {}};
+                                 [this] { player_->close(); }};
     runBurnNow(context, settings_, notifier_.get(), recorder_->ejector(), this, [this] { showLog(); });
     refreshSummary();
 }
@@ -509,6 +525,11 @@ void MainWindow::burnNow()
 void MainWindow::importAudioCd()
 {
     runImportCommand({settings_, paths_, texts_, musicBrainzSpacing_, notifier_.get(), notifier_.get()}, this);
+}
+
+void MainWindow::play()
+{
+    player_->play(player::ListKind::TrackList);
 }
 
 void MainWindow::eraseCdRw()

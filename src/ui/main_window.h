@@ -14,6 +14,7 @@
 #include "layout/add_flow.h"
 #include "layout/layout_files.h"
 #include "layout/track_list_model.h"
+#include "player/track_list_rows.h"
 
 class QLabel;
 class QSplitter;
@@ -22,6 +23,7 @@ namespace ui {
 
 class CapacityGaugeWidget;
 class LogWindow;
+class PlayerHost;
 class QtLayoutFileDialogs;
 class QtNotifier;
 class SearchPane;
@@ -62,6 +64,8 @@ public:
     base::Notifier& notifier();
     TrackListView* trackView() const { return view_; }
     LogWindow* logWindow() const { return log_; }
+    // The mini player: Action ▸ Play, a double-click on a row.
+    PlayerHost& player() { return *player_; }
     QAction* action(Command command) const;
     // Whether the command works in this build (others stay disabled).
     bool isAvailable(Command command) const;
@@ -95,6 +99,7 @@ public:
     void showLog() override;
     void burnNow();
     void importAudioCd();
+    void play();
     void eraseCdRw();
     void ejectCd();
     void closeTray();
@@ -137,6 +142,8 @@ private:
     std::unique_ptr<layout::LayoutFiles> layoutFiles_;
     // After the notifier: the drivers post their sense lines to it.
     std::unique_ptr<app::RecorderSession> recorder_;
+    std::unique_ptr<PlayerHost> player_;
+    std::unique_ptr<player::TrackListRows> searchRows_; // the search list as the player sees it
 
     QSplitter* splitter_ = nullptr;
     SearchPane* searchPane_ = nullptr;

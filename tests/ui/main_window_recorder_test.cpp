@@ -19,12 +19,14 @@
 #include "base/prompter.h"
 #include "base/text_lookup.h"
 #include "driver/cdr_driver.h"
+#include "player/null_wave_out.h"
 #include "burn/burn_session.h"
 #include "support/temp_dir.h"
 #include "support/wave_fixture.h"
 #include "ui/burn_dialog.h"
 #include "ui/log_window.h"
 #include "ui/main_window.h"
+#include "ui/player_host.h"
 
 // The main window's recorder: set up at start from the settings, shown in the
 // status bar, and used by the tray, erase and burn commands. The recorder is
@@ -267,6 +269,24 @@ TEST_F(MainWindowRecorderTest, BurnNowBurnsTheLayoutToTheImageRecorder)
         window->close();
         window.reset();
     }
+}
+
+// A burn's start closes the mini player (message 1251).
+TEST_F(MainWindowRecorderTest, BurnNowClosesThePlayer)
+{
+    startOnVirtualRecorder();
+    addWaveFiles(1, 3);
+    window->player().setOutputFactory(
+        [] { return std::make_unique<player::NullWaveOut>(player::NullWaveOut::Pace::RealTime); });
+    window->trackList().select(0);
+    window->action(Command::Play)->trigger();
+    ASSERT_NE(window->player().window(), nullptr);
+    EXPECT_TRUE(window->player().window()->controller().view().playing);
+
+    const std::optional<BurnOutcome> outcome = burnNow(true);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->state, burn::BurnState::Succeeded);
+    ASSERT_TRUE(waitFor([&] { return window->player().window() == nullptr; }));
 }
 
 TEST_F(MainWindowRecorderTest, AWriteErrorEndsOnTheErrorPageWithTheSenseLineInTheLogAndEjects)

@@ -1,0 +1,225 @@
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/message_queue.h"
+#include "base/notifier.h"
+#include "base/prompter.h"
+#include "cli/command_start.h"
+#include "cli/commands.h"
+#include "cli/interrupt.h"
+#include "cli/terminal_keys.h"
+#include "layout/file_inspection.h"
+#include "player/null_wave_out.h"
+#include "player/player_controller.h"
+#include "qtaudio/qt_wave_out.h"
+
+// sonatrix-cli play FILE... [--start SECONDS]: plays the files one after the
+// other through the desktop's sound server, as the mini player plays the
+// rows of a list, with the position on one terminal line. n and p move to
+// the next and the previous file, q or Ctrl-C stop.
+namespace cli {
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: sonatrix-cli play FILE... [--start SECONDS] [--null-sink[=instant]]\n"
+    "  n: next file, p: previous file, q or Ctrl-C: stop\n";
+constexpr std::chrono::milliseconds kTick{300};
+
+struct PlayOptions {
+    std::vector<std::string> files;
+    int startSeconds = 0;
+    // No sound device: consume the audio in real time, or at once.
+    std::optional<player::NullWaveOut::Pace> nullSink;
+};
+
+std::optional<PlayOptions> parse(const Args& args)
+{
+    PlayOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--start" && i + 1 < args.size()) {
+            char* end = nullptr;
+            const long seconds = std::strtol(args[++i].c_str(), &end, 10);
+            if (*end != '\0' || args[i].empty() || seconds < 0 || seconds > 24 * 3600)
+                return std::nullopt;
+            options.startSeconds = static_cast<int>(seconds);
+        } else if (a == "--null-sink") {
+            options.nullSink = player::NullWaveOut::Pace::RealTime;
+        } else if (a == "--null-sink=instant") {
+            options.nullSink = player::NullWaveOut::Pace::Instant;
+        } else if (a.rfind("--", 0) == 0) {
+            return std::nullopt;
+        } else {
+            options.files.push_back(a);
+        }
+    }
+    if (options.files.empty())
+        return std::nullopt;
+    return options;
+}
+
+// The files, in order, as the rows of the list the player plays.
+class FileRows final : public player::PlayerList {
+public:
+    std::size_t rowCount() const override { return items.size(); }
+    const layout::TrackItem& item(std::size_t row) const override { return items.at(row); }
+    std::optional<std::size_t> selectedRow() const override { return selected; }
+    void select(std::size_t row) override { selected = row; }
+    void setExactLength(std::size_t row, std::uint32_t byteLength) override
+    {
+        items.at(row).byteLength = byteLength;
+        items.at(row).lengthExact = true;
+    }
+
+    std::vector<layout::TrackItem> items;
+    std::optional<std::size_t> selected;
+};
+
+class TerminalMessages final : public base::Prompter {
+public:
+    base::Answer ask(const std::string& text, const std::string&, base::Buttons, base::Icon) override
+    {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return base::Answer::Ok;
+    }
+};
+
+// The player's display on one line: the title and the time.
+class PositionLine final : public base::ViewObserver<player::PlayerView> {
+public:
+    void viewChanged(const player::PlayerView& view) override
+    {
+        if (!view.playing)
+            return;
+        std::string line = view.title + "  " + view.time;
+        if (line == shown_)
+            return;
+        // Blanks cover the rest of a longer line shown before.
+        const int rest = static_cast<int>(shown_.size() > line.size() ? shown_.size() - line.size() : 0);
+        std::printf("\r%s%*s", line.c_str(), rest, "");
+        std::fflush(stdout);
+        shown_ = std::move(line);
+    }
+    void closeView(bool) override {}
+    void finishLine()
+    {
+        if (!shown_.empty())
+            std::printf("\n");
+        shown_.clear();
+    }
+
+private:
+    std::string shown_;
+};
+
+// The player's log lines (the output that cannot be opened, a file that
+// fails while playing), each on a line of its own.
+class TerminalLog final : public base::Notifier {
+public:
+    explicit TerminalLog(PositionLine& line) : line_(line) {}
+    void post(base::Message message) override
+    {
+        line_.finishLine();
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", message.text.c_str());
+    }
+    void send(base::Message message) override { post(std::move(message)); }
+
+private:
+    PositionLine& line_;
+};
+
+} // namespace
+
+int runPlay(const Args& args)
+{
+    const std::optional<PlayOptions> options = parse(args);
+    if (!options) {
+        std::fprintf(stderr, "%s", kUsage);
+        return 2;
+    }
+    const std::unique_ptr<app::Application> application = startCommand();
+    if (!application)
+        return 1;
+    const base::TextLookup& texts = application->texts();
+    const long watchdog = application->settings().mp3DecoderWatchDog;
+
+    FileRows rows;
+    for (const std::string& file : options->files) {
+        const layout::InspectionResult inspected = layout::inspectFile({file}, texts, watchdog);
+        if (inspected.outcome == layout::InspectionResult::Outcome::Added)
+            rows.items.push_back(inspected.item);
+        else if (!inspected.error.empty())
+            std::fprintf(stderr, "%s%s", inspected.error.c_str(), inspected.error.back() == '\n' ? "" : "\n");
+    }
+    if (rows.items.empty())
+        return 1;
+    rows.selected = 0;
+
+    // Qt Multimedia needs an application object; no window is shown.
+    int qtArgc = 1;
+    char qtName[] = "sonatrix-cli";
+    char* qtArgv[] = {qtName, nullptr};
+    QCoreApplication qtApplication(qtArgc, qtArgv);
+    std::unique_ptr<player::WaveOut> output;
+    if (options->nullSink)
+        output = std::make_unique<player::NullWaveOut>(*options->nullSink);
+    else
+        output = std::make_unique<qtaudio::QtWaveOut>();
+
+    base::MessageQueue messages;
+    TerminalMessages questions;
+    PositionLine line;
+    TerminalLog log(line);
+    // The producer's failures are shown as they come.
+    player::PlayerController::Services services{texts, questions, messages, &log, watchdog};
+    services.atListEnd = player::AtListEnd::Stop;
+    player::PlayerController controller(*output, services);
+    // The log has said why.
+    if (!controller.outputOpen())
+        return 1;
+    controller.setObserver(&line);
+    controller.setList(player::ListKind::TrackList, &rows);
+
+    InterruptGuard interrupt;
+    TerminalKeys keys;
+    if (options->startSeconds > 0)
+        controller.moveSlider(options->startSeconds, false);
+    else
+        controller.play(player::ListKind::TrackList);
+
+    bool interrupted = false;
+    auto nextTick = std::chrono::steady_clock::now() + kTick;
+    while (controller.view().playing || controller.workersRunning()) {
+        messages.dispatch([&](const base::Message& m) { controller.handle(m); }, std::chrono::milliseconds(50));
+        if (interrupt.count() != 0 && !interrupted) {
+            interrupted = true;
+            controller.stop();
+        }
+        while (const std::optional<char> key = keys.poll()) {
+            if (*key == 'n')
+                controller.next();
+            else if (*key == 'p')
+                controller.previous();
+            else if (*key == 'q')
+                controller.stop();
+        }
+        if (std::chrono::steady_clock::now() >= nextTick) {
+            controller.tick();
+            nextTick += kTick;
+        }
+    }
+    line.finishLine();
+    controller.setObserver(nullptr);
+    return interrupted ? 130 : 0;
+}
+
+} // namespace cli
