@@ -25,7 +25,6 @@ void keepBurnSettings(const burn::BurnSettings& used, Settings& settings)
     settings.normalize = used.normalize.normalize ? 1 : 0;
     settings.simulate = used.simulate ? 1 : 0;
     settings.burnSpeed = used.burnSpeed;
-    settings.writeCdText = used.writeCdText ? 1 : 0;
 }
 
 } // namespace app

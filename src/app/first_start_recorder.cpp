@@ -1,8 +1,8 @@
 #include "app/first_start_recorder.h"
 
-#include <fstream>
 #include <system_error>
 
+#include "base/durable_file.h"
 #include "device/pass_through_transport.h"
 
 namespace app {
@@ -31,19 +31,7 @@ bool ensureVirtualRecorderConfig(const std::filesystem::path& file)
         return true;
     if (file.has_parent_path())
         std::filesystem::create_directories(file.parent_path(), ec);
-    const std::filesystem::path temporary = file.string() + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << defaultVirtualRecorderConfig();
-        if (!out.flush())
-            return false;
-    }
-    std::filesystem::rename(temporary, file, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    return base::writeFileDurably(file.string(), defaultVirtualRecorderConfig());
 }
 
 FirstStartChoice chooseFirstStartRecorder(bool firstStart, int& useAspiManager,

@@ -54,14 +54,19 @@ bool RecorderSession::recorderFree(base::Prompter& prompter)
     return false;
 }
 
-bool RecorderSession::confirmExit(base::Prompter& prompter, std::chrono::milliseconds wait)
+bool RecorderSession::confirmExit(base::Prompter& prompter, const std::function<void(bool)>& waiting,
+                                  std::chrono::milliseconds wait)
 {
     if (!ejectPending())
         return true;
     if (prompter.ask(texts_.text(kTextStillBusy), "Sonatrix", base::Buttons::YesNo, base::Icon::Question)
         != base::Answer::Yes)
         return false;
+    if (waiting)
+        waiting(true);
     ejector_->quit(wait);
+    if (waiting)
+        waiting(false);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -64,8 +65,11 @@ public:
 
     // Closing the program: while the tray is still being ejected asks
     // message 161 (Yes/No); Yes sets the quit event and waits up to
-    // `wait` for the eject to end. True when the program may close.
-    bool confirmExit(base::Prompter& prompter, std::chrono::milliseconds wait = std::chrono::milliseconds(2000));
+    // `wait` for the eject to end, calling waiting(true) before and
+    // waiting(false) after (a window shows the busy cursor meanwhile). True
+    // when the program may close.
+    bool confirmExit(base::Prompter& prompter, const std::function<void(bool)>& waiting = {},
+                     std::chrono::milliseconds wait = std::chrono::milliseconds(2000));
 
 private:
     const base::TextLookup& texts_;

@@ -228,6 +228,15 @@ std::string directoryText(const std::filesystem::path& dir)
     return text;
 }
 
+// A hand-edited settings file cannot make the gain overflow, vanish or
+// turn the band of peaks left alone inside out.
+void clampNormalizePercents(Settings& s)
+{
+    for (int* percent : {&s.normalizeRatio, &s.minRatio, &s.maxRatio})
+        *percent = std::clamp(*percent, kMinNormalizePercent, kMaxNormalizePercent);
+    s.minRatio = std::min(s.minRatio, s.maxRatio);
+}
+
 } // namespace
 
 Settings defaultSettings(const AppPaths& paths)
@@ -248,6 +257,7 @@ Settings loadSettings(const base::IniProfile& profile, const AppPaths& paths)
     if (s.retryTimes < kMinRetryTimes)
         s.retryTimes = kDefaultRetryTimes;
     s.mp3DecoderWatchDog = std::max(s.mp3DecoderWatchDog, kMinMp3DecoderWatchDog);
+    clampNormalizePercents(s);
     readKeys(profile, kCddbKeys, s);
     std::error_code ec;
     std::filesystem::create_directories(paths.tempDir, ec);

@@ -19,6 +19,11 @@ inline constexpr const char* kDefaultAlbumArtist = "Sonatrix";
 inline constexpr int kMinRetryTimes = 1;
 inline constexpr int kDefaultRetryTimes = 5;
 inline constexpr int kMinMp3DecoderWatchDog = 409600;
+// Normalisation percentages of full scale ("normalizeRatio", "minRatio",
+// "maxRatio") are kept within these limits; above 100 the gain would push
+// samples past full scale, at 0 or below there would be no gain at all.
+inline constexpr int kMinNormalizePercent = 1;
+inline constexpr int kMaxNormalizePercent = 100;
 // Texts a user sees elsewhere are kept to these many bytes (paths are never cut).
 inline constexpr std::size_t kMaxShortText = 259;
 inline constexpr std::size_t kMaxLongText = 1023;

@@ -1,6 +1,7 @@
 #include "audio/flac_stream.h"
 
 #include <FLAC/stream_decoder.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,6 +54,41 @@ struct FlacCallbacks {
         return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
     }
 
+    // Seeking (a start position) moves the descriptor; libFLAC finds the
+    // frame by bisection over the file's length.
+    static FLAC__StreamDecoderSeekStatus seek(const FLAC__StreamDecoder*, FLAC__uint64 offset, void* data)
+    {
+        const int fd = static_cast<FlacStream*>(data)->fd_;
+        return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0 ? FLAC__STREAM_DECODER_SEEK_STATUS_ERROR
+                                                                     : FLAC__STREAM_DECODER_SEEK_STATUS_OK;
+    }
+
+    static FLAC__StreamDecoderTellStatus tell(const FLAC__StreamDecoder*, FLAC__uint64* offset, void* data)
+    {
+        const off_t at = ::lseek(static_cast<FlacStream*>(data)->fd_, 0, SEEK_CUR);
+        if (at < 0)
+            return FLAC__STREAM_DECODER_TELL_STATUS_ERROR;
+        *offset = static_cast<FLAC__uint64>(at);
+        return FLAC__STREAM_DECODER_TELL_STATUS_OK;
+    }
+
+    static FLAC__StreamDecoderLengthStatus length(const FLAC__StreamDecoder*, FLAC__uint64* length, void* data)
+    {
+        struct stat st = {};
+        if (::fstat(static_cast<FlacStream*>(data)->fd_, &st) != 0)
+            return FLAC__STREAM_DECODER_LENGTH_STATUS_ERROR;
+        *length = static_cast<FLAC__uint64>(st.st_size);
+        return FLAC__STREAM_DECODER_LENGTH_STATUS_OK;
+    }
+
+    static FLAC__bool eof(const FLAC__StreamDecoder*, void* data)
+    {
+        const int fd = static_cast<FlacStream*>(data)->fd_;
+        struct stat st = {};
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        return ::fstat(fd, &st) != 0 || at < 0 || at >= st.st_size;
+    }
+
     static void metadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block, void* data)
     {
         auto& stream = *static_cast<FlacStream*>(data);
@@ -83,7 +119,8 @@ std::unique_ptr<FlacStream> FlacStream::open(int fd)
     if (!decoder)
         return nullptr;
     const auto status = FLAC__stream_decoder_init_stream(
-        decoder, FlacCallbacks::read, nullptr, nullptr, nullptr, nullptr, FlacCallbacks::write,
+        decoder, FlacCallbacks::read, FlacCallbacks::seek, FlacCallbacks::tell, FlacCallbacks::length,
+        FlacCallbacks::eof, FlacCallbacks::write,
         FlacCallbacks::metadata, FlacCallbacks::error, stream.get());
     if (status != FLAC__STREAM_DECODER_INIT_STATUS_OK
         || !FLAC__stream_decoder_process_until_end_of_metadata(decoder) || !stream->infoSeen_
@@ -150,6 +187,22 @@ std::optional<std::size_t> FlacStream::read(std::span<std::int16_t> out, TpdfDit
     if (failed_)
         return std::nullopt;
     return filled / count;
+}
+
+bool FlacStream::seek(std::uint64_t frame, TpdfDither* dither)
+{
+    if (failed_)
+        return false;
+    dither_ = dither;
+    pending_.clear();
+    pendingAt_ = 0;
+    // libFLAC hands the frame holding the target to the write callback,
+    // starting at the target sample.
+    if (!FLAC__stream_decoder_seek_absolute(decoder_->decoder, frame) || failed_) {
+        failed_ = true;
+        return false;
+    }
+    return true;
 }
 
 } // namespace audio

@@ -42,6 +42,10 @@ public:
     // and needed, only for more than 16 bits.
     std::optional<std::size_t> read(std::span<std::int16_t> out, TpdfDither* dither);
 
+    // Moves to a frame (sample per channel) so that the next read starts
+    // there; false (and the stream failed) when libFLAC cannot get there.
+    bool seek(std::uint64_t frame, TpdfDither* dither);
+
 private:
     friend struct FlacCallbacks; // libFLAC's callbacks, in the source file
     explicit FlacStream(int fd);

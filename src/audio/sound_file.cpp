@@ -191,6 +191,22 @@ std::optional<std::size_t> SoundFile::read(std::span<std::int16_t> out)
     return got;
 }
 
+bool SoundFile::seek(std::uint64_t frame)
+{
+    if (!ok() || failed_)
+        return false;
+    const bool beyond = format_.statedFrames && frame > *format_.statedFrames;
+    const bool moved = !beyond
+        && (flac_ ? flac_->seek(frame, dither_ ? &*dither_ : nullptr)
+                  : sf_seek(file_, static_cast<sf_count_t>(frame), SEEK_SET) == static_cast<sf_count_t>(frame));
+    if (!moved) {
+        failed_ = true;
+        return false;
+    }
+    framesRead_ = frame;
+    return true;
+}
+
 std::optional<std::uint64_t> SoundFile::countFrames()
 {
     std::vector<std::int16_t> buffer(8192 * static_cast<std::size_t>(format_.channels > 0 ? format_.channels : 1));

@@ -69,6 +69,11 @@ public:
     // error (then and ever after).
     std::optional<std::size_t> read(std::span<std::int16_t> out);
 
+    // Moves to a frame (sample per channel) from the start: the next read
+    // starts there. False, and the file failed, when the decoder cannot
+    // seek there or the frame lies beyond the stated length.
+    bool seek(std::uint64_t frame);
+
     // Reads the rest of the stream to count its frames: the exact length
     // when the file states none. Nothing on a read error.
     std::optional<std::uint64_t> countFrames();

@@ -6,6 +6,7 @@
 #include "audio/producers.h"
 #include "audio/sound_file.h"
 #include "audio/sound_file_info.h"
+#include "disc/cd_audio.h"
 
 namespace audio {
 
@@ -16,7 +17,8 @@ public:
     SoundFileTrack(const std::filesystem::path& path, BlockSink& sink, const ProducerReports& reports,
                    const ProducerOptions& options)
         : path_(path), sink_(sink), reports_(reports),
-          emitter_(sink, options.gain, options.roomPoll.value_or(kWaveRoomPoll))
+          emitter_(sink, options.gain, options.roomPoll.value_or(kWaveRoomPoll)),
+          startPosition_(options.startPosition)
     {
     }
 
@@ -35,6 +37,11 @@ public:
         } catch (const std::bad_alloc&) {
             return failToOpen(reports_.texts.text(kTextCantAllocMemory));
         }
+        // A start position (the player's, in CD-audio bytes of four per
+        // stereo sample) in frames of the source's rate.
+        const std::uint64_t startFrame = startPosition_ / 4 * format.sampleRate / disc::kSampleRate;
+        if (startFrame > 0 && !file.seek(startFrame))
+            return failToDecode();
         // One second of source audio per block; the last, partial second
         // goes into the track-end block.
         for (;;) {
@@ -94,6 +101,7 @@ private:
     BlockSink& sink_;
     const ProducerReports& reports_;
     BlockEmitter emitter_;
+    std::uint64_t startPosition_;
     std::vector<std::int16_t> piece_;
 };
 

@@ -4,8 +4,8 @@
 #include <sstream>
 #include <system_error>
 #include <utility>
-#include <unistd.h>
 
+#include "base/durable_file.h"
 #include "base/text_util.h"
 
 namespace base {
@@ -177,25 +177,7 @@ bool IniProfile::save() const
     std::error_code ec;
     if (path_.has_parent_path())
         std::filesystem::create_directories(path_.parent_path(), ec);
-    auto temp = path_;
-    temp += ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << serialize();
-        out.flush();
-        if (!out) {
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(temp, path_, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+    return writeFileDurably(path_.string(), serialize());
 }
 
 bool IniProfile::writeString(std::string_view section, std::string_view key, std::string_view value)

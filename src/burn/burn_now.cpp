@@ -1,6 +1,8 @@
 #include "burn/burn_now.h"
 
 #include "burn/burn_messages.h"
+#include "device/device_access.h"
+#include "device/scsi_transport.h"
 #include "disc/cd_audio.h"
 #include "driver/cdr_driver.h"
 #include "layout/track_list_model.h"
@@ -77,6 +79,16 @@ std::optional<PreparedBurn> burnNow(BurnNowContext& context)
 {
     if (!context.driver) {
         context.prompter.ask(context.texts.text(kTextNoWriter), kCaption, base::Buttons::Ok, base::Icon::Error);
+        return std::nullopt;
+    }
+    if (const device::DeviceEntry* recorder = context.transport ? context.transport->currentEntry() : nullptr;
+        recorder && recorder->readOnly) {
+        std::string group = device::deviceGroupName(recorder->devicePath);
+        if (group.empty())
+            group = "cdrom";
+        context.prompter.ask(context.texts.format(kTextReadOnlyRecorder, recorder->devicePath.c_str(), group.c_str(),
+                                                  group.c_str()),
+                             kCaption, base::Buttons::Ok, base::Icon::Error);
         return std::nullopt;
     }
     if (context.stopPlayer)

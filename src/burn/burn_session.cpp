@@ -1,7 +1,11 @@
 #include "burn/burn_session.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 
+#include "audio/audio_messages.h"
 #include "base/progress.h"
 #include "burn/burn_messages.h"
 #include "burn/decode_dispatch_thread.h"
@@ -191,9 +195,23 @@ void BurnSession::pressAction()
     // earlier burn the moment it needs to open the tray.
     if (!services_.ejector.finished())
         services_.ejector.waitFinished(kEjectGrace);
-    if (!checkMedium())
+    if (!checkSources() || !checkMedium())
         return;
     start();
+}
+
+bool BurnSession::checkSources()
+{
+    for (const BurnJobTrack& track : job_->tracks) {
+        const int fd = ::open(track.path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            services_.prompter.ask(services_.texts.format(audio::kTextCantOpenFileLine, track.path.c_str()),
+                                   kMessageCaption, base::Buttons::Ok, base::Icon::Error);
+            return false;
+        }
+        ::close(fd);
+    }
+    return true;
 }
 
 bool BurnSession::checkMedium()
@@ -334,12 +352,22 @@ void BurnSession::pressCancel()
     const BurnState was = state_;
     job_->stopEvent.set();
     job_->queue.FreeBlockQueue();
+    if (services_.log)
+        base::postLog(*services_.log, services_.texts.text(kTextBurnCancelledLog), base::LogKind::Information);
     view_.page = BurnPage::Cancelled;
     if (was == BurnState::Writing)
         startEject();
     state_ = BurnState::Cancelled;
     applyTexts();
     changed();
+}
+
+void BurnSession::requestClose()
+{
+    const bool writingDisc = state_ == BurnState::Writing && !job_->settings.simulate;
+    if (writingDisc && ask(kTextStopWriting, base::Buttons::YesNo, base::Icon::Warning) != base::Answer::Yes)
+        return;
+    pressCancel();
 }
 
 void BurnSession::mark(int stage, StageMark mark)

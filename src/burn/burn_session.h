@@ -98,6 +98,9 @@ public:
     // The dialog's two buttons.
     void pressAction();
     void pressCancel();
+    // Escape or the close box: while a disc is really being written it asks
+    // first (No is the default), otherwise it acts as Cancel.
+    void requestClose();
     // A worker message, on the dialog's thread.
     void handle(const base::Message& message);
 
@@ -121,6 +124,9 @@ private:
     void setProgress(int percent, std::string text);
     void mark(int stage, StageMark mark);
     base::Answer ask(int textId, base::Buttons buttons, base::Icon icon);
+    // Every checked source opens before the recorder is touched; false (the
+    // vanished file named with message 119) when one does not.
+    bool checkSources();
     void startEject();
 
     std::unique_ptr<BurnJob> job_;

@@ -17,6 +17,7 @@ struct DeviceEntry {
     int lun = 0;
     int writer = 0;       // 1 when the drive can write CD-R
     std::string devicePath; // pass-through only: the device node
+    bool readOnly = false;  // pass-through only: the node opened for reading only (no write access)
 
     bool operator==(const DeviceEntry&) const = default;
 };

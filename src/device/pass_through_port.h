@@ -29,6 +29,7 @@ struct SgIoRequest {
     std::uint8_t senseWritten = 0; // sb_len_wr
     std::array<std::uint8_t, 32> sense{};
     int residual = 0;
+    int systemError = 0;          // errno when the request did not reach the device
 };
 
 // Where a device sits on the bus.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <utility>
 
 #include "device/mode_page.h"
@@ -75,12 +76,17 @@ int PassThroughTransport::SendCommand(std::span<const std::uint8_t> cdb, std::sp
 int PassThroughTransport::readWithRetries(PassThroughHandle* handle, std::span<const std::uint8_t> cdb,
                                           std::span<std::uint8_t> dataIn)
 {
+    setReadRefusedByKernel(false);
     for (int attempt = 0; attempt < retryTimes(); ++attempt) {
         if (!handle)
             continue;
         SgIoRequest request = buildRequest(cdb, {}, dataIn);
         if (handle->execute(request) && completion(request) == kSendGood)
             return 1;
+        if (request.systemError == EPERM) {
+            setReadRefusedByKernel(true);
+            return 0;
+        }
     }
     return 0;
 }
@@ -103,13 +109,16 @@ int PassThroughTransport::ReadToc(int msf, std::span<std::uint8_t, kTocBufferLen
     return readWithRetries(handle_.get(), readTocCdb(msf), buffer);
 }
 
-std::unique_ptr<PassThroughHandle> PassThroughTransport::openPath(const std::string& path)
+std::unique_ptr<PassThroughHandle> PassThroughTransport::openPath(const std::string& path, bool* readOnly)
 {
     if (path.empty())
         return nullptr;
     auto handle = port_->open(path, OpenMode::ReadWrite);
-    if (!handle)
+    if (!handle) {
         handle = port_->open(path, OpenMode::ReadOnly);
+        if (handle && readOnly)
+            *readOnly = true;
+    }
     return handle;
 }
 
@@ -126,7 +135,7 @@ void PassThroughTransport::identify(PassThroughHandle& handle, DeviceEntry& entr
     if (!identified)
         return;
     copyInquiryTexts(inquiry, entry);
-    entry.hostAdapter = address.channel;
+    entry.hostAdapter = address.host;
     entry.target = address.target;
     entry.lun = address.lun;
     CommandSender send = [&](auto cdb, auto out, auto in) { return sendOn(handle, cdb, out, in); };
@@ -146,7 +155,7 @@ int PassThroughTransport::Init(int deviceIndex, int useWriterTable)
     CloseDevice();
     for (const auto& path : drives) {
         DeviceEntry entry;
-        if (auto handle = openPath(path)) {
+        if (auto handle = openPath(path, &entry.readOnly)) {
             identify(*handle, entry);
             entry.devicePath = path;
         }

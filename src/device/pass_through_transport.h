@@ -36,7 +36,9 @@ public:
                                     std::span<std::uint8_t> dataIn);
 
 private:
-    std::unique_ptr<PassThroughHandle> openPath(const std::string& path);
+    // Opens the node for reading and writing, else for reading only (then
+    // readOnly, when given, is set).
+    std::unique_ptr<PassThroughHandle> openPath(const std::string& path, bool* readOnly = nullptr);
     int sendOn(PassThroughHandle& handle, std::span<const std::uint8_t> cdb, std::span<const std::uint8_t> dataOut,
                std::span<std::uint8_t> dataIn);
     // Turns a completed request into a SendCommand result, storing sense data.

@@ -80,6 +80,9 @@ int ScsiTransport::indexInTable(int deviceIndex) const
 
 void ScsiTransport::storeSense(std::span<const std::uint8_t> sense)
 {
+    // A CHECK CONDITION that came without sense bytes leaves no stale sense
+    // of an earlier command behind (a "write in progress" retried for ever).
+    sense_.fill(0);
     std::size_t n = std::min(sense.size(), sense_.size());
     std::copy_n(sense.begin(), n, sense_.begin());
 }

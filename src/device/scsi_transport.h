@@ -62,6 +62,11 @@ public:
     // The current entry of the table in use; nullptr when that table is empty.
     const DeviceEntry* currentEntry() const;
 
+    // True when the kernel refused the last audio read outright (EPERM):
+    // Linux lets the vendor read commands D4h and D8h through only with
+    // CAP_SYS_RAWIO, while READ CD (the "Generic" reader type) needs nothing.
+    bool readRefusedByKernel() const { return readRefusedByKernel_; }
+
     const TransportSettings& settings() const { return settings_; }
     // The reader type takes effect with the next audio read.
     void setCdRomType(int cdRomType) { settings_.cdRomType = cdRomType; }
@@ -79,10 +84,11 @@ protected:
     bool addDevice(const DeviceEntry& entry);
     // deviceIndex when it lies inside the table in use, else 0.
     int indexInTable(int deviceIndex) const;
-    // Copies at most 14 bytes into the sense buffer; the rest keeps its contents.
+    // Copies at most 14 bytes into the sense buffer; the rest is cleared.
     void storeSense(std::span<const std::uint8_t> sense);
     std::uint8_t lastSenseKey() const { return sense_[2] & 0x0F; }
     int retryTimes() const { return effectiveRetryTimes(settings_.retryTimes); }
+    void setReadRefusedByKernel(bool refused) { readRefusedByKernel_ = refused; }
 
 private:
     TransportSettings settings_;
@@ -92,6 +98,7 @@ private:
     std::vector<DeviceEntry> devices_;
     std::vector<DeviceEntry> writers_;
     std::array<std::uint8_t, kSenseLength> sense_{};
+    bool readRefusedByKernel_ = false;
 };
 
 } // namespace device

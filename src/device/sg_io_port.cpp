@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -53,8 +54,10 @@ public:
         hdr.sbp = request.sense.data();
         hdr.mx_sb_len = std::min<unsigned char>(request.senseCapacity, static_cast<unsigned char>(request.sense.size()));
         hdr.timeout = request.timeoutMs;
-        if (::ioctl(fd_, SG_IO, &hdr) < 0)
+        if (::ioctl(fd_, SG_IO, &hdr) < 0) {
+            request.systemError = errno;
             return false;
+        }
         request.status = hdr.status;
         request.hostStatus = hdr.host_status;
         request.driverStatus = hdr.driver_status;

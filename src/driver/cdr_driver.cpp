@@ -122,6 +122,36 @@ int CDRDriver::LoadUnload(bool unload)
 
 int CDRDriver::SynchronizeCache() { return receive(cdb::synchronizeCache(), {}); }
 
+bool CDRDriver::stillWriting(ReadyWait& outcome)
+{
+    const int result = receive(cdb::testUnitReady(), {});
+    if (result == kCommandGood) {
+        outcome = ReadyWait::Ready;
+        return false;
+    }
+    const SenseData sense = lastSense();
+    if (result == kCommandCheckCondition && sense.key() == kSenseKeyNotReady && sense.asc() == kAscLogicalUnitNotReady)
+        return true;
+    if (result == kCommandCheckCondition)
+        logSense();
+    outcome = ReadyWait::Failed;
+    return false;
+}
+
+bool CDRDriver::synchronizeCacheConfirmed()
+{
+    const int result = SynchronizeCache();
+    if (result == kCommandCheckCondition)
+        logSense();
+    return result == kCommandGood;
+}
+
+int CDRDriver::finishFailed(std::string& errorText) const
+{
+    storeError(errorText, kTextFinishFailed);
+    return 0;
+}
+
 int CDRDriver::GetModePage(std::uint8_t page, std::span<std::uint8_t> buffer, ModeHeader* header,
                            BlockDescriptor* blockDescriptor)
 {

@@ -97,7 +97,7 @@ public:
     // Common commands.
     int TestUnitReady();                   // kUnitReady, kUnitNotReady or kUnitError
     int LoadUnload(bool unload);           // 1 success, 0 failure; closes a pass-through handle
-    int SynchronizeCache();                // command result (callers ignore it)
+    int SynchronizeCache();                // command result
     int GetModePage(std::uint8_t page, std::span<std::uint8_t> buffer, ModeHeader* header,
                     BlockDescriptor* blockDescriptor);  // 0 success, 1 failure
     int SetModePage(std::span<const std::uint8_t> page, const ModeHeader& header,
@@ -150,10 +150,20 @@ protected:
                       const base::ManualResetEvent& stop);
     // START STOP UNIT without touching the device handle.
     int sendLoadUnload(bool unload);
-    // Repeats TestUnitReady every second while the recorder is not ready.
-    // Ends early (false) when the stop event is set; each poll calls tick.
+    // After the last write: repeats TEST UNIT READY every second while the
+    // recorder answers NOT READY with 04/xx (it is still writing). Ready only
+    // on GOOD; any other answer fails with its sense line in the log. Ends
+    // early (Stopped) when the stop event is set; each poll calls tick.
+    enum class ReadyWait { Ready, Stopped, Failed };
     template <typename Tick>
-    bool waitWhileNotReady(const base::ManualResetEvent& stop, Tick tick);
+    ReadyWait waitUntilWritten(const base::ManualResetEvent& stop, Tick tick);
+    // One TEST UNIT READY of that wait: true to ask again.
+    bool stillWriting(ReadyWait& outcome);
+    // SYNCHRONIZE CACHE that must be confirmed: true on GOOD; a CHECK
+    // CONDITION leaves its sense line in the log.
+    bool synchronizeCacheConfirmed();
+    // The error page's text for a disc the recorder could not finish.
+    int finishFailed(std::string& errorText) const;
 
     int send(const CommandBlock& command, std::span<const std::uint8_t> dataOut);
     int receive(const CommandBlock& command, std::span<std::uint8_t> dataIn);
@@ -172,14 +182,15 @@ private:
 };
 
 template <typename Tick>
-bool CDRDriver::waitWhileNotReady(const base::ManualResetEvent& stop, Tick tick)
+CDRDriver::ReadyWait CDRDriver::waitUntilWritten(const base::ManualResetEvent& stop, Tick tick)
 {
-    while (TestUnitReady() == kUnitNotReady) {
+    ReadyWait outcome = ReadyWait::Ready;
+    while (stillWriting(outcome)) {
         if (stop.isSet() || pacer_->pause(std::chrono::milliseconds(1000), &stop))
-            return false;
+            return ReadyWait::Stopped;
         tick();
     }
-    return true;
+    return outcome;
 }
 
 } // namespace driver

@@ -32,6 +32,7 @@ inline constexpr int kTextFullEraseDescription = 340;
 inline constexpr int kTextEraseButton = 341;
 inline constexpr int kTextEraseElapsed = 342;
 inline constexpr int kTextNoEraseDisc = 343;
+inline constexpr int kTextFinishFailed = 3900;   // the recorder did not confirm the end of the write
 inline constexpr int kTextEraseRefused = 3950;   // BLANK refused (sense line in the log)
 inline constexpr int kTextEraseFailed = 3951;    // "...%s" with the sense line
 inline constexpr int kTextEraseTimedOut = 3952;  // "...%d minutes..."

@@ -156,15 +156,20 @@ int MmcDriver::WriteData(std::int32_t lba, const std::uint8_t* data, std::size_t
     return writeBlockGroup(lba, data, blocks * disc::kFrameBytes, static_cast<std::uint16_t>(blocks), stop);
 }
 
-int MmcDriver::FinishDAO(base::Notifier& notify, std::string&, const base::ManualResetEvent& stop)
+int MmcDriver::FinishDAO(base::Notifier& notify, std::string& errorText, const base::ManualResetEvent& stop)
 {
     post(notify, kMsgPleaseWait);
     // The recorder writes the lead-out now. A cancel ends the wait, so that a
-    // recorder that never becomes ready again cannot hold the burn.
-    if (!waitWhileNotReady(stop, [] {}))
+    // recorder that never becomes ready again cannot hold the burn. The disc
+    // is done only when the recorder says so.
+    const ReadyWait written = waitUntilWritten(stop, [] {});
+    if (written == ReadyWait::Stopped)
         return 0;
+    if (written == ReadyWait::Failed)
+        return finishFailed(errorText);
     post(notify, kMsgFlushingCache);
-    SynchronizeCache();
+    if (!synchronizeCacheConfirmed())
+        return finishFailed(errorText);
     base::postProgress(notify, kMsgLeadOutProgress, 1, 1);
     sendLoadUnload(true);
     if (settings.simulate)

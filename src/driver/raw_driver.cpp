@@ -160,14 +160,18 @@ int RawDriver::FinishDAO(base::Notifier& notify, std::string& errorText, const b
     if (stop.isSet())
         return 0;
     post(notify, kMsgFlushingCache);
-    SynchronizeCache();
+    if (!synchronizeCacheConfirmed())
+        return finishFailed(errorText);
     done += 100;
     base::postProgress(notify, kMsgLeadOutProgress, done, total);
-    if (!waitWhileNotReady(stop, [&] {
-            done += 2;
-            base::postProgress(notify, kMsgLeadOutProgress, done, total);
-        }))
+    const ReadyWait written = waitUntilWritten(stop, [&] {
+        done += 2;
+        base::postProgress(notify, kMsgLeadOutProgress, done, total);
+    });
+    if (written == ReadyWait::Stopped)
         return 0;
+    if (written == ReadyWait::Failed)
+        return finishFailed(errorText);
     encodeBuffer_.clear();
     encodeBuffer_.shrink_to_fit();
     base::postProgress(notify, kMsgLeadOutProgress, 1, 1);

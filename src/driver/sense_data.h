@@ -24,6 +24,7 @@ inline constexpr std::uint8_t kSenseKeyIllegalRequest = 0x05;
 inline constexpr std::uint8_t kSenseKeyUnitAttention = 0x06;
 // ILLEGAL REQUEST, COMMAND SEQUENCE ERROR: not while a write session is open.
 inline constexpr std::uint8_t kAscCommandSequenceError = 0x2C;
+inline constexpr std::uint8_t kAscLogicalUnitNotReady = 0x04; // 2/04/xx: becoming ready, operation in progress
 
 // The log line for a refused command:
 // "Error: sense key = %02x,sense code = %02x,qual_code = %02x\r\n".

@@ -97,6 +97,8 @@ ExtractThread::Outcome ExtractThread::extractTrack(AudioRunReader& reader, const
         log(texts.format(kTextReadFailed, number, static_cast<int>(blocks), static_cast<unsigned>(lba),
                          senseText(*job_.transport).c_str()),
             base::LogKind::Error);
+        if (job_.transport->readRefusedByKernel())
+            log(texts.text(kTextVendorReadNotPermitted), base::LogKind::Error);
         return fail(texts.text(kTextRipError));
     };
 

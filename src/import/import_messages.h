@@ -61,6 +61,7 @@ inline constexpr int kTextCountryDateColumn = 3506;       // "Country / Date"
 inline constexpr int kTextReleaseColumn = 3507;           // "Disc ID / Release ID"
 inline constexpr int kTextReadsDisagree = 3508;           // log: track, block, reads
 inline constexpr int kTextReadFailed = 3509;              // log: track, blocks, block, sense
+inline constexpr int kTextVendorReadNotPermitted = 3904; // the kernel refused D4h/D8h (EPERM)
 inline constexpr int kTextTrackChecksum = 3510;           // log: track, file, CRC32
 inline constexpr int kTextTrackChecksumSecure = 3511;     // log: track, file, CRC32, runs read again
 inline constexpr int kTextWaveWriteFailed = 3512;         // file, the system's reason

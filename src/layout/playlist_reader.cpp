@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "base/text_util.h"
-#include "layout/file_descriptor.h"
+#include "base/file_descriptor.h"
 #include "layout/playlist_format.h"
 
 namespace layout {
@@ -115,7 +115,7 @@ bool isSpace(char c)
 // The bytes of a regular file; nothing when it cannot be read.
 std::optional<std::string> readWholeFile(const std::string& path)
 {
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const base::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st = {};
     if (!fd.isOpen() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "layout/durable_file.h"
+#include "base/durable_file.h"
 #include "layout/layout_messages.h"
 #include "disc/cd_audio.h"
 
@@ -83,7 +83,7 @@ std::string playlistText(PlaylistFormat format, const base::TextLookup& texts,
 bool writePlaylist(const std::string& path, const base::TextLookup& texts, std::span<const TrackItem* const> items)
 {
     const PlaylistFormat format = playlistFormat(path);
-    return format != PlaylistFormat::None && writeFileDurably(path, playlistText(format, texts, items));
+    return format != PlaylistFormat::None && base::writeFileDurably(path, playlistText(format, texts, items));
 }
 
 } // namespace layout

@@ -238,6 +238,7 @@ void PlayerController::beginPlayback(std::uint64_t position)
     request.queue = &queue_;
     request.startPosition = position;
     request.path = current_.path;
+    request.fileType = current_.fileType;
     request.mp3Watchdog = services_.mp3Watchdog;
     const base::TextLookup& texts = services_.texts;
     producer_ = workers_.start([request, &texts] { PlayerDecodeThread(request, texts); });

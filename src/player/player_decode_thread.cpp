@@ -1,8 +1,5 @@
 #include "player/player_decode_thread.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "audio/audio_messages.h"
 #include "audio/producers.h"
 
@@ -30,40 +27,18 @@ private:
 
 } // namespace
 
-layout::FileType playbackTypeOf(std::string_view path)
-{
-    if (path.size() < 4)
-        return layout::FileType::None;
-    std::string ending(path.substr(path.size() - 4));
-    std::transform(ending.begin(), ending.end(), ending.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (ending == ".mp3")
-        return layout::FileType::Mp3;
-    if (ending == ".wav")
-        return layout::FileType::Wave;
-    return layout::FileType::None;
-}
-
-bool producePlayback(layout::FileType type, const PlayerRequest& request, const base::TextLookup& texts)
+bool producePlayback(const PlayerRequest& request, const base::TextLookup& texts)
 {
     FailuresToLog reports(request.log);
     audio::ProducerOptions options;
     options.mp3Watchdog = request.mp3Watchdog;
     options.startPosition = request.startPosition;
-    switch (type) {
-    case layout::FileType::Wave:
-        return audio::produceWaveTrack(request.path, *request.queue, {reports, texts}, options);
-    case layout::FileType::Mp3:
-        return audio::produceMp3Track(request.path, *request.queue, {reports, texts}, options);
-    case layout::FileType::None:
-        break;
-    }
-    return false;
+    return audio::produceTrack(request.fileType, request.path, *request.queue, {reports, texts}, options);
 }
 
 void PlayerDecodeThread(const PlayerRequest& request, const base::TextLookup& texts)
 {
-    producePlayback(playbackTypeOf(request.path), request, texts);
+    producePlayback(request, texts);
 }
 
 } // namespace player

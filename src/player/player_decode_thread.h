@@ -1,13 +1,12 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "audio/block_sink.h"
+#include "audio/file_type.h"
 #include "audio/mp3_stream_reader.h"
 #include "base/notifier.h"
 #include "base/text_lookup.h"
-#include "layout/track_item.h"
 
 namespace player {
 
@@ -17,18 +16,15 @@ struct PlayerRequest {
     audio::BlockSink* queue = nullptr; // the player's block queue, with the stop event
     std::uint64_t startPosition = 0;  // CD-audio bytes
     std::string path;
+    audio::FileType fileType = audio::FileType::None; // as the track's inspection found it
     long mp3Watchdog = audio::Mp3StreamReader::kDefaultWatchdog;
 };
 
-// The type of source a path plays as: its last four characters, lower-cased
-// (".mp3", ".wav"); FileType::None for any other ending.
-layout::FileType playbackTypeOf(std::string_view path);
-
-// Runs the producer of the file type into the queue: the burn's WAVE and MP3
+// Runs the producer of the request's file type into the queue: the burn's
 // producers, each with a reader of its own, without normalisation, from the
 // request's start position. False when the track was not delivered to its
 // end (failure, stop, or a type no producer plays).
-bool producePlayback(layout::FileType type, const PlayerRequest& request, const base::TextLookup& texts);
+bool producePlayback(const PlayerRequest& request, const base::TextLookup& texts);
 
 // The producer thread of one playback: turns the request's file into
 // one-second 44,100 Hz stereo blocks in the queue, the last one of kind

@@ -244,9 +244,10 @@ void BurnDialog::pressCancel()
 
 void BurnDialog::reject()
 {
-    // Escape and the close box act as the Cancel button: a running burn is
-    // cancelled first, and the dialog closes on the next press.
-    session_->pressCancel();
+    // Escape and the close box act as the Cancel button (a running burn is
+    // cancelled first, the dialog closes on the next press), except that
+    // stopping a real write is asked first.
+    session_->requestClose();
 }
 
 void runBurnNow(burn::BurnNowContext& context, app::Settings& settings, base::Notifier* log, burn::Ejector& ejector,

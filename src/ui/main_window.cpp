@@ -337,7 +337,14 @@ void MainWindow::changeEvent(QEvent* event)
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     // The tray may still be opening after a failed or cancelled burn.
-    if (recorder_ && !recorder_->confirmExit(prompter_)) {
+    // The wait for the tray (at most two seconds) shows the busy cursor.
+    const auto waiting = [](bool busy) {
+        if (busy)
+            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    };
+    if (recorder_ && !recorder_->confirmExit(prompter_, waiting)) {
         event->ignore();
         return;
     }

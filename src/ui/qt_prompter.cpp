@@ -40,6 +40,25 @@ QMessageBox::Icon boxIcon(base::Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// The button Enter presses: never the answer that destroys or discards
+// something (a question's Yes may remove tracks or stop a write; a No may
+// drop a layout), so questions default to No or Cancel.
+QMessageBox::StandardButton defaultButton(base::Buttons buttons)
+{
+    switch (buttons) {
+    case base::Buttons::Ok:
+        return QMessageBox::Ok;
+    case base::Buttons::YesNo:
+        return QMessageBox::No;
+    case base::Buttons::OkCancel:
+    case base::Buttons::YesNoCancel:
+        return QMessageBox::Cancel;
+    case base::Buttons::RetryCancel:
+        return QMessageBox::Retry;
+    }
+    return QMessageBox::NoButton;
+}
+
 base::Answer answerOf(int button)
 {
     switch (button) {
@@ -63,6 +82,7 @@ base::Answer QtPrompter::askHere(const std::string& text, const std::string& cap
 {
     QMessageBox box(boxIcon(icon), QString::fromStdString(caption.empty() ? "Sonatrix" : caption),
                     QString::fromStdString(text), standardButtons(buttons), parent_.data());
+    box.setDefaultButton(defaultButton(buttons));
     return answerOf(box.exec());
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/burn_settings_io.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -81,6 +82,42 @@ TEST_F(SettingsTest, LowerBounds)
     }
 }
 
+TEST_F(SettingsTest, NormalisationPercentagesAreKeptWithinLimits)
+{
+    struct Case {
+        const char* text;
+        int ratio, min, max;
+    };
+    const Case cases[] = {
+        {"normalizeRatio=97\nminRatio=90\nmaxRatio=99", 97, 90, 99},
+        {"normalizeRatio=2147483647\nminRatio=-5\nmaxRatio=0", 100, 1, 1},  // no overflow, no zero gain
+        {"normalizeRatio=0\nminRatio=95\nmaxRatio=80", 1, 80, 80},          // the band never inside out
+        {"normalizeRatio=100\nminRatio=1\nmaxRatio=101", 100, 1, 100},
+    };
+    for (const Case& c : cases) {
+        const app::Settings s = loadText(std::string("[GENERAL]\n") + c.text + "\n");
+        EXPECT_EQ(s.normalizeRatio, c.ratio) << c.text;
+        EXPECT_EQ(s.minRatio, c.min) << c.text;
+        EXPECT_EQ(s.maxRatio, c.max) << c.text;
+    }
+}
+
+TEST_F(SettingsTest, ABurnKeepsItsSettingsPageChoicesButNotTheCdTextSwitch)
+{
+    app::Settings settings = app::defaultSettings(paths);
+    settings.writeCdText = 0;
+    burn::BurnSettings used = app::burnSettingsFrom(settings);
+    used.writeCdText = true;
+    used.simulate = true;
+    used.normalize.normalize = false;
+    used.burnSpeed = 3;
+    app::keepBurnSettings(used, settings);
+    EXPECT_EQ(settings.writeCdText, 0);
+    EXPECT_EQ(settings.simulate, 1);
+    EXPECT_EQ(settings.normalize, 0);
+    EXPECT_EQ(settings.burnSpeed, 3);
+}
+
 TEST_F(SettingsTest, SectionsCompareWithoutCaseAndNonNumbersReadAsZero)
 {
     // "SplitX" is a "Misc" key and "bWriteCDText" a "MISC" one: both come from [misc].
@@ -130,6 +167,9 @@ TEST_F(SettingsTest, RoundTrip)
                        &s.splitX, &s.searchPanel, &s.useAspiManager})
         *field = 1000 + n++;
     s.mp3DecoderWatchDog = 600000;
+    s.normalizeRatio = 95; // percentages stay within 1 … 100
+    s.minRatio = 85;
+    s.maxRatio = 98;
     s.windowX = -20; // a window partly off the left edge
     s.sourcePath = "/home/me/Music/Ünïcode folder";
     s.layoutFolder = "/home/me/Playlists";

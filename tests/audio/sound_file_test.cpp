@@ -281,12 +281,15 @@ struct ProducerRun {
     std::vector<base::Message> messages;
 };
 
-ProducerRun produce(audio::FileType type, const std::filesystem::path& path, CollectingSink& sink)
+ProducerRun produce(audio::FileType type, const std::filesystem::path& path, CollectingSink& sink,
+                    std::uint64_t startPosition = 0)
 {
     base::RecordingNotifier notifier;
     const base::TextLookup texts;
     ProducerRun r;
-    r.ok = audio::produceTrack(type, path, sink, {notifier, texts}, {});
+    audio::ProducerOptions options;
+    options.startPosition = startPosition;
+    r.ok = audio::produceTrack(type, path, sink, {notifier, texts}, options);
     r.messages = notifier.messages();
     return r;
 }
@@ -318,6 +321,37 @@ TEST_F(SoundFileTest, ProducerEmitsWholeSecondsThenThePartialOne)
     EXPECT_EQ(first.count(audio::BLOCK_DATA), 2);
     EXPECT_EQ(first.blocks.size(), 3u);
     EXPECT_EQ(first.samples(), second.samples());
+}
+
+// The player starts a track at a position: the samples from there on, as a
+// start from the beginning gives them, for FLAC (libFLAC's seek) and Ogg
+// Vorbis and AIFF (libsndfile's); beyond the end nothing is produced.
+TEST_F(SoundFileTest, AStartPositionSkipsToThatSampleOfTheSource)
+{
+    const WaveSpec spec{44100, 2, 16, 44100 * 4};
+    const std::uint64_t position = 176400 + 4 * 1234; // 1 s and 1,234 samples
+    for (const char* name : {"seek.flac", "seek.aiff"}) {
+        SCOPED_TRACE(name);
+        const auto path = make(name, spec);
+        const FileType type = std::string(name).ends_with("flac") ? FileType::Flac : FileType::Aiff;
+        CollectingSink whole;
+        CollectingSink later;
+        ASSERT_TRUE(produce(type, path, whole).ok);
+        ASSERT_TRUE(produce(type, path, later, position).ok);
+        const auto all = whole.samples();
+        const auto rest = later.samples();
+        const std::size_t skipped = position / 2;
+        ASSERT_GE(all.size(), skipped + 44100 * 2);
+        EXPECT_TRUE(std::equal(all.begin() + static_cast<long>(skipped), all.begin() + static_cast<long>(skipped) + 44100 * 2,
+                               rest.begin()));
+    }
+    const auto ogg = make("seek.ogg", spec);
+    CollectingSink late;
+    EXPECT_TRUE(produce(FileType::OggVorbis, ogg, late, 176400 * 3).ok);
+    EXPECT_EQ(late.count(audio::BLOCK_DATA), 1); // the last second only, then the track's end
+    EXPECT_EQ(late.blocks.back()->kind, audio::BLOCK_TRACK_END);
+    CollectingSink beyond;
+    EXPECT_FALSE(produce(FileType::Flac, dir / "seek.flac", beyond, 176400 * 10).ok);
 }
 
 TEST_F(SoundFileTest, ADamagedStreamFailsTheTrackWithItsName)

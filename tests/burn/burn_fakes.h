@@ -30,6 +30,13 @@ public:
                     std::span<std::uint8_t> dataIn) override;
     int Init(int, int) override { return 1; }
     int SelectDevice(int) override { return 1; }
+    // The one recorder the transport lists.
+    void listRecorder(const device::DeviceEntry& entry)
+    {
+        clearTables();
+        addDevice(entry);
+        setCurrentIndex(0);
+    }
     // A new medium, asked about from its first answer on.
     void setMedium(Medium m)
     {

@@ -11,6 +11,7 @@
 #include "burn/burn_session.h"
 #include "burn/ejector.h"
 #include "base/message_queue.h"
+#include "device/device_access.h"
 #include "layout/track_list_model.h"
 #include "support/session_runner.h"
 #include "support/temp_dir.h"
@@ -129,6 +130,24 @@ TEST_F(SessionTest, BurnNowRefusesWithoutRecorderOrCheckedTrack)
     EXPECT_FALSE(burn::burnNow(noRecorder));
     EXPECT_EQ(asked(), std::vector<std::string>{texts.text(burn::kTextNoWriter)});
     EXPECT_EQ(prompter->asked()[0].icon, base::Icon::Error);
+}
+
+TEST_F(SessionTest, ARecorderOpenedForReadingOnlyIsNamedWithTheFixBeforeABurn)
+{
+    addWave("a.wav", kTwoSeconds);
+    device::DeviceEntry recorder;
+    recorder.writer = 1;
+    recorder.readOnly = true;
+    recorder.devicePath = (dir / "sr0").string();
+    testsupport::writeFile(recorder.devicePath, "");
+    transport.listRecorder(recorder);
+    const std::string group = device::deviceGroupName(recorder.devicePath);
+    ASSERT_FALSE(group.empty());
+    auto ctx = context();
+    EXPECT_FALSE(burn::burnNow(ctx));
+    EXPECT_EQ(asked(), std::vector<std::string>{texts.format(burn::kTextReadOnlyRecorder, recorder.devicePath.c_str(),
+                                                             group.c_str(), group.c_str())});
+    EXPECT_EQ(driver.record().sessionInfoCalls, 0);
 }
 
 TEST_F(SessionTest, BurnNowOffersToRemoveConvertedTracks)
@@ -324,6 +343,28 @@ TEST_F(SessionTest, CancelWhileWritingStopsAndEjects)
     EXPECT_EQ(driver.record().finishCalls, 0);
 }
 
+TEST_F(SessionTest, EscapeDuringARealWriteAsksBeforeStoppingAndTheCancelIsLogged)
+{
+    addWave("a.wav", {44100, 2, 16, 44100 * 20});
+    settings.normalize.normalize = false;
+    driver.writeDelay = std::chrono::milliseconds(5);
+    auto session = open({Answer::No, Answer::Yes});
+    session->pressAction();
+    runUntil(*session, [&] { return session->view().stages[2] == StageMark::Active; });
+    session->requestClose();
+    EXPECT_EQ(asked(), std::vector<std::string>{"Stop writing? The disc will probably be unusable."});
+    EXPECT_EQ(session->state(), BurnState::Writing);
+    session->requestClose();
+    EXPECT_EQ(session->state(), BurnState::Cancelled);
+    const auto lines = log.messages();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const base::Message& m) { return m.text == "The burn was cancelled."; }));
+    ASSERT_TRUE(ejector.waitFinished(std::chrono::seconds(10)));
+    expectCleanEnd(*session);
+    session->requestClose(); // on the cancelled page it closes without a question
+    EXPECT_EQ(prompter->asked().size(), 2u);
+}
+
 TEST_F(SessionTest, FailuresEndOnTheErrorPage)
 {
     settings.normalize.normalize = false;
@@ -340,10 +381,8 @@ TEST_F(SessionTest, FailuresEndOnTheErrorPage)
         {"write error", [&] { driver.failWrite = 1; }, [&] { return texts.text(driver::kTextWriteDataError); }, false, 1},
         {"preparation refused", [&] { driver.sessionInfoError = "Create cue sheet error."; },
          [] { return std::string("Create cue sheet error."); }, false, 1},
-        {"source deleted, found while writing", [&] { std::filesystem::remove(path); },
-         [&] { return texts.format(audio::kTextCantOpenFile, path.c_str()); }, false, 1},
-        {"source deleted, found by the scan", [&] { std::filesystem::remove(path); },
-         [&] { return texts.format(audio::kTextCantOpenFile, path.c_str()); }, true, 0},
+        {"source replaced by an empty file, found by the scan", [&] { testsupport::writeFile(path, ""); },
+         [&] { return texts.format(154, path.c_str()); }, true, 0},
         {"source replaced by an 8-bit file, found while writing",
          [&] { testsupport::writeWaveFile(path, {44100, 2, 8, 44100}); },
          [&] { return texts.format(155, path.c_str()); }, false, 1},

@@ -76,8 +76,9 @@ TEST_F(PassThroughTest, InitIdentifiesEveryDriveAndListsTheWriters)
     const auto& w = transport->writers()[0];
     EXPECT_EQ(w.product, "CD-R   PX-W1610A"); // as received, inner and trailing blanks kept
     EXPECT_EQ(w.revision, "1.0 ");
-    // The host adapter number is the path id (channel).
-    EXPECT_EQ(w.hostAdapter, 1);
+    // The host adapter number is the SCSI host (two drives on one channel
+    // number of different hosts never share an address).
+    EXPECT_EQ(w.hostAdapter, 3);
     EXPECT_EQ(w.target, 4);
     EXPECT_EQ(w.lun, 2);
     EXPECT_EQ(w.writer, 1);
@@ -98,6 +99,7 @@ TEST_F(PassThroughTest, OpensReadWriteThenReadOnlyAndKeepsAnEmptyEntryForADriveT
     EXPECT_EQ(script->opens[1], std::make_pair(std::string("/dev/sr0"), OpenMode::ReadOnly));
     ASSERT_EQ(transport->devices().size(), 2u);
     EXPECT_EQ(transport->devices()[0].product, "CD-R   PX-W1610A");
+    EXPECT_TRUE(transport->devices()[0].readOnly);
     EXPECT_EQ(transport->devices()[1], device::DeviceEntry{});
 }
 
@@ -201,14 +203,18 @@ TEST_F(PassThroughTest, ResultsAndSense)
     EXPECT_EQ(sense[2], 0x02);
     EXPECT_EQ(sense[12], 0x3A);
 
-    // A reply with fewer than 14 sense bytes replaces only those bytes.
+    // A reply with fewer sense bytes, or none, leaves nothing of the earlier
+    // sense behind: a stale NOT READY would be retried for ever.
     writer.checkConditions = {3};
-    std::array<std::uint8_t, 14> before = sense;
     EXPECT_EQ(transport->SendCommand(device::ejectCdb(), {}, {}), device::kSendCheckCondition);
     transport->GetSense(sense);
     EXPECT_EQ(sense[0], 0x70);
-    EXPECT_EQ(sense[12], before[12]);
-    EXPECT_EQ(sense[7], before[7]);
+    EXPECT_EQ(sense[2], 0x02);
+    EXPECT_EQ(sense[12], 0x00);
+    writer.checkConditions = {0};
+    EXPECT_EQ(transport->SendCommand(device::ejectCdb(), {}, {}), device::kSendCheckCondition);
+    transport->GetSense(sense);
+    EXPECT_EQ(sense, (std::array<std::uint8_t, 14>{}));
 
     script->drives[0].failingRequests = 1;
     EXPECT_EQ(transport->SendCommand(device::ejectCdb(), {}, {}), device::kSendFailed);
@@ -250,6 +256,16 @@ TEST_F(PassThroughTest, ReadsRetryFailedRequestsAndRefusals)
     EXPECT_EQ(script->requests.back().cdb, device::readCddaCdb(0, 0, 150, 2));
     EXPECT_EQ(audio.front(), 0x5A);
     EXPECT_EQ(audio.back(), 0x5A);
+    EXPECT_FALSE(transport->readRefusedByKernel());
+
+    // The kernel refusing the command (EPERM: vendor opcodes without
+    // CAP_SYS_RAWIO) is not retried and is told apart.
+    script->drives[0].failingRequests = 3;
+    script->drives[0].failingErrno = EPERM;
+    script->requests.clear();
+    EXPECT_EQ(transport->ReadCdda(read), 0);
+    EXPECT_EQ(script->requests.size(), 1u);
+    EXPECT_TRUE(transport->readRefusedByKernel());
 }
 
 TEST_F(PassThroughTest, ReadCddaUsesTheOpenDeviceOnly)

@@ -18,6 +18,7 @@ public:
         PortScript::Drive* d = script_->find(path_);
         if (d->failingRequests > 0) {
             --d->failingRequests;
+            request.systemError = d->failingErrno;
             return false;
         }
         testsupport::executeOnTarget(*d->drive, request);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,6 +20,7 @@ struct PortScript {
         bool opensReadWrite = true;
         bool opensReadOnly = true;
         int failingRequests = 0;       // the next requests fail at the system-call level
+        int failingErrno = EIO;        // with this errno
         bool addressFails = false;
     };
     std::vector<Drive> drives;

@@ -98,6 +98,14 @@ protected:
         ASSERT_TRUE(drv);
         drv->setTransport(&recorder->transport());
         drv->setPacer(std::make_shared<drivere2e::InstantPacer>());
+        drv->setLogWindow(&log);
+    }
+
+    bool logHas(const std::string& text) const
+    {
+        const auto lines = log.messages();
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const base::Message& m) { return m.text.find(text) != std::string::npos; });
     }
 
     static vdrive::VirtualDriveConfig blank() { return drivere2e::VirtualRecorder::blankCdR({}); }
@@ -440,17 +448,30 @@ TEST_F(BurnE2E, FailuresWhileWritingEndOnTheErrorPageAndEject)
         const char* name;
         device::DriverKind kind;
         std::function<void(vdrive::VirtualDriveConfig&)> configure;
-        bool deleteSource;
-        int message;            // or 0: the deleted source's message
+        int message;
+        const char* senseLine;  // logged by the driver, or null
     };
     // The drive refuses the cue sheet when it cannot create its image files.
     const auto blocked = dir / "not-a-folder";
     testsupport::writeFile(blocked, "x");
+    const auto syncFault = [](auto& c) { c.faults.syncCache = vdrive::SenseFault{vdrive::Sense{0x3, 0x0C, 0x00}}; };
+    const auto writtenFault = [](auto& c) { c.faults.afterWrites = vdrive::SenseFault{vdrive::Sense{0x3, 0x0C, 0x00}}; };
+    const auto noMedium = [](auto& c) { c.faults.afterWrites = vdrive::SenseFault{vdrive::Sense{0x2, 0x3A, 0x00}}; };
+    const char* storeFailed = "sense key = 03,sense code = 0c,qual_code = 00";
     const Case cases[] = {
-        {"write error", device::DriverKind::Mmc, [](auto& c) { c.faults.writeError = vdrive::BlockFault{100}; }, false,
-         driver::kTextWriteDataError},
-        {"cue sheet refused", device::DriverKind::Mmc, [&](auto& c) { c.imageFolder = blocked; }, false, 112},
-        {"source deleted after it was added", device::DriverKind::Raw, [](auto&) {}, true, 0},
+        {"write error", device::DriverKind::Mmc, [](auto& c) { c.faults.writeError = vdrive::BlockFault{100}; },
+         driver::kTextWriteDataError, nullptr},
+        {"cue sheet refused", device::DriverKind::Mmc, [&](auto& c) { c.imageFolder = blocked; }, 112, nullptr},
+        {"SAO: SYNCHRONIZE CACHE fails", device::DriverKind::Mmc, syncFault, driver::kTextFinishFailed,
+         storeFailed},
+        {"raw: SYNCHRONIZE CACHE fails", device::DriverKind::Raw, syncFault, driver::kTextFinishFailed,
+         storeFailed},
+        {"SAO: an error after the last write", device::DriverKind::Mmc, writtenFault,
+         driver::kTextFinishFailed, storeFailed},
+        {"raw: an error after the last write", device::DriverKind::Raw, writtenFault,
+         driver::kTextFinishFailed, storeFailed},
+        {"raw: NOT READY other than in progress", device::DriverKind::Raw, noMedium,
+         driver::kTextFinishFailed, "sense key = 02,sense code = 3a,qual_code = 00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -462,20 +483,38 @@ TEST_F(BurnE2E, FailuresWhileWritingEndOnTheErrorPageAndEject)
         add(path);
         settings.normalize.normalize = false;
         auto session = open();
-        if (c.deleteSource)
-            std::filesystem::remove(path);
         session->pressAction();
         runToEnd(*session);
         EXPECT_EQ(session->state(), BurnState::Failed);
         EXPECT_EQ(session->view().page, burn::BurnPage::Error);
-        const std::string expected =
-            c.message ? texts.text(c.message) : texts.format(audio::kTextCantOpenFile, path.c_str());
-        EXPECT_EQ(session->view().errorText, expected);
+        EXPECT_EQ(session->view().errorText, texts.text(c.message));
+        if (c.senseLine)
+            EXPECT_TRUE(logHas(c.senseLine));
         ASSERT_TRUE(ejector.waitFinished(std::chrono::seconds(20)));
         EXPECT_TRUE(recorder->drive().status().trayOpen);
         EXPECT_TRUE(recorder->drive().status().lastImage.empty());
         expectCleanEnd(*session);
     }
+}
+
+// A source that vanished after it was added is named before the recorder is
+// touched: no cue sheet, no lead-in, the blank stays blank.
+TEST_F(BurnE2E, AVanishedSourceIsNamedBeforeTheRecorderIsTouched)
+{
+    makeRecorder(device::DriverKind::Raw, blank());
+    add(wave("a.wav", {44100, 2, 16, 44100 * 3}));
+    const auto gone = wave("b.wav", {44100, 2, 16, 44100 * 3});
+    add(gone);
+    settings.normalize.normalize = false;
+    auto session = open();
+    std::filesystem::remove(gone);
+    session->pressAction();
+    ASSERT_EQ(prompter->asked().size(), 1u);
+    EXPECT_EQ(prompter->asked()[0].text, texts.format(audio::kTextCantOpenFileLine, gone.c_str()));
+    EXPECT_EQ(session->state(), BurnState::Idle);
+    EXPECT_EQ(recorder->drive().status().medium, vdrive::MediumKind::BlankCdR);
+    EXPECT_TRUE(recorder->drive().status().lastReport.empty());
+    expectCleanEnd(*session);
 }
 
 TEST_F(BurnE2E, CancelWhileNormalisingKeepsTheTrayAndWhileWritingEjects)

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-namespace layout {
+namespace base {
 
 // Replaces the file at path with bytes: they are written to a new file beside
 // it, flushed to the disk and renamed over the old one, so that a crash or a
@@ -11,4 +11,4 @@ namespace layout {
 // file system confirmed every step.
 bool writeFileDurably(const std::string& path, std::string_view bytes);
 
-} // namespace layout
+} // namespace base

@@ -1,4 +1,4 @@
-#include "layout/durable_file.h"
+#include "base/durable_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <random>
 
-#include "layout/file_descriptor.h"
+#include "base/file_descriptor.h"
 
-namespace layout {
+namespace base {
 
 namespace {
 
@@ -74,4 +74,4 @@ bool writeFileDurably(const std::string& path, std::string_view bytes)
     return true;
 }
 
-} // namespace layout
+} // namespace base

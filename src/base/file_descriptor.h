@@ -1,7 +1,7 @@
 #pragma once
 #include <unistd.h>
 
-namespace layout {
+namespace base {
 
 // An open file descriptor, closed when the object goes (or by close(), which
 // tells whether the close succeeded: a write is only done once it has).
@@ -29,4 +29,4 @@ private:
     int fd_;
 };
 
-} // namespace layout
+} // namespace base
