@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
@@ -23,6 +25,7 @@
 #include "ui/language_change.h"
 #include "ui/log_window.h"
 #include "ui/main_window.h"
+#include "ui/qt_translations.h"
 #include "ui/track_list_view.h"
 #include "url_recorder.h"
 
@@ -264,11 +267,18 @@ TEST_F(MainWindowTest, ALanguageSwitchReappliesEveryText)
 }
 
 // The Preference menu offers the shipped languages by their own names;
-// choosing German turns the menus, a message box and a window caption German
-// at once and selects the German help, and English turns them back.
+// choosing German turns the menus, a message box (Qt's buttons too) and a
+// window caption German at once and selects the German help, and English
+// turns them back.
 TEST_F(MainWindowTest, TheLanguageMenuSwitchesEveryTextToGermanAndBack)
 {
+    QtTranslations qtTexts(texts);
     LanguageChangeBridge bridge(texts);
+    auto yesButton = [] {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Yes);
+        return box.button(QMessageBox::Yes)->text();
+    };
     const std::vector<QAction*>& languages = window->languageActions();
     ASSERT_EQ(languages.size(), 2u);
     EXPECT_EQ(languages[0]->text(), "Deutsch");
@@ -287,6 +297,8 @@ TEST_F(MainWindowTest, TheLanguageMenuSwitchesEveryTextToGermanAndBack)
     EXPECT_EQ(prompter.asked().back().text, "Das Inhaltsverzeichnis wurde in die Zwischenablage kopiert.");
     EXPECT_EQ(std::filesystem::path(settings.language).filename(), "lang_deu.ini");
     EXPECT_EQ(std::filesystem::path(settings.helpFile).filename(), "lang_deu");
+    EXPECT_TRUE(qtTexts.active());
+    EXPECT_EQ(yesButton(), "&Ja");
 
     languages[1]->trigger();
     EXPECT_EQ(window->action(Command::NewLayout)->text(), "&New CD Layout");
@@ -294,6 +306,8 @@ TEST_F(MainWindowTest, TheLanguageMenuSwitchesEveryTextToGermanAndBack)
     EXPECT_EQ(window->logWindow()->windowTitle(), "Log");
     window->copyTocToClipboard();
     EXPECT_EQ(prompter.asked().back().text, "Successfully copy the TOC to clipboard.");
+    EXPECT_FALSE(qtTexts.active());
+    EXPECT_EQ(yesButton(), "&Yes");
 }
 
 // Help ▸ Content (F1) opens the current language's start page in the
