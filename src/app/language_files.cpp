@@ -17,16 +17,51 @@ bool isLanguageFileName(const std::string& name)
     return name.size() == 12 && name.compare(0, 5, "lang_") == 0 && name.compare(8, 4, ".ini") == 0;
 }
 
-fs::path helpFileFor(const fs::path& languageFile, const AppPaths& paths)
+constexpr const char* kHelpStartPage = "intro.html";
+
+fs::path englishHelpFolder(const AppPaths& paths)
 {
-    fs::path help = paths.helpDir() / languageFile.filename().replace_extension(".chm");
+    return paths.helpDir() / "lang_eng";
+}
+
+bool isFile(const fs::path& path)
+{
     std::error_code ec;
-    if (fs::exists(help, ec))
-        return help;
-    return paths.helpDir() / "lang_eng.chm";
+    return fs::is_regular_file(path, ec);
 }
 
 } // namespace
+
+fs::path helpFolderFor(const fs::path& languageFile, const AppPaths& paths)
+{
+    fs::path help = paths.helpDir() / languageFile.stem();
+    if (isFile(help / kHelpStartPage))
+        return help;
+    return englishHelpFolder(paths);
+}
+
+LanguageEntry languageForCommand(const std::vector<LanguageEntry>& languages, int command, const AppPaths& paths)
+{
+    const int index = command - kLanguageCommandBase;
+    if (index >= 0 && static_cast<std::size_t>(index) < languages.size())
+        return languages[static_cast<std::size_t>(index)];
+    return {englishLanguageFile(paths), "English", englishHelpFolder(paths)};
+}
+
+void switchLanguage(const LanguageEntry& language, Settings& settings, base::TextLookup& texts)
+{
+    settings.language = language.file.string();
+    settings.helpFile = language.help.string();
+    texts.reload(language.file);
+}
+
+fs::path helpStartPage(const Settings& settings, const AppPaths& paths)
+{
+    for (const fs::path& folder : {fs::path(settings.helpFile), englishHelpFolder(paths)})
+        if (!folder.empty() && isFile(folder / kHelpStartPage))
+            return folder / kHelpStartPage;
+    return {};
+}
 
 fs::path englishLanguageFile(const AppPaths& paths)
 {
@@ -67,7 +102,7 @@ std::vector<LanguageEntry> discoverLanguages(const AppPaths& paths)
     for (const auto& file : files) {
         std::string name = base::IniProfile(file).readString("General", "Language");
         if (!name.empty())
-            languages.push_back({file, name, helpFileFor(file, paths)});
+            languages.push_back({file, name, helpFolderFor(file, paths)});
     }
     return languages;
 }

@@ -28,11 +28,29 @@ base::TextLookup textLookupFromSettingsFile(const AppPaths& paths);
 struct LanguageEntry {
     std::filesystem::path file; // Language/lang_???.ini
     std::string name;           // "General" / "Language"
-    std::filesystem::path help; // Help/ file of the same name with ".chm", else Help/lang_eng.chm
+    std::filesystem::path help; // Help/lang_???/ of the same name, else Help/lang_eng/
 };
+
+// The language menu's commands are kLanguageCommandBase + index.
+inline constexpr int kLanguageCommandBase = 58000;
 
 // Every Language/lang_???.ini with a non-empty "General" / "Language", sorted
 // by file name.
 std::vector<LanguageEntry> discoverLanguages(const AppPaths& paths);
+
+// The help pages' folder for a language file: Help/ holds one folder per
+// language named like its file without ".ini"; without one, the English.
+std::filesystem::path helpFolderFor(const std::filesystem::path& languageFile, const AppPaths& paths);
+
+// The language of a menu command; a command outside the table gives English.
+LanguageEntry languageForCommand(const std::vector<LanguageEntry>& languages, int command, const AppPaths& paths);
+
+// Makes the language current: sets "Language" and "HelpFile" and reloads the
+// texts, which re-applies every open window's texts.
+void switchLanguage(const LanguageEntry& language, Settings& settings, base::TextLookup& texts);
+
+// The page Help ▸ Content opens: intro.html in the "HelpFile" folder, else
+// the English one; empty when neither exists.
+std::filesystem::path helpStartPage(const Settings& settings, const AppPaths& paths);
 
 } // namespace app

@@ -244,7 +244,7 @@ Settings defaultSettings(const AppPaths& paths)
     Settings s;
     s.language = (paths.languageDir() / "lang_eng.ini").string();
     s.skin = (paths.skinDir() / "marble.ini").string();
-    s.helpFile = (paths.helpDir() / "lang_eng.chm").string();
+    s.helpFile = (paths.helpDir() / "lang_eng").string();
     s.tempDir = directoryText(paths.tempDir);
     return s;
 }

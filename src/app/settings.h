@@ -60,7 +60,7 @@ struct Settings {
     int writeCdText = 0;            // "bWriteCDText"
     std::string language;           // "Language": current language file
     std::string skin;               // "Skin": current skin description
-    std::string helpFile;           // "HelpFile": read only
+    std::string helpFile;           // "HelpFile": the help pages' folder, read only
     std::string albumTitle = kDefaultAlbumTitle;   // "AlbumTitle"
     std::string albumArtist = kDefaultAlbumArtist; // "AlbumArtist"
 

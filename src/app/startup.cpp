@@ -7,6 +7,7 @@
 
 #include "app/app_messages.h"
 #include "app/language_files.h"
+#include "app/system_language_id.h"
 
 namespace app {
 
@@ -30,9 +31,10 @@ std::string unusableReason(const fs::path& dir)
 
 } // namespace
 
-Application::Application(AppPaths paths, Settings settings, FirstStartChoice firstStart)
+Application::Application(AppPaths paths, Settings settings, FirstStartChoice firstStart,
+                         std::unique_ptr<AutoPlayVerb> autoPlay)
     : paths_(std::move(paths)), settings_(std::move(settings)), firstStart_(firstStart),
-      texts_(currentLanguageFile(settings_, paths_))
+      autoPlay_(std::move(autoPlay)), texts_(currentLanguageFile(settings_, paths_))
 {
 }
 
@@ -59,8 +61,13 @@ std::unique_ptr<Application> startUp(const fs::path& configDirOption, std::strin
         error = builtIn.format(kTextConfigDirUnusable, paths.configDir.c_str(), reason.c_str());
         return nullptr;
     }
+    writeLanguageId(paths.deviceFile(), userLocaleName());
     const bool firstStart = !fs::exists(paths.settingsFile());
     Settings settings = loadSettings(paths);
+    // "HelpFile" is never written, so the help of a chosen language is found
+    // again from the language file.
+    if (settings.helpFile == defaultSettings(paths).helpFile)
+        settings.helpFile = helpFolderFor(currentLanguageFile(settings, paths), paths).string();
     const FirstStartChoice choice = chooseStartRecorder(paths, settings, firstStart);
     return std::make_unique<Application>(std::move(paths), std::move(settings), choice);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app_paths.h"
+#include "app/auto_play.h"
 #include "app/first_start_recorder.h"
 #include "app/recorder_session.h"
 #include "app/settings.h"
@@ -17,7 +18,9 @@ namespace app {
 // text lookup of the process (a language switch reloads it in place).
 class Application {
 public:
-    Application(AppPaths paths, Settings settings, FirstStartChoice firstStart);
+    // Audio-CD auto-play stays suppressed while the application lives.
+    Application(AppPaths paths, Settings settings, FirstStartChoice firstStart,
+                std::unique_ptr<AutoPlayVerb> autoPlay = systemAutoPlayVerb());
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
@@ -40,6 +43,7 @@ private:
     AppPaths paths_;
     Settings settings_;
     FirstStartChoice firstStart_;
+    AutoPlaySuppression autoPlay_;
     base::TextLookup texts_;
 };
 
@@ -47,8 +51,10 @@ private:
 // sonatrix-cli: applies the directory rules (configDirOption is --config-dir,
 // empty for none), makes sure the writable directory exists and can be
 // written, loads the settings, makes the first-start choice of the virtual
-// recorder and opens the chosen language's texts. Null, with the reason in
-// error, when the writable directory cannot be used.
+// recorder, records the user's language in device.txt, suppresses audio-CD
+// auto-play and opens the chosen language's texts; the help pages follow the
+// language unless "HelpFile" names others. Null, with the reason in error,
+// when the writable directory cannot be used.
 std::unique_ptr<Application> startUp(const std::filesystem::path& configDirOption, std::string& error);
 
 } // namespace app

@@ -8,10 +8,7 @@ namespace base {
 
 namespace {
 
-struct Entry {
-    int id;
-    std::string_view text;
-};
+using Entry = BuiltinString;
 
 // Sorted by number. Numbers below 3000 are the program's historic message
 // numbers; texts from 3000 up were added on Linux.
@@ -242,6 +239,8 @@ constexpr Entry kStrings[] = {
     {3700, "The recorder is still ejecting the disc of the last burn. Please try again in a moment."},
     {3701, "The settings folder %s cannot be used: %s. Choose another one with --config-dir or SONATRIX_CONFIG_DIR."},
     {3702, "The settings could not be saved to %s."},
+    {3703, "The help pages cannot be found in %s."},
+    {3704, "The help page %s could not be opened: no web browser could be started."},
     {3800, "%s, line %d: %s"},
     {3801, "unknown key \"%s\""},
     {3802, "bad value in \"%s\""},
@@ -316,6 +315,11 @@ constexpr bool strictlyAscending()
 static_assert(strictlyAscending(), "the table must be sorted by number without duplicates");
 
 } // namespace
+
+std::span<const BuiltinString> builtinStrings()
+{
+    return kStrings;
+}
 
 std::string_view builtinText(int id)
 {

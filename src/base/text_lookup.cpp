@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/builtin_controls.h"
 #include "base/builtin_strings.h"
 #include "base/text_util.h"
 
@@ -128,7 +129,10 @@ std::string expandEscapes(std::string_view text, bool tabs)
 
 std::string TextLookup::entry(std::string_view section, std::string_view key, bool tabs) const
 {
-    return expandEscapes(cutUtf8(language()->readString(section, key), kMaxEntryLength), tabs);
+    std::string translated = expandEscapes(cutUtf8(language()->readString(section, key), kMaxEntryLength), tabs);
+    if (!translated.empty())
+        return translated;
+    return std::string(builtinControlText(section, key));
 }
 
 std::string TextLookup::lookup(std::string_view section, std::string_view key) const

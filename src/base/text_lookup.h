@@ -55,9 +55,12 @@ public:
     // "STRINGS" / id, with backslash-n and backslash-t made into a line break
     // and a tab; an empty or missing entry gives the built-in text.
     std::string text(int id) const;
-    // Any section and key with the same replacements; empty when missing.
+    // Any section and key with the same replacements; an empty or missing
+    // entry gives the built-in dialog text (base/builtin_controls.h), empty
+    // when there is none.
     std::string lookup(std::string_view section, std::string_view key) const;
-    // A dialog control's text: only backslash-n is replaced.
+    // A dialog control's text or a window's "Title": only backslash-n is
+    // replaced (tabs stay as written), with the same built-in fallback.
     std::string controlText(std::string_view section, std::string_view key) const;
 
     // The printf format for a message: the translated text only when its

@@ -7,8 +7,6 @@ namespace driver {
 
 namespace {
 
-constexpr const char* kEraseCaption = "Erase CD-RW";
-
 int descriptionOf(int method)
 {
     return method == EraseController::kFullErase ? kTextFullEraseDescription : kTextQuickEraseDescription;
@@ -41,8 +39,7 @@ EraseController::~EraseController()
 
 void EraseController::applyTexts()
 {
-    const std::string title = texts_.controlText("ERASE_DIALOG", "Title");
-    view_.caption = title.empty() ? kEraseCaption : title;
+    view_.caption = texts_.controlText("ERASE_DIALOG", "Title");
     view_.methods = {texts_.text(kTextQuickErase), texts_.text(kTextFullErase)};
     view_.eraseText = texts_.text(kTextEraseButton);
     view_.description =

@@ -11,7 +11,6 @@ namespace cdimport {
 namespace {
 
 constexpr const char* kSection = "EXTRACT_DIALOG";
-constexpr const char* kCaption = "Extracting Audio Track";
 
 std::string minutesAndSeconds(const base::TextLookup& texts, int textId, std::int64_t milliseconds)
 {
@@ -93,8 +92,7 @@ void ExtractionController::retranslate()
 void ExtractionController::updateTexts()
 {
     const base::TextLookup& texts = services_.texts;
-    const std::string caption = texts.controlText(kSection, "Title");
-    view_.caption = caption.empty() ? kCaption : caption;
+    view_.caption = texts.controlText(kSection, "Title");
     view_.currentTrack = title_.empty() ? std::string() : texts.format(kTextCurrentTrack, title_.c_str());
     view_.barPercent = view_.perMille / 10;
     char percent[16];

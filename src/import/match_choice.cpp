@@ -7,12 +7,9 @@ namespace cdimport {
 namespace {
 
 constexpr const char* kSection = "INEXACT_MATCH_DIALOG";
-constexpr const char* kCaption = "Inexact Match";
-
 std::string caption(const base::TextLookup& texts)
 {
-    const std::string translated = texts.controlText(kSection, "Title");
-    return translated.empty() ? kCaption : translated;
+    return texts.controlText(kSection, "Title");
 }
 
 // The non-empty parts joined with the separator.

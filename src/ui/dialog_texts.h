@@ -13,11 +13,10 @@ inline QString qtText(const std::string& text)
 }
 
 // A dialog control's text from the language file's section for the dialog,
-// else the built-in English text.
-inline QString dialogText(const base::TextLookup& texts, const char* section, const char* key, const char* builtin)
+// else the built-in English text (base/builtin_controls.cpp).
+inline QString dialogText(const base::TextLookup& texts, const char* section, const char* key)
 {
-    const std::string translated = texts.controlText(section, key);
-    return translated.empty() ? QString::fromUtf8(builtin) : qtText(translated);
+    return qtText(texts.controlText(section, key));
 }
 
 } // namespace ui

@@ -10,6 +10,7 @@
 
 #include "driver/cdr_driver.h"
 #include "driver/tray_commands.h"
+#include "ui/dialog_texts.h"
 
 namespace ui {
 
@@ -19,12 +20,6 @@ constexpr const char* kSection = "ERASE_DIALOG";
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
-// A control's text from the language file, else the built-in one.
-QString controlText(const base::TextLookup& texts, const char* key, const char* builtin)
-{
-    const std::string translated = texts.controlText(kSection, key);
-    return translated.empty() ? QString::fromUtf8(builtin) : qt(translated);
-}
 
 } // namespace
 
@@ -67,8 +62,8 @@ EraseDialog::EraseDialog(driver::CDRDriver& driver, const base::TextLookup& text
 
 void EraseDialog::retranslate()
 {
-    group_->setTitle(controlText(texts_, "1", "Please select the erase method to be used"));
-    cancel_->setText(controlText(texts_, "2", "Cancel"));
+    group_->setTitle(dialogText(texts_, kSection, "1"));
+    cancel_->setText(dialogText(texts_, kSection, "2"));
     controller_->retranslate();
 }
 

@@ -68,10 +68,10 @@ ExtractDialog::~ExtractDialog()
 
 void ExtractDialog::retranslate()
 {
-    trackLabel_->setText(dialogText(texts_, kSection, "1000", "Current track:"));
-    elapsedLabel_->setText(dialogText(texts_, kSection, "1001", "Time Elapsed:"));
-    estimatedLabel_->setText(dialogText(texts_, kSection, "1002", "Time Estimated:"));
-    cancel_->setText(dialogText(texts_, kSection, "2", "Cancel"));
+    trackLabel_->setText(dialogText(texts_, kSection, "1000"));
+    elapsedLabel_->setText(dialogText(texts_, kSection, "1001"));
+    estimatedLabel_->setText(dialogText(texts_, kSection, "1002"));
+    cancel_->setText(dialogText(texts_, kSection, "2"));
 }
 
 void ExtractDialog::changeEvent(QEvent* event)

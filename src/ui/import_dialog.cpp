@@ -25,17 +25,8 @@ namespace {
 
 constexpr const char* kSection = "IMPORT_DIALOG";
 
-// The buttons in their order, with their control numbers in the language
-// file's section and their built-in texts.
-struct ButtonText {
-    const char* key;
-    const char* builtin;
-};
-constexpr ButtonText kButtonTexts[] = {
-    {"1001", "Play CD Track"},      {"1002", "Stop"},           {"1003", "Eject CD"},
-    {"1004", "Load CD tracks again"}, {"1005", "Query CDDB Online"}, {"1006", "Query MusicBrainz"},
-    {"1007", "Extract CD Track"},  {"2", "Close"},
-};
+// The buttons in their order, by their control numbers in the language file's section.
+constexpr const char* kButtonKeys[] = {"1001", "1002", "1003", "1004", "1005", "1006", "1007", "2"};
 
 // Column widths of the track list.
 constexpr int kColumnWidths[] = {40, 270, 75};
@@ -98,7 +89,7 @@ void ImportDialog::buildWidgets()
     secure_ = new QCheckBox(this);
 
     auto* buttonColumn = new QVBoxLayout;
-    for (std::size_t i = 0; i < std::size(kButtonTexts); ++i) {
+    for (std::size_t i = 0; i < std::size(kButtonKeys); ++i) {
         buttons_.push_back(new QPushButton(this));
         if (static_cast<Button>(i) == Button::Close)
             buttonColumn->addStretch();
@@ -135,10 +126,10 @@ void ImportDialog::buildWidgets()
 void ImportDialog::retranslate()
 {
     const base::TextLookup& texts = context_.texts;
-    deviceLabel_->setText(dialogText(texts, kSection, "1000", "Device:"));
-    secure_->setText(dialogText(texts, kSection, "1008", "Secure mode: read every block until two reads agree"));
+    deviceLabel_->setText(dialogText(texts, kSection, "1000"));
+    secure_->setText(dialogText(texts, kSection, "1008"));
     for (std::size_t i = 0; i < buttons_.size(); ++i)
-        buttons_[i]->setText(dialogText(texts, kSection, kButtonTexts[i].key, kButtonTexts[i].builtin));
+        buttons_[i]->setText(dialogText(texts, kSection, kButtonKeys[i]));
     tracks_->setHeaderLabels({qtText(texts.text(cdimport::kTextNumberColumn)),
                               qtText(texts.text(cdimport::kTextTitleColumn)),
                               qtText(texts.text(cdimport::kTextLengthColumn))});

@@ -51,8 +51,8 @@ InexactMatchDialog::InexactMatchDialog(const cdimport::MatchChoice& choice, cons
 
 void InexactMatchDialog::retranslate()
 {
-    buttons_->button(QDialogButtonBox::Ok)->setText(dialogText(texts_, kSection, "1", "OK"));
-    buttons_->button(QDialogButtonBox::Cancel)->setText(dialogText(texts_, kSection, "2", "Cancel"));
+    buttons_->button(QDialogButtonBox::Ok)->setText(dialogText(texts_, kSection, "1"));
+    buttons_->button(QDialogButtonBox::Cancel)->setText(dialogText(texts_, kSection, "2"));
 }
 
 void InexactMatchDialog::changeEvent(QEvent* event)

@@ -10,6 +10,7 @@
 #include "ui/language_change.h"
 #include "ui/main_window.h"
 #include "ui/qt_prompter.h"
+#include "ui/qt_translations.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    ui::QtTranslations qtTranslations(application->texts());
     ui::LanguageChangeBridge languageChange(application->texts());
     ui::QtPrompter prompter;
     ui::MainWindow window(application->settings(), application->paths(), application->texts(), prompter);

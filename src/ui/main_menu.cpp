@@ -36,7 +36,7 @@ std::span<const MenuEntry> mainMenuEntries()
         {2, "&Close CD-ROM", QKeySequence(Qt::CTRL | Qt::Key_Z), C::CloseTray, true},
         {2, "&Volume Control", QKeySequence(Qt::CTRL | Qt::Key_V), C::VolumeControl, false, true},
         {3, "&Options...", QKeySequence(Qt::CTRL | Qt::Key_Q), C::Options, false},
-        {4, "&Content", QKeySequence(Qt::Key_F1), C::HelpContent, false},
+        {4, "&Content", QKeySequence(Qt::Key_F1), C::HelpContent, true},
         {4, "Check For &New Version", {}, C::CheckNewVersion, false, true},
         {4, "&About...", {}, C::About, false},
     };

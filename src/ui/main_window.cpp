@@ -1,8 +1,10 @@
 #include "ui/main_window.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -14,10 +16,10 @@
 #include <QMimeData>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "burn/burn_now.h"
 #include "driver/tray_commands.h"
@@ -33,6 +35,7 @@
 #include "ui/import_dialog.h"
 #include "ui/log_window.h"
 #include "ui/main_menu.h"
+#include "ui/main_menu_texts.h"
 #include "ui/player_host.h"
 #include "ui/properties_dialog.h"
 #include "ui/qt_notifier.h"
@@ -87,7 +90,7 @@ void applyListLook(QTreeView* view, TrackTableModel* model, const app::Settings&
 }
 } // namespace
 
-MainWindow::MainWindow(app::Settings& settings, const app::AppPaths& paths, const base::TextLookup& texts,
+MainWindow::MainWindow(app::Settings& settings, const app::AppPaths& paths, base::TextLookup& texts,
                        base::Prompter& prompter, QWidget* parent)
     : QMainWindow(parent), settings_(settings), paths_(paths), texts_(texts), prompter_(prompter), tracks_(texts)
 {
@@ -250,10 +253,58 @@ void MainWindow::buildMenus()
         {Command::EraseCdRw, &MainWindow::eraseCdRw},
         {Command::EjectCd, &MainWindow::ejectCd},
         {Command::CloseTray, &MainWindow::closeTray},
+        {Command::HelpContent, &MainWindow::showHelp},
     };
     for (const auto& [command, handler] : handlers)
         connect(action(command), &QAction::triggered, this, handler);
     connect(action(Command::Exit), &QAction::triggered, this, &QWidget::close);
+    buildLanguageMenu();
+}
+
+void MainWindow::buildLanguageMenu()
+{
+    // The Preference menu lists every language found, by its own name.
+    QMenu* preference = menus_.at(3);
+    languages_ = app::discoverLanguages(paths_);
+    if (!languages_.empty())
+        preference->addSeparator();
+    auto* group = new QActionGroup(this);
+    for (std::size_t i = 0; i < languages_.size(); ++i) {
+        QAction* entry = preference->addAction(qs(languages_[i].name));
+        const int command = app::kLanguageCommandBase + static_cast<int>(i);
+        entry->setData(command);
+        entry->setCheckable(true);
+        group->addAction(entry);
+        connect(entry, &QAction::triggered, this, [this, command] { chooseLanguage(command); });
+        languageActions_.push_back(entry);
+    }
+    checkCurrentLanguage();
+}
+
+void MainWindow::checkCurrentLanguage()
+{
+    const std::filesystem::path current = app::currentLanguageFile(settings_, paths_).lexically_normal();
+    for (std::size_t i = 0; i < languageActions_.size(); ++i)
+        languageActions_[i]->setChecked(languages_[i].file.lexically_normal() == current);
+}
+
+void MainWindow::chooseLanguage(int command)
+{
+    app::switchLanguage(app::languageForCommand(languages_, command, paths_), settings_, texts_);
+    checkCurrentLanguage();
+}
+
+void MainWindow::showHelp()
+{
+    const std::filesystem::path page = app::helpStartPage(settings_, paths_);
+    if (page.empty()) {
+        prompter_.ask(texts_.format(kTextHelpMissing, paths_.helpDir().c_str()), {}, base::Buttons::Ok,
+                      base::Icon::Information);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.string()))))
+        prompter_.ask(texts_.format(kTextHelpNotOpened, page.c_str()), {}, base::Buttons::Ok,
+                      base::Icon::Information);
 }
 
 bool MainWindow::isAvailable(Command command) const
@@ -304,20 +355,13 @@ void MainWindow::storeWindowSettings()
 
 void MainWindow::retranslate()
 {
-    // "MAIN_MENU" numbers the menu titles and entries in menu order:
-    // item_01 the first title, item_02 its first entry, and so on.
-    int position = 0;
-    auto menuText = [&](const char* builtIn) {
-        char key[24];
-        std::snprintf(key, sizeof key, "item_%02d", ++position);
-        const std::string translated = texts_.lookup("MAIN_MENU", key);
-        return translated.empty() ? QString(builtIn) : qs(translated);
-    };
-    for (std::size_t m = 0; m < menus_.size(); ++m) {
-        menus_[m]->setTitle(menuText(kMenuTitles[m]));
-        for (const MenuEntry& entry : mainMenuEntries())
-            if (entry.menu == static_cast<int>(m))
-                action(entry.command)->setText(menuText(entry.text));
+    for (const MenuText& item : mainMenuTexts()) {
+        const std::string translated = texts_.lookup("MAIN_MENU", item.key);
+        const QString text = translated.empty() ? QString(item.builtIn) : qs(translated);
+        if (item.entry)
+            action(item.entry->command)->setText(text);
+        else
+            menus_[static_cast<std::size_t>(item.menu)]->setTitle(text);
     }
     if (recorder_) {
         const std::string& status = recorder_->statusText();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/app_paths.h"
+#include "app/language_files.h"
 #include "app/recorder_session.h"
 #include "app/settings.h"
 #include "base/notifier.h"
@@ -52,7 +53,8 @@ enum class Command {
 class MainWindow final : public QMainWindow, private layout::AddFlowObserver {
     Q_OBJECT
 public:
-    MainWindow(app::Settings& settings, const app::AppPaths& paths, const base::TextLookup& texts,
+    // A language switch reloads texts.
+    MainWindow(app::Settings& settings, const app::AppPaths& paths, base::TextLookup& texts,
                base::Prompter& prompter, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -103,6 +105,13 @@ public:
     void eraseCdRw();
     void ejectCd();
     void closeTray();
+    // Help ▸ Content: the current language's help pages in the desktop's browser.
+    void showHelp();
+    // The language menu's command kLanguageCommandBase + index; another
+    // number chooses English.
+    void chooseLanguage(int command);
+    // The language menu's entries, checked for the current language.
+    const std::vector<QAction*>& languageActions() const { return languageActions_; }
 
     // Sets every text of the window from the current language.
     void retranslate();
@@ -115,6 +124,8 @@ protected:
 
 private:
     void buildMenus();
+    void buildLanguageMenu();
+    void checkCurrentLanguage();
     void buildCentralWidgets();
     void buildSearchPane();
     void applySettings();
@@ -132,8 +143,9 @@ private:
 
     app::Settings& settings_;
     app::AppPaths paths_;
-    const base::TextLookup& texts_;
+    base::TextLookup& texts_;
     base::Prompter& prompter_;
+    std::vector<app::LanguageEntry> languages_;
 
     layout::TrackListModel tracks_;
     std::unique_ptr<QtNotifier> notifier_;
@@ -155,6 +167,7 @@ private:
     LogWindow* log_ = nullptr;
     std::map<Command, QAction*> actions_;
     std::vector<QMenu*> menus_;
+    std::vector<QAction*> languageActions_;
     bool syncingSelection_ = false;
     // MusicBrainz takes one request a second from this program, whichever dialog asks.
     cdimport::RequestSpacing musicBrainzSpacing_{driver::makeSystemPacer()};

@@ -20,5 +20,7 @@ inline constexpr int kTextLayoutFilter = 3647;    // "CD Layout(*.m3u;*.m3u8;*.p
 inline constexpr int kTextM3uFilter = 3648;       // "M3U Playlist(*.m3u)"
 inline constexpr int kTextPlsFilter = 3649;       // "PLS Playlist(*.pls)"
 inline constexpr int kTextM3u8Filter = 3650;      // "M3U8 Playlist(*.m3u8)"
+inline constexpr int kTextHelpMissing = 3703;     // "...%s" the help folder
+inline constexpr int kTextHelpNotOpened = 3704;   // "...%s" the help page
 
 } // namespace ui

@@ -43,7 +43,7 @@ TEST_F(SettingsTest, MissingFileGivesTheDefaultsAndCreatesTheTempFolder)
     EXPECT_EQ(s.tempDir, paths.tempDir.string() + "/");
     EXPECT_EQ(s.language, (dir / "share" / "Language" / "lang_eng.ini").string());
     EXPECT_EQ(s.skin, (dir / "share" / "Skins" / "marble.ini").string());
-    EXPECT_EQ(s.helpFile, (dir / "share" / "Help" / "lang_eng.chm").string());
+    EXPECT_EQ(s.helpFile, (dir / "share" / "Help" / "lang_eng").string());
     EXPECT_EQ(s.cddbServer, "gnudb.gnudb.org");
     EXPECT_EQ(s.queryScript, "/~cddb/cddb.cgi");
     EXPECT_EQ(s.email, "user@localhost");

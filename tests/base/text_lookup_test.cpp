@@ -76,3 +76,27 @@ TEST(TextLookup, ReloadSwitchesTheTextsAndTellsEverySubscriber)
     EXPECT_EQ(lookup.text(172), "The audio CD is burned successfully!");
     EXPECT_EQ(heard, 1);  // the subscription has ended
 }
+
+// Dialog sections fall back to the built-in table entry by entry, like the
+// messages; a control keeps a backslash-t as written, a message does not.
+TEST(TextLookup, DialogEntriesFallBackToTheBuiltInTable)
+{
+    TextLookup builtIn;
+    EXPECT_EQ(builtIn.controlText("ERASE_DIALOG", "Title"), "Erase CD-RW");
+    EXPECT_EQ(builtIn.lookup("erase_dialog", "title"), "Erase CD-RW");
+    EXPECT_EQ(builtIn.controlText("ERASE_DIALOG", "9999"), "");
+    EXPECT_EQ(builtIn.controlText("NO_SUCH_DIALOG", "Title"), "");
+
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir / "lang_tst.ini",
+                           "[ERASE_DIALOG]\nTitle=\n1=Art\\tdes\\nLoeschens\n[IMPORT_DIALOG]\n1000=Laufwerk:\n");
+    TextLookup lookup(dir / "lang_tst.ini");
+    EXPECT_EQ(lookup.controlText("ERASE_DIALOG", "Title"), "Erase CD-RW"); // empty entry
+    EXPECT_EQ(lookup.controlText("ERASE_DIALOG", "1"), "Art\\tdes\nLoeschens");
+    EXPECT_EQ(lookup.controlText("ERASE_DIALOG", "2"), "Cancel"); // missing entry
+    EXPECT_EQ(lookup.controlText("IMPORT_DIALOG", "1000"), "Laufwerk:");
+
+    TextLookup missingFile(dir / "lang_xyz.ini");
+    EXPECT_EQ(missingFile.controlText("IMPORT_DIALOG", "1000"), "Device:");
+    EXPECT_EQ(missingFile.text(172), "The audio CD is burned successfully!");
+}

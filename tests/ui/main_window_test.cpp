@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
@@ -23,7 +25,9 @@
 #include "ui/language_change.h"
 #include "ui/log_window.h"
 #include "ui/main_window.h"
+#include "ui/qt_translations.h"
 #include "ui/track_list_view.h"
+#include "url_recorder.h"
 
 namespace ui {
 namespace {
@@ -260,6 +264,69 @@ TEST_F(MainWindowTest, ALanguageSwitchReappliesEveryText)
     texts.reload({});
     EXPECT_EQ(newLayout->text(), "&New CD Layout");
     EXPECT_EQ(window->logWindow()->windowTitle(), "Log");
+}
+
+// The Preference menu offers the shipped languages by their own names;
+// choosing German turns the menus, a message box (Qt's buttons too) and a
+// window caption German at once and selects the German help, and English
+// turns them back.
+TEST_F(MainWindowTest, TheLanguageMenuSwitchesEveryTextToGermanAndBack)
+{
+    QtTranslations qtTexts(texts);
+    LanguageChangeBridge bridge(texts);
+    auto yesButton = [] {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Yes);
+        return box.button(QMessageBox::Yes)->text();
+    };
+    const std::vector<QAction*>& languages = window->languageActions();
+    ASSERT_EQ(languages.size(), 2u);
+    EXPECT_EQ(languages[0]->text(), "Deutsch");
+    EXPECT_EQ(languages[1]->text(), "English");
+    EXPECT_EQ(languages[0]->data().toInt(), 58000);
+    EXPECT_TRUE(languages[1]->isChecked());
+    EXPECT_TRUE(window->menuBar()->actions().at(3)->menu()->actions().contains(languages[0]));
+
+    languages[0]->trigger();
+    EXPECT_TRUE(languages[0]->isChecked());
+    EXPECT_FALSE(languages[1]->isChecked());
+    EXPECT_EQ(window->action(Command::NewLayout)->text(), "&Neues CD-Layout");
+    EXPECT_EQ(window->menuBar()->actions().at(3)->text(), "&Einstellungen");
+    EXPECT_EQ(window->logWindow()->windowTitle(), "Protokoll");
+    window->copyTocToClipboard();
+    EXPECT_EQ(prompter.asked().back().text, "Das Inhaltsverzeichnis wurde in die Zwischenablage kopiert.");
+    EXPECT_EQ(std::filesystem::path(settings.language).filename(), "lang_deu.ini");
+    EXPECT_EQ(std::filesystem::path(settings.helpFile).filename(), "lang_deu");
+    EXPECT_TRUE(qtTexts.active());
+    EXPECT_EQ(yesButton(), "&Ja");
+
+    languages[1]->trigger();
+    EXPECT_EQ(window->action(Command::NewLayout)->text(), "&New CD Layout");
+    EXPECT_EQ(window->menuBar()->actions().at(3)->text(), "&Preference");
+    EXPECT_EQ(window->logWindow()->windowTitle(), "Log");
+    window->copyTocToClipboard();
+    EXPECT_EQ(prompter.asked().back().text, "Successfully copy the TOC to clipboard.");
+    EXPECT_FALSE(qtTexts.active());
+    EXPECT_EQ(yesButton(), "&Yes");
+}
+
+// Help ▸ Content (F1) opens the current language's start page in the
+// desktop's browser; a language without help pages opens the English ones.
+TEST_F(MainWindowTest, HelpContentOpensTheLanguagesHelpPagesElseTheEnglishOnes)
+{
+    UrlRecorder browser("file");
+    QAction* content = window->action(Command::HelpContent);
+    EXPECT_TRUE(content->isEnabled());
+    EXPECT_EQ(content->shortcut(), QKeySequence(Qt::Key_F1));
+
+    window->chooseLanguage(58000);
+    content->trigger();
+    settings.helpFile = (paths.helpDir() / "lang_xyz").string();
+    content->trigger();
+    ASSERT_EQ(browser.opened().size(), 2u);
+    EXPECT_EQ(browser.opened()[0], QUrl::fromLocalFile(QString::fromStdString((paths.helpDir() / "lang_deu" / "intro.html").string())));
+    EXPECT_EQ(browser.opened()[1], QUrl::fromLocalFile(QString::fromStdString((paths.helpDir() / "lang_eng" / "intro.html").string())));
+    window->chooseLanguage(58001);
 }
 
 } // namespace
