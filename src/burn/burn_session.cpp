@@ -338,6 +338,8 @@ void BurnSession::pressCancel()
     if (was == BurnState::Writing)
         startEject();
     state_ = BurnState::Cancelled;
+    if (services_.log)
+        base::postLog(*services_.log, services_.texts.text(kTextCancelledPage), base::LogKind::Information);
     applyTexts();
     changed();
 }
