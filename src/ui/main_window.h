@@ -1,10 +1,12 @@
 #pragma once
 #include <QMainWindow>
 
+#include <functional>
 #include <map>
 #include <memory>
 
 #include "app/app_paths.h"
+#include "app/image_recorder.h"
 #include "app/recorder_session.h"
 #include "app/settings.h"
 #include "base/notifier.h"
@@ -73,6 +75,8 @@ public:
     app::RecorderSession& recorder() { return *recorder_; }
     QString statusText() const;
     QString deviceText() const;
+    // The virtual image recorder, when it is the selected writer.
+    const std::optional<app::ImageRecorder>& imageRecorder() const { return imageRecorder_; }
     void setDeviceText(const QString& text);
 
     // Queues the files as checked add requests, in order.
@@ -103,6 +107,19 @@ public:
     void eraseCdRw();
     void ejectCd();
     void closeTray();
+    void showOptions();
+    void showCdTextInfo();
+    void printCover();
+    void openVolumeControl();
+    void showAbout();
+    void checkNewVersion();
+
+    // Starts a program detached from Sonatrix (QProcess::startDetached, no
+    // shell); false when it could not be started. Tests replace it.
+    using ProgramStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
+    void setProgramStarter(ProgramStarter starter) { startProgram_ = std::move(starter); }
+    // The track list's context menu.
+    QMenu* popupMenu() const { return popup_; }
 
     // Sets every text of the window from the current language.
     void retranslate();
@@ -115,6 +132,7 @@ protected:
 
 private:
     void buildMenus();
+    void buildPopupMenu();
     void buildCentralWidgets();
     void buildSearchPane();
     void applySettings();
@@ -123,6 +141,10 @@ private:
     void refreshSummary();
     void refreshCommands();
     void setUpRecorder();
+    // Finds out whether the selected writer is the virtual image recorder.
+    void findImageRecorder();
+    // "The disc image is ..." after a write to the image recorder; empty otherwise.
+    std::string writtenImageNote() const;
     // False (after telling the user) while the tray is still being ejected.
     bool recorderFree();
     void syncSelectionToView();
@@ -155,6 +177,9 @@ private:
     LogWindow* log_ = nullptr;
     std::map<Command, QAction*> actions_;
     std::vector<QMenu*> menus_;
+    QMenu* popup_ = nullptr;
+    ProgramStarter startProgram_;
+    std::optional<app::ImageRecorder> imageRecorder_;
     bool syncingSelection_ = false;
     // MusicBrainz takes one request a second from this program, whichever dialog asks.
     cdimport::RequestSpacing musicBrainzSpacing_{driver::makeSystemPacer()};
