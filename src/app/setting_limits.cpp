@@ -52,7 +52,7 @@ std::string refuseSettingValue(const base::TextLookup& texts, std::string_view k
     const bool whole = error == std::errc() && end == trimmed.data() + trimmed.size() && !trimmed.empty();
     if (whole && number >= limit->min && number <= limit->max)
         return {};
-    if (limit->max == kNoUpperLimit)
+    if (limit->max == kNoUpperLimit && (!whole || number < limit->min))
         return texts.format(kTextValueAtLeast, limit->min);
     return texts.format(kTextValueBetween, limit->min, limit->max);
 }

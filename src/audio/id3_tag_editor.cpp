@@ -87,10 +87,16 @@ bool copyInto(const std::filesystem::path& source, int to)
     }
 }
 
+// TagLib takes any file for MPEG; an MP3 file has at least one frame.
+bool isMp3(TagLib::MPEG::File& file)
+{
+    return file.isValid() && file.firstFrameOffset() >= 0;
+}
+
 bool tagCopy(const std::filesystem::path& copy, const Id3Fields& fields)
 {
     TagLib::MPEG::File file(copy.c_str(), false);
-    if (!file.isValid())
+    if (!isMp3(file))
         return false;
     for (TagLib::Tag* tag : {static_cast<TagLib::Tag*>(file.ID3v2Tag(true)),
                              static_cast<TagLib::Tag*>(file.hasID3v1Tag() ? file.ID3v1Tag() : nullptr)}) {
@@ -120,7 +126,7 @@ bool syncFile(const std::filesystem::path& path, int flags)
 std::optional<Id3Fields> readId3Fields(const std::filesystem::path& path)
 {
     TagLib::MPEG::File file(path.c_str(), false);
-    if (!file.isValid())
+    if (!isMp3(file))
         return std::nullopt;
     Id3Fields fields;
     TagLib::Tag* v2 = file.hasID3v2Tag() ? file.ID3v2Tag() : nullptr;
