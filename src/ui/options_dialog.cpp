@@ -182,105 +182,94 @@ QPushButton* OptionsDialog::colourButton(const char* key, int value, QWidget* pa
     return button;
 }
 
+QLabel* OptionsDialog::caption(const char* section, const char* key, QWidget* page)
+{
+    auto* label = new QLabel(page);
+    captions_.push_back({label, {section, key}});
+    return label;
+}
+
+QCheckBox* OptionsDialog::captionedCheckBox(const char* section, const char* control, const char* key, int value,
+                                            QWidget* page)
+{
+    QCheckBox* box = checkBox(key, value, page);
+    captions_.push_back({box, {section, control}});
+    return box;
+}
+
 QWidget* OptionsDialog::buildWriterPage()
 {
+    constexpr const char* kPage = "OPTIONS_CDWRITER";
     auto* page = new QWidget(pages_);
     auto* form = new QFormLayout(page);
-    auto addRow = [&](const char* key, QWidget* field) {
-        auto* label = new QLabel(page);
-        captions_.push_back({label, {"OPTIONS_CDWRITER", key}});
-        form->addRow(label, field);
-    };
-    addRow("1000", comboBox("recorder", choices_.recorders, settings_.recorder, page));
-    addRow("1001", comboBox("driver", device::driverChoiceNames(texts_), settings_.driverChoice(), page));
-    addRow("1002", comboBox("BurnSpeed", choices_.speeds, settings_.burnSpeedIndex(), page));
-    for (auto [key, control, value] : {std::tuple{"CheckBufferCapacity", "1003", settings_.checkBufferCapacity},
-                                       std::tuple{"BurnProof", "1004", settings_.burnProof}}) {
-        QCheckBox* box = checkBox(key, value, page);
-        captions_.push_back({box, {"OPTIONS_CDWRITER", control}});
-        form->addRow(box);
-    }
+    form->addRow(caption(kPage, "1000", page), comboBox("recorder", choices_.recorders, settings_.recorder, page));
+    form->addRow(caption(kPage, "1001", page),
+                 comboBox("driver", device::driverChoiceNames(texts_), settings_.driverChoice(), page));
+    form->addRow(caption(kPage, "1002", page),
+                 comboBox("BurnSpeed", choices_.speeds, settings_.burnSpeedIndex(), page));
+    form->addRow(captionedCheckBox(kPage, "1003", "CheckBufferCapacity", settings_.checkBufferCapacity, page));
+    form->addRow(captionedCheckBox(kPage, "1004", "BurnProof", settings_.burnProof, page));
     return page;
 }
 
 QWidget* OptionsDialog::buildReaderPage()
 {
+    constexpr const char* kPage = "OPTIONS_CDREADER";
     auto* page = new QWidget(pages_);
     auto* form = new QFormLayout(page);
-    auto caption = [&](const char* key) {
-        auto* label = new QLabel(page);
-        captions_.push_back({label, {"OPTIONS_CDREADER", key}});
-        return label;
-    };
-    form->addRow(caption("1010"), comboBox("nCDReader", choices_.readers, settings_.cdReader, page));
-    form->addRow(caption("1011"), comboBox("CDRomType", device::readerTypeNames(texts_), settings_.cdRomType, page));
-    QCheckBox* database = checkBox("CDPlayerINI", settings_.cdPlayerIni, page);
-    captions_.push_back({database, {"OPTIONS_CDREADER", "1012"}});
-    form->addRow(database);
+    form->addRow(caption(kPage, "1010", page), comboBox("nCDReader", choices_.readers, settings_.cdReader, page));
+    form->addRow(caption(kPage, "1011", page),
+                 comboBox("CDRomType", device::readerTypeNames(texts_), settings_.cdRomType, page));
+    form->addRow(captionedCheckBox(kPage, "1012", "CDPlayerINI", settings_.cdPlayerIni, page));
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(lineEdit("TempDir", settings_.tempDir, page), 1);
     auto* browse = new QPushButton(page);
-    captions_.push_back({browse, {"OPTIONS_CDREADER", "1015"}});
+    captions_.push_back({browse, {kPage, "1015"}});
     connect(browse, &QPushButton::clicked, this, &OptionsDialog::chooseTempDir);
     folderRow->addWidget(browse);
-    form->addRow(caption("1013"), folderRow);
-    QCheckBox* secure = checkBox("SecureRip", settings_.secureRip, page);
-    captions_.push_back({secure, {"OPTIONS_CDREADER", "1014"}});
-    form->addRow(secure);
+    form->addRow(caption(kPage, "1013", page), folderRow);
+    form->addRow(captionedCheckBox(kPage, "1014", "SecureRip", settings_.secureRip, page));
     return page;
 }
 
 QWidget* OptionsDialog::buildCddbPage()
 {
+    constexpr const char* kPage = "OPTIONS_CDDB";
     auto* page = new QWidget(pages_);
     auto* form = new QFormLayout(page);
-    auto caption = [&](const char* key) {
-        auto* label = new QLabel(page);
-        captions_.push_back({label, {"OPTIONS_CDDB", key}});
-        return label;
-    };
-    form->addRow(caption("1020"), lineEdit("Server", settings_.cddbServer, page));
-    form->addRow(caption("1021"), lineEdit("QueryScript", settings_.queryScript, page));
-    form->addRow(caption("1022"), lineEdit("Email", settings_.email, page));
-    QCheckBox* proxy = checkBox("bProxy", settings_.useProxy, page);
-    captions_.push_back({proxy, {"OPTIONS_CDDB", "1023"}});
-    form->addRow(proxy);
-    form->addRow(caption("1024"), lineEdit("ProxyServer", settings_.proxyServer, page));
-    form->addRow(caption("1025"), limitedField("ProxyPort", settings_.proxyPort, page));
-    form->addRow(caption("1026"), lineEdit("MusicBrainzServer", settings_.musicBrainzServer, page));
+    form->addRow(caption(kPage, "1020", page), lineEdit("Server", settings_.cddbServer, page));
+    form->addRow(caption(kPage, "1021", page), lineEdit("QueryScript", settings_.queryScript, page));
+    form->addRow(caption(kPage, "1022", page), lineEdit("Email", settings_.email, page));
+    form->addRow(captionedCheckBox(kPage, "1023", "bProxy", settings_.useProxy, page));
+    form->addRow(caption(kPage, "1024", page), lineEdit("ProxyServer", settings_.proxyServer, page));
+    form->addRow(caption(kPage, "1025", page), limitedField("ProxyPort", settings_.proxyPort, page));
+    form->addRow(caption(kPage, "1026", page), lineEdit("MusicBrainzServer", settings_.musicBrainzServer, page));
     return page;
 }
 
 QWidget* OptionsDialog::buildMiscPage()
 {
+    constexpr const char* kPage = "OPTIONS_MISC";
     auto* page = new QWidget(pages_);
     auto* form = new QFormLayout(page);
-    auto addCheck = [&](const char* key, const char* control, int value) {
-        QCheckBox* box = checkBox(key, value, page);
-        captions_.push_back({box, {"OPTIONS_MISC", control}});
-        form->addRow(box);
-    };
-    addCheck("UseASPIManager", "1030", settings_.useAspiManager);
+    form->addRow(captionedCheckBox(kPage, "1030", "UseASPIManager", settings_.useAspiManager, page));
     auto* colourRow = new QHBoxLayout;
     for (auto [key, control, value] : {std::tuple{"BackgroundColor", "1031", settings_.backgroundColor},
                                        std::tuple{"textColor", "1032", settings_.textColor},
                                        std::tuple{"songNameColor", "1033", settings_.songNameColor},
                                        std::tuple{"timeColor", "1034", settings_.timeColor}}) {
         QPushButton* button = colourButton(key, value, page);
-        captions_.push_back({button, {"OPTIONS_MISC", control}});
+        captions_.push_back({button, {kPage, control}});
         colourRow->addWidget(button);
     }
     form->addRow(colourRow);
-    addCheck("ListFile", "1035", settings_.listFile);
-    addCheck("ForceCDText", "1036", settings_.forceCdText);
+    form->addRow(captionedCheckBox(kPage, "1035", "ListFile", settings_.listFile, page));
+    form->addRow(captionedCheckBox(kPage, "1036", "ForceCDText", settings_.forceCdText, page));
     for (auto [key, control, value] : {std::tuple{"normalizeRatio", "1037", settings_.normalizeRatio},
                                        std::tuple{"maxRatio", "1038", settings_.maxRatio},
                                        std::tuple{"minRatio", "1039", settings_.minRatio},
-                                       std::tuple{"MP3DecoderWatchDog", "1040", settings_.mp3DecoderWatchDog}}) {
-        auto* label = new QLabel(page);
-        captions_.push_back({label, {"OPTIONS_MISC", control}});
-        form->addRow(label, limitedField(key, value, page));
-    }
+                                       std::tuple{"MP3DecoderWatchDog", "1040", settings_.mp3DecoderWatchDog}})
+        form->addRow(caption(kPage, control, page), limitedField(key, value, page));
     return page;
 }
 

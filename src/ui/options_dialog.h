@@ -56,6 +56,9 @@ private:
     QWidget* buildReaderPage();
     QWidget* buildCddbPage();
     QWidget* buildMiscPage();
+    // A label / check box whose text is the control's in the language file's section.
+    QLabel* caption(const char* section, const char* key, QWidget* page);
+    QCheckBox* captionedCheckBox(const char* section, const char* control, const char* key, int value, QWidget* page);
     QCheckBox* checkBox(const char* key, int value, QWidget* page);
     QLineEdit* lineEdit(const char* key, const std::string& value, QWidget* page);
     QComboBox* comboBox(const char* key, const std::vector<std::string>& entries, int value, QWidget* page);
