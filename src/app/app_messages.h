@@ -8,4 +8,11 @@ inline constexpr int kTextStillEjecting = 3700; // a burn's tray is still being 
 inline constexpr int kTextConfigDirUnusable = 3701; // "...%s...%s" folder, reason
 inline constexpr int kTextSettingsNotSaved = 3702;  // "...%s" settings file
 
+inline constexpr int kTextValueBetween = 3100; // "Enter a whole number from %d to %d."
+inline constexpr int kTextValueAtLeast = 3101; // "Enter a whole number of at least %d."
+inline constexpr int kTextAboutPurpose = 3102;   // what the program does
+inline constexpr int kTextAboutLicence = 3103;   // "Licence: %s"
+inline constexpr int kTextAboutLibraries = 3104; // "Libraries:"
+inline constexpr int kTextNewVersion = 3105;     // "This is %s. ..."
+
 } // namespace app

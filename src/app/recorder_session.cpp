@@ -41,6 +41,16 @@ int RecorderSession::setUp(Settings& settings)
     return ok;
 }
 
+device::ApplyOutcome RecorderSession::applyOptions(Settings& chosen, const Settings& opened)
+{
+    device::RecorderSettings recorder{chosen.recorder, chosen.driver, chosen.useAspiManager};
+    const device::RecorderSettings before{opened.recorder, opened.driver, opened.useAspiManager};
+    const device::ApplyOutcome outcome = setup_->applyOptions(recorder, before, ejectPending());
+    chosen.recorder = recorder.recorder;
+    chosen.driver = recorder.driver;
+    return outcome;
+}
+
 bool RecorderSession::trayCommandsEnabled() const
 {
     return driver::trayCommandsEnabled(transport(), driver());

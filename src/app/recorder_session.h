@@ -42,6 +42,14 @@ public:
     // when out of range. Returns 1 when a recorder driver exists afterwards.
     int setUp(Settings& settings);
 
+    // The options sheet's OK for the recorder: chosen holds the sheet's
+    // values, opened the values it was opened with. Rebuilds the driver only
+    // when the recorder or the driver choice changed (a new transport when
+    // "UseASPIManager" changed); refuses a change of recorder or driver with
+    // message 165 while the tray is still being ejected after a burn.
+    // "recorder" and "driver" are corrected in chosen when out of range.
+    device::ApplyOutcome applyOptions(Settings& chosen, const Settings& opened);
+
     device::RecorderSetup& setup() { return *setup_; }
     device::ScsiTransport* transport() const { return setup_->transport(); }
     // Null while no recorder driver exists.

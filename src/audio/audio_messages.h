@@ -47,6 +47,8 @@ inline constexpr int kTextAiffFormat = 3027;         // "AIFF %d bit %dHz %s"
 inline constexpr int kTextAiffCodecFormat = 3028;    // "AIFF %dHz %s" (no bit depth of its own)
 inline constexpr int kTextStereo = 3029;             // "Stereo"
 inline constexpr int kTextMono = 3030;               // "Mono"
+inline constexpr int kTextTagNotSaved = 3106;        // "The tag of %s could not be saved: %s" (path, reason)
+inline constexpr int kTextTagNotWritten = 3107;      // the reason when TagLib cannot write the tag
 
 // Posted by workers to the burn dialog.
 inline constexpr int kMsgNormalizeProgress = 1224; // wParam work done, lParam work total

@@ -60,7 +60,6 @@ inline constexpr int kTextSpeedFactor = 3415;         // "%dx"
 inline constexpr int kTextSpeedMaximum = 3416;        // "Maximum"
 inline constexpr int kTextTooManyTracks = 3417;       // more than 99 checked tracks
 inline constexpr int kTextStopWriting = 3901;         // Escape or the close box while a disc is written
-inline constexpr int kTextBurnCancelledLog = 3902;    // log line of a cancelled burn
 inline constexpr int kTextReadOnlyRecorder = 3903;    // the recorder's node opened for reading only
 
 } // namespace burn

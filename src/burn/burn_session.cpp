@@ -352,12 +352,12 @@ void BurnSession::pressCancel()
     const BurnState was = state_;
     job_->stopEvent.set();
     job_->queue.FreeBlockQueue();
-    if (services_.log)
-        base::postLog(*services_.log, services_.texts.text(kTextBurnCancelledLog), base::LogKind::Information);
     view_.page = BurnPage::Cancelled;
     if (was == BurnState::Writing)
         startEject();
     state_ = BurnState::Cancelled;
+    if (services_.log)
+        base::postLog(*services_.log, services_.texts.text(kTextCancelledPage), base::LogKind::Information);
     applyTexts();
     changed();
 }

@@ -63,8 +63,9 @@ SenseData CDRDriver::lastSense() const
 
 void CDRDriver::logSense()
 {
+    // The recorder refused a command: an error line, in the log's error colour.
     if (log_)
-        base::postLog(*log_, senseLine(lastSense()), base::LogKind::Information);
+        base::postLog(*log_, senseLine(lastSense()), base::LogKind::Error);
 }
 
 void CDRDriver::storeError(std::string& errorText, int textId) const { errorText = texts_.text(textId); }

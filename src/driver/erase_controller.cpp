@@ -148,6 +148,8 @@ void EraseController::fail(const std::string& text)
 {
     state_ = State::Failed;
     changed();
+    // The log keeps the failure, as an error line after the recorder's answer.
+    log(text, base::LogKind::Error);
     prompter_.ask(text, view_.caption, base::Buttons::Ok, base::Icon::Error);
     close(false);
 }

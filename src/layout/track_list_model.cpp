@@ -1,5 +1,7 @@
 #include "layout/track_list_model.h"
 #include "layout/layout_messages.h"
+#include "audio/mp3_tags.h"
+#include "base/text_util.h"
 #include "disc/cd_audio.h"
 
 #include <algorithm>
@@ -136,6 +138,20 @@ bool TrackListModel::makeLengthExact(std::size_t row)
     item.lengthExact = true;
     notifyRowChanged(row);
     return true;
+}
+
+void TrackListModel::applyTags(const std::string& path, const std::string& title, const std::string& artist,
+                               const std::string& album)
+{
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        TrackItem& item = *rows_[row].item;
+        if (item.path != path)
+            continue;
+        item.title = base::cutUtf8(title, audio::kMaxTagTextBytes);
+        item.artist = base::cutUtf8(artist, audio::kMaxTagTextBytes);
+        item.album = base::cutUtf8(album, audio::kMaxTagTextBytes);
+        notifyRowChanged(row);
+    }
 }
 
 void TrackListModel::setExactLength(std::size_t row, std::uint32_t byteLength)

@@ -127,6 +127,11 @@ public:
     // Measures an estimated length now; false when that fails. The row's
     // length column then shows the exact length.
     bool makeLengthExact(std::size_t row);
+    // A file's tag was edited: every row of that path takes the new title,
+    // artist and album (cut to 259 bytes each; an empty title shows the
+    // file name).
+    void applyTags(const std::string& path, const std::string& title, const std::string& artist,
+                   const std::string& album);
     // Stores a length measured elsewhere (the player's) as the row's exact length.
     void setExactLength(std::size_t row, std::uint32_t byteLength);
 

@@ -210,11 +210,20 @@ void BurnDialog::viewChanged(const burn::BurnDialogView& view)
 
     errorText_->setText(qs(view.errorText));
     successStatus_->setText(qs(view.statusText));
-    successSummary_->setText(qs(view.summaryText));
+    QString summary = qs(view.summaryText);
+    if (view.page == burn::BurnPage::Success && !session_->settings().simulate && writtenNote_) {
+        const std::string note = writtenNote_();
+        if (!note.empty())
+            summary += "\n\n" + qs(note);
+    }
+    successSummary_->setText(summary);
 
     action_->setText(qs(view.actionText));
     action_->setEnabled(view.actionEnabled);
     cancel_->setText(qs(view.cancelText));
+    // Enter closes the success, failure and cancelled pages.
+    cancel_->setDefault(session_->ended());
+    action_->setDefault(!session_->ended());
     // Closing waits for the burn threads to leave the recorder.
     cancel_->setEnabled(!session_->closing());
     if (session_->closing())
@@ -250,19 +259,22 @@ void BurnDialog::reject()
     session_->requestClose();
 }
 
-void runBurnNow(burn::BurnNowContext& context, app::Settings& settings, base::Notifier* log, burn::Ejector& ejector,
-                QWidget* parent, const std::function<void()>& showLogWindow)
+bool runBurnNow(burn::BurnNowContext& context, app::Settings& settings, base::Notifier* log, burn::Ejector& ejector,
+                QWidget* parent, const std::function<void()>& showLogWindow,
+                const std::function<std::string()>& writtenNote)
 {
     context.settings = app::burnSettingsFrom(settings);
     std::optional<burn::PreparedBurn> prepared = burn::burnNow(context);
     if (!prepared)
-        return;
+        return false;
     BurnDialog dialog(std::move(*prepared), context.texts, context.prompter, log, ejector, parent);
     if (showLogWindow)
         QObject::connect(&dialog, &BurnDialog::logRequested, &dialog, [&showLogWindow] { showLogWindow(); });
+    dialog.setWrittenNote(writtenNote);
     dialog.exec();
     // The settings page's values were applied by the OK button (unchanged otherwise).
     app::keepBurnSettings(dialog.session().settings(), settings);
+    return dialog.session().state() == burn::BurnState::Succeeded && !dialog.session().settings().simulate;
 }
 
 } // namespace ui

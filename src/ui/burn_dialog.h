@@ -48,6 +48,10 @@ public:
     void pressAction();
     void pressCancel();
 
+    // A line the success page of a real write adds (where the image
+    // recorder put the disc image); empty for none.
+    void setWrittenNote(std::function<std::string()> note) { writtenNote_ = std::move(note); }
+
     void retranslate();
 
 signals:
@@ -69,6 +73,7 @@ private:
     std::unique_ptr<QtNotifier> notifier_;
     std::unique_ptr<burn::BurnSession> session_;
     bool rendering_ = false;
+    std::function<std::string()> writtenNote_;
 
     QStackedWidget* pages_ = nullptr;
     QRadioButton* simulate_ = nullptr;
@@ -92,8 +97,11 @@ private:
 // The whole "Burn Now!" command: the checks, the job, the modal dialog, and
 // the settings page's values kept afterwards. The context's settings are
 // filled from the application's settings here.
-// showLogWindow brings the log window into view after a failure.
-void runBurnNow(burn::BurnNowContext& context, app::Settings& settings, base::Notifier* log, burn::Ejector& ejector,
-                QWidget* parent, const std::function<void()>& showLogWindow);
+// showLogWindow brings the log window into view after a failure; writtenNote
+// (may be empty) gives the success page's line after a real write. True
+// when a real write succeeded.
+bool runBurnNow(burn::BurnNowContext& context, app::Settings& settings, base::Notifier* log, burn::Ejector& ejector,
+                QWidget* parent, const std::function<void()>& showLogWindow,
+                const std::function<std::string()>& writtenNote = {});
 
 } // namespace ui

@@ -64,6 +64,19 @@ void LogWindow::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
 }
 
+void LogWindow::showEvent(QShowEvent* event)
+{
+    // Opening shows the lines from the first one on.
+    QDialog::showEvent(event);
+    view_->moveCursor(QTextCursor::Start);
+    view_->ensureCursorVisible();
+}
+
+int LogWindow::firstVisibleLine() const
+{
+    return view_->cursorForPosition(QPoint(0, 0)).blockNumber();
+}
+
 QString LogWindow::plainText() const
 {
     return view_->toPlainText();

@@ -19,10 +19,13 @@ public:
 
     void appendLine(const std::string& text, base::LogKind kind, QTime time = QTime::currentTime());
     QString plainText() const;
+    // The first line shown at the top of the view.
+    int firstVisibleLine() const;
     void retranslate();
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     const base::TextLookup& texts_;

@@ -23,4 +23,14 @@ inline constexpr const char* kMenuTitles[] = {"&File", "&Edit", "&Action", "&Pre
 
 std::span<const MenuEntry> mainMenuEntries();
 
+// One entry of the track list's context menu: its built-in text and the
+// main-menu command it runs (enabled as that command is).
+struct PopupEntry {
+    const char* text;
+    Command command;
+    bool separatorBefore = false;
+};
+
+std::span<const PopupEntry> popupMenuEntries();
+
 } // namespace ui

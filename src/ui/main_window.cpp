@@ -13,7 +13,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QUrl>
@@ -21,7 +23,12 @@
 
 #include <algorithm>
 
+#include "app/about_text.h"
+#include "app/volume_control.h"
 #include "burn/burn_now.h"
+#include "burn/burn_session.h"
+#include "device/import_drive.h"
+#include "driver/cdr_driver.h"
 #include "driver/tray_commands.h"
 #include "layout/file_inspection.h"
 #include "layout/general_properties.h"
@@ -29,6 +36,9 @@
 #include "layout/playlist_format.h"
 #include "ui/burn_dialog.h"
 #include "ui/capacity_gauge_widget.h"
+#include "ui/cd_text_info_dialog.h"
+#include "ui/cover_printer.h"
+#include "ui/dialog_texts.h"
 #include "ui/erase_dialog.h"
 #include "ui/file_dialog_filter.h"
 #include "ui/layout_file_dialogs.h"
@@ -36,6 +46,7 @@
 #include "ui/log_window.h"
 #include "ui/main_menu.h"
 #include "ui/main_menu_texts.h"
+#include "ui/options_dialog.h"
 #include "ui/player_host.h"
 #include "ui/properties_dialog.h"
 #include "ui/qt_notifier.h"
@@ -95,6 +106,9 @@ MainWindow::MainWindow(app::Settings& settings, const app::AppPaths& paths, base
     : QMainWindow(parent), settings_(settings), paths_(paths), texts_(texts), prompter_(prompter), tracks_(texts)
 {
     setAcceptDrops(true);
+    startProgram_ = [](const QString& program, const QStringList& arguments) {
+        return QProcess::startDetached(program, arguments);
+    };
     log_ = new LogWindow(texts_, this);
     buildCentralWidgets();
     buildMenus();
@@ -150,6 +164,24 @@ void MainWindow::setUpRecorder()
     recorder_ = std::make_unique<app::RecorderSession>(paths_, settings_, prompter_, texts_);
     recorder_->setLogWindow(notifier_.get());
     recorder_->setUp(settings_);
+    findImageRecorder();
+}
+
+void MainWindow::findImageRecorder()
+{
+    imageRecorder_.reset();
+    const device::ScsiTransport* transport = recorder_->transport();
+    const device::DeviceEntry* writer = transport && recorder_->driver() ? transport->currentEntry() : nullptr;
+    if (writer)
+        imageRecorder_ = app::findImageRecorder(paths_.virtualDriveFile(), writer->vendor, writer->product);
+}
+
+std::string MainWindow::writtenImageNote() const
+{
+    if (!imageRecorder_)
+        return {};
+    const std::filesystem::path image = app::lastImage(*imageRecorder_);
+    return image.empty() ? std::string() : texts_.format(kTextImageWritten, image.c_str());
 }
 
 void MainWindow::buildCentralWidgets()
@@ -254,11 +286,18 @@ void MainWindow::buildMenus()
         {Command::EjectCd, &MainWindow::ejectCd},
         {Command::CloseTray, &MainWindow::closeTray},
         {Command::HelpContent, &MainWindow::showHelp},
+        {Command::Options, &MainWindow::showOptions},
+        {Command::CdTextInfo, &MainWindow::showCdTextInfo},
+        {Command::PrintCover, &MainWindow::printCover},
+        {Command::VolumeControl, &MainWindow::openVolumeControl},
+        {Command::About, &MainWindow::showAbout},
+        {Command::CheckNewVersion, &MainWindow::checkNewVersion},
     };
     for (const auto& [command, handler] : handlers)
         connect(action(command), &QAction::triggered, this, handler);
     connect(action(Command::Exit), &QAction::triggered, this, &QWidget::close);
     buildLanguageMenu();
+    buildPopupMenu();
 }
 
 void MainWindow::buildLanguageMenu()
@@ -305,6 +344,32 @@ void MainWindow::showHelp()
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.string()))))
         prompter_.ask(texts_.format(kTextHelpNotOpened, page.c_str()), {}, base::Buttons::Ok,
                       base::Icon::Information);
+}
+
+void MainWindow::buildPopupMenu()
+{
+    popup_ = new QMenu(this);
+    for (const PopupEntry& entry : popupMenuEntries()) {
+        if (entry.separatorBefore)
+            popup_->addSeparator();
+        QAction* item = popup_->addAction(QString());
+        QAction* command = action(entry.command);
+        connect(item, &QAction::triggered, command, &QAction::trigger);
+    }
+    connect(popup_, &QMenu::aboutToShow, this, [this] {
+        const QList<QAction*> items = popup_->actions();
+        std::size_t i = 0;
+        for (QAction* item : items)
+            if (!item->isSeparator())
+                item->setEnabled(action(popupMenuEntries()[i++].command)->isEnabled());
+    });
+    view_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = view_->indexAt(at);
+        if (index.isValid())
+            tracks_.select(static_cast<std::size_t>(index.row()));
+        popup_->popup(view_->viewport()->mapToGlobal(at));
+    });
 }
 
 bool MainWindow::isAvailable(Command command) const
@@ -363,11 +428,27 @@ void MainWindow::retranslate()
         else
             menus_[static_cast<std::size_t>(item.menu)]->setTitle(text);
     }
+    int popupPosition = 0;
+    const QList<QAction*> popupItems = popup_->actions();
+    std::size_t popupEntry = 0;
+    for (QAction* item : popupItems) {
+        if (item->isSeparator())
+            continue;
+        char key[24];
+        std::snprintf(key, sizeof key, "item_%02d", ++popupPosition);
+        const std::string translated = texts_.lookup("POPUP_MENU", key);
+        item->setText(translated.empty() ? QString(popupMenuEntries()[popupEntry].text) : qs(translated));
+        ++popupEntry;
+    }
     if (recorder_) {
         const std::string& status = recorder_->statusText();
-        setDeviceText(qs(status.empty() ? texts_.text(device::kTextNoCdWriterStatus) : status));
+        QString device = qs(status.empty() ? texts_.text(device::kTextNoCdWriterStatus) : status);
+        if (imageRecorder_)
+            device += "  " + qs(texts_.format(kTextWritesImages, imageRecorder_->imageFolder.c_str()));
+        setDeviceText(device);
     }
     tableModel_->retranslate();
+    view_->setEmptyHint(qs(texts_.text(kTextEmptyListHint)));
     refreshSummary();
 }
 
@@ -535,8 +616,15 @@ void MainWindow::showProperties()
         prompter_.ask(result.error, {}, base::Buttons::Ok, base::Icon::Error);
         return;
     }
+    const std::string path = tracks_.item(*row).path;
     PropertiesDialog dialog(*result.page, texts_, this);
-    dialog.exec();
+    if (tracks_.item(*row).fileType == audio::FileType::Mp3)
+        if (const std::optional<audio::Id3Fields> tag = audio::readId3Fields(path))
+            dialog.addId3Page(path, *tag, prompter_);
+    if (dialog.exec() != QDialog::Accepted || !dialog.savedTag())
+        return;
+    const audio::Id3Fields& saved = *dialog.savedTag();
+    tracks_.applyTags(path, saved.title, saved.artist, saved.album);
 }
 
 void MainWindow::copyTocToClipboard()
@@ -569,7 +657,10 @@ void MainWindow::burnNow()
                                  texts_,
                                  prompter_,
                                  [this] { player_->close(); }};
-    runBurnNow(context, settings_, notifier_.get(), recorder_->ejector(), this, [this] { showLog(); });
+    const bool written = runBurnNow(context, settings_, notifier_.get(), recorder_->ejector(), this,
+                                    [this] { showLog(); }, [this] { return writtenImageNote(); });
+    if (written && imageRecorder_)
+        log_->appendLine(writtenImageNote(), base::LogKind::Information);
     refreshSummary();
 }
 
@@ -606,6 +697,80 @@ void MainWindow::closeTray()
     if (!recorderFree())
         return;
     driver::closeCd(recorder_->driver(), texts_, prompter_);
+}
+
+void MainWindow::showOptions()
+{
+    OptionsChoices choices;
+    choices.recorders = recorder_->setup().recorderList();
+    base::ScriptedPrompter quiet({}, base::Answer::Ok); // listing the readers shows no message
+    choices.readers = device::setUpImportDrive(device::transportMaker(app::transportSettingsFor(settings_, paths_),
+                                                                      quiet, texts_),
+                                               settings_.useAspiManager, settings_.cdReader, quiet, texts_)
+                          .deviceList;
+    choices.speeds = burn::speedList(recorder_->driver() ? recorder_->driver()->name() : std::string(), texts_);
+
+    const app::Settings opened = settings_;
+    OptionsDialog dialog(settings_, std::move(choices), texts_, [this, &opened](app::Settings& chosen) {
+        const device::ApplyOutcome outcome = recorder_->applyOptions(chosen, opened);
+        findImageRecorder();
+        if (outcome == device::ApplyOutcome::KeepPageOpen)
+            return false;
+        settings_ = chosen;
+        // A new access method that found no recorder stops the apply: the
+        // values stay chosen and are saved when the window closes.
+        if (outcome == device::ApplyOutcome::Applied)
+            app::saveSettings(settings_, paths_);
+        return true;
+    }, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    applyListLook(view_, tableModel_, settings_);
+    applyListLook(searchPane_->searchList(), searchPane_->tableModel(), settings_);
+    searchPane_->controller().setListFiles(settings_.listFile != 0);
+    retranslate();
+    refreshCommands();
+}
+
+void MainWindow::showCdTextInfo()
+{
+    CdTextInfoDialog dialog(settings_.albumTitle, settings_.albumArtist, texts_, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    settings_.albumTitle = dialog.title();
+    settings_.albumArtist = dialog.artist();
+}
+
+void MainWindow::printCover()
+{
+    runPrintCover(layout::coverContent(tracks_, settings_.albumTitle, settings_.albumArtist), texts_, this);
+}
+
+void MainWindow::openVolumeControl()
+{
+    const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
+    for (const app::MixerProgram& mixer : app::mixerCandidates(desktop.toStdString())) {
+        QStringList arguments;
+        for (const std::string& argument : mixer.arguments)
+            arguments << qs(argument);
+        if (startProgram_(qs(mixer.program), arguments))
+            return;
+    }
+    prompter_.ask(texts_.text(kTextNoVolumeControl), "Sonatrix", base::Buttons::Ok, base::Icon::Information);
+}
+
+void MainWindow::showAbout()
+{
+    prompter_.ask(app::aboutText(texts_, "Qt " + std::string(qVersion())),
+                  dialogText(texts_, "ABOUT_DIALOG", "Title", "About Sonatrix").toStdString(), base::Buttons::Ok,
+                  base::Icon::Information);
+}
+
+void MainWindow::checkNewVersion()
+{
+    prompter_.ask(app::newVersionText(texts_),
+                  dialogText(texts_, "NEW_VERSION_DIALOG", "Title", "Check For New Version").toStdString(),
+                  base::Buttons::Ok, base::Icon::Information);
 }
 
 void MainWindow::showFileError()

@@ -1,11 +1,13 @@
 #pragma once
 #include <QMainWindow>
 
+#include <functional>
 #include <map>
 #include <memory>
 
 #include "app/app_paths.h"
 #include "app/language_files.h"
+#include "app/image_recorder.h"
 #include "app/recorder_session.h"
 #include "app/settings.h"
 #include "base/notifier.h"
@@ -75,6 +77,8 @@ public:
     app::RecorderSession& recorder() { return *recorder_; }
     QString statusText() const;
     QString deviceText() const;
+    // The virtual image recorder, when it is the selected writer.
+    const std::optional<app::ImageRecorder>& imageRecorder() const { return imageRecorder_; }
     void setDeviceText(const QString& text);
 
     // Queues the files as checked add requests, in order.
@@ -112,6 +116,19 @@ public:
     void chooseLanguage(int command);
     // The language menu's entries, checked for the current language.
     const std::vector<QAction*>& languageActions() const { return languageActions_; }
+    void showOptions();
+    void showCdTextInfo();
+    void printCover();
+    void openVolumeControl();
+    void showAbout();
+    void checkNewVersion();
+
+    // Starts a program detached from Sonatrix (QProcess::startDetached, no
+    // shell); false when it could not be started. Tests replace it.
+    using ProgramStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
+    void setProgramStarter(ProgramStarter starter) { startProgram_ = std::move(starter); }
+    // The track list's context menu.
+    QMenu* popupMenu() const { return popup_; }
 
     // Sets every text of the window from the current language.
     void retranslate();
@@ -126,6 +143,7 @@ private:
     void buildMenus();
     void buildLanguageMenu();
     void checkCurrentLanguage();
+    void buildPopupMenu();
     void buildCentralWidgets();
     void buildSearchPane();
     void applySettings();
@@ -134,6 +152,10 @@ private:
     void refreshSummary();
     void refreshCommands();
     void setUpRecorder();
+    // Finds out whether the selected writer is the virtual image recorder.
+    void findImageRecorder();
+    // "The disc image is ..." after a write to the image recorder; empty otherwise.
+    std::string writtenImageNote() const;
     // False (after telling the user) while the tray is still being ejected.
     bool recorderFree();
     void syncSelectionToView();
@@ -168,6 +190,9 @@ private:
     std::map<Command, QAction*> actions_;
     std::vector<QMenu*> menus_;
     std::vector<QAction*> languageActions_;
+    QMenu* popup_ = nullptr;
+    ProgramStarter startProgram_;
+    std::optional<app::ImageRecorder> imageRecorder_;
     bool syncingSelection_ = false;
     // MusicBrainz takes one request a second from this program, whichever dialog asks.
     cdimport::RequestSpacing musicBrainzSpacing_{driver::makeSystemPacer()};

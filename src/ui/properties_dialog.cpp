@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include "layout/layout_messages.h"
+#include "ui/dialog_texts.h"
+#include "ui/id3_tag_page.h"
 
 namespace ui {
 
@@ -48,8 +50,9 @@ PropertiesDialog::PropertiesDialog(const layout::GeneralProperties& page, const 
     form->addRow(QString::fromStdString(page.formatCaption), valueLabel(page.formatDescription, general));
     tabs_->addTab(general, QString());
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &PropertiesDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* box = new QVBoxLayout(this);
     box->addWidget(tabs_);
     box->addWidget(buttons);
@@ -57,8 +60,38 @@ PropertiesDialog::PropertiesDialog(const layout::GeneralProperties& page, const 
     retranslate();
 }
 
+void PropertiesDialog::addId3Page(std::string path, const audio::Id3Fields& fields, base::Prompter& prompter)
+{
+    tagPath_ = std::move(path);
+    openedTag_ = fields;
+    prompter_ = &prompter;
+    id3Page_ = new Id3TagPage(fields, texts_, tabs_);
+    tabs_->addTab(id3Page_, QString());
+    retranslate();
+}
+
+void PropertiesDialog::accept()
+{
+    if (id3Page_) {
+        const audio::Id3Fields edited = id3Page_->fields();
+        if (edited != openedTag_) {
+            const std::string error = audio::saveId3Fields(tagPath_, edited, texts_);
+            if (!error.empty()) {
+                prompter_->ask(error, "Sonatrix", base::Buttons::Ok, base::Icon::Error);
+                return;
+            }
+            savedTag_ = edited;
+        }
+    }
+    QDialog::accept();
+}
+
 void PropertiesDialog::retranslate()
 {
+    if (id3Page_) {
+        tabs_->setTabText(1, dialogText(texts_, "PROPERTY_ID3TAG", "Title", "ID3 Tag"));
+        id3Page_->retranslate();
+    }
     setWindowTitle(QString::fromStdString(texts_.text(layout::kTextPropertiesTitle)));
     for (std::size_t i = 0; i < captions_.size(); ++i)
         captions_[i]->setText(QString::fromStdString(texts_.text(kCaptionTexts[i])));

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QUrl>
 
 #include "ui/track_table_model.h"
@@ -128,6 +129,24 @@ void TrackListView::dropEvent(QDropEvent* event)
         emit searchRowsDropped(paths);
     else
         emit filesDropped(paths);
+}
+
+void TrackListView::setEmptyHint(const QString& hint)
+{
+    emptyHint_ = hint;
+    viewport()->update();
+}
+
+void TrackListView::paintEvent(QPaintEvent* event)
+{
+    QTreeView::paintEvent(event);
+    if (!model() || model()->rowCount() > 0 || emptyHint_.isEmpty())
+        return;
+    QPainter painter(viewport());
+    QColor colour = palette().color(QPalette::Text);
+    colour.setAlpha(140);
+    painter.setPen(colour);
+    painter.drawText(viewport()->rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap, emptyHint_);
 }
 
 } // namespace ui

@@ -14,6 +14,9 @@ public:
     explicit TrackListView(QWidget* parent = nullptr);
 
     bool isDraggingRow() const { return dragging_; }
+    // The hint an empty list shows in its middle.
+    void setEmptyHint(const QString& hint);
+    const QString& emptyHint() const { return emptyHint_; }
 
 signals:
     void rowDragStarted(int row);
@@ -31,6 +34,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void endRowDrag();
@@ -38,6 +42,7 @@ private:
     QPoint pressPosition_;
     int pressRow_ = -1;
     bool dragging_ = false;
+    QString emptyHint_;
 };
 
 // The local files among dropped URLs, in drop order.

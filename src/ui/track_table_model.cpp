@@ -49,7 +49,9 @@ QVariant TrackTableModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        if (role == Qt::ToolTipRole && index.column() != static_cast<int>(layout::Column::Location))
+        // Titles, artists, albums and paths may be longer than their column.
+        if (role == Qt::ToolTipRole && (index.column() == static_cast<int>(layout::Column::Number)
+                                        || index.column() == static_cast<int>(layout::Column::Length)))
             return {};
         return QString::fromStdString(tracks_.columnText(row, static_cast<layout::Column>(index.column())));
     case Qt::CheckStateRole:

@@ -4,11 +4,15 @@
 namespace ui {
 
 inline constexpr int kTextCopiedToc = 135;     // "Successfully copy the TOC to clipboard."
+inline constexpr int kTextNoVolumeControl = 137; // "Can't open the Windows volume control program(SNDVOL32.EXE)."
 inline constexpr int kTextMinutesLabel = 185;  // "%d min"
 inline constexpr int kTextAudioFilter = 315;
 inline constexpr int kTextMp3Filter = 316;
 inline constexpr int kTextWaveFilter = 317;
 inline constexpr int kTextSoundFileFilter = 3040; // "FLAC, Ogg Vorbis, Opus and AIFF files (...)"
+inline constexpr int kTextEmptyListHint = 3108;   // "Add files with Ctrl+F or drop them here"
+inline constexpr int kTextWritesImages = 3109;    // "(writes disc images to %s)"
+inline constexpr int kTextImageWritten = 3110;    // "The disc image is %s"
 inline constexpr int kTextSearchFor = 3640;       // "Search for:"
 inline constexpr int kTextSearchInAll = 3641;     // "All"
 inline constexpr int kTextSearchInTitle = 3642;   // "Title"

@@ -341,6 +341,8 @@ TEST_F(SessionTest, CancelWhileWritingStopsAndEjects)
     messages.dispatch([&](const base::Message& m) { session->handle(m); }, std::chrono::milliseconds(50));
     EXPECT_EQ(session->state(), BurnState::Cancelled);
     EXPECT_EQ(driver.record().finishCalls, 0);
+    // The log keeps the cancellation.
+    EXPECT_EQ(log.messagesWithId(base::kMsgLogLine).back().text, texts.text(burn::kTextCancelledPage));
 }
 
 TEST_F(SessionTest, EscapeDuringARealWriteAsksBeforeStoppingAndTheCancelIsLogged)

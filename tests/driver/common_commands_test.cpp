@@ -227,6 +227,7 @@ TEST_F(CommonCommands, BlankRefusalIsLoggedWithItsSense)
     ASSERT_EQ(log.messages().size(), 1u);
     EXPECT_EQ(log.messages()[0].id, base::kMsgLogLine);
     EXPECT_EQ(log.messages()[0].text, "Error: sense key = 05,sense code = 30,qual_code = 05\r\n");
+    EXPECT_EQ(static_cast<base::LogKind>(log.messages()[0].wParam), base::LogKind::Error);
     recorder.setHandler({});
     EXPECT_EQ(mmc.Blank(true), 1);
     EXPECT_EQ(recorder.sent().back().cdb[1], 0x10);

@@ -183,7 +183,10 @@ TEST_P(EraseFailures, AreReportedNeverTakenForSuccess)
     ASSERT_EQ(prompter.asked().size(), 1u);
     EXPECT_EQ(prompter.asked()[0].text, c.shown);
     EXPECT_EQ(prompter.asked()[0].icon, base::Icon::Error);
-    EXPECT_EQ(logLines(), c.logged);
+    // The recorder's answer, then the failure itself.
+    std::vector<std::string> logged = c.logged;
+    logged.push_back(c.shown);
+    EXPECT_EQ(logLines(), logged);
 }
 
 INSTANTIATE_TEST_SUITE_P(

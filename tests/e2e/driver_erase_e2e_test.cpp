@@ -124,8 +124,12 @@ TEST_F(DriverErase, ACdRIsNotErasedAndTheRefusalIsShown)
     EXPECT_EQ(controller->state(), EraseController::State::Failed);
     ASSERT_EQ(prompter.asked().size(), 1u);
     EXPECT_EQ(prompter.asked()[0].text, texts.text(driver::kTextEraseRefused));
-    ASSERT_EQ(log.messages().size(), 1u);
+    // The recorder's answer, then the refusal, both as error lines.
+    ASSERT_EQ(log.messages().size(), 2u);
     EXPECT_EQ(log.messages()[0].text.rfind("Error: sense key = 05,", 0), 0u);
+    EXPECT_EQ(log.messages()[1].text, texts.text(driver::kTextEraseRefused));
+    for (const auto& line : log.messages())
+        EXPECT_EQ(static_cast<base::LogKind>(line.wParam), base::LogKind::Error);
     EXPECT_EQ(blank(), 0);
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -26,6 +29,7 @@
 #include "ui/burn_dialog.h"
 #include "ui/log_window.h"
 #include "ui/main_window.h"
+#include "ui/options_dialog.h"
 #include "ui/player_host.h"
 
 // The main window's recorder: set up at start from the settings, shown in the
@@ -169,6 +173,33 @@ protected:
         window->action(Command::BurnNow)->trigger();
         driver.stop();
         return outcome;
+    }
+
+    // Runs Preference ▸ Options...: `edit` changes the open sheet and presses
+    // OK; a sheet still open afterwards is cancelled. True when OK closed it.
+    bool runOptions(const std::function<void(OptionsDialog&)>& edit)
+    {
+        bool accepted = false;
+        bool edited = false;
+        QTimer driver;
+        driver.setInterval(10);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<OptionsDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (!edited) {
+                edited = true;
+                edit(*dialog);
+                dialog->accept();
+                accepted = dialog->result() == QDialog::Accepted && !dialog->isVisible();
+            }
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        driver.start();
+        window->action(Command::Options)->trigger();
+        driver.stop();
+        return accepted;
     }
 
     std::vector<std::filesystem::path> images(const char* extension) const
@@ -334,6 +365,111 @@ TEST_F(MainWindowRecorderTest, WhileTheTrayIsStillBeingEjectedCommandsWaitAndClo
     EXPECT_EQ(asked[3].text, texts.text(161));
     EXPECT_EQ(asked[3].buttons, base::Buttons::YesNo);
     EXPECT_EQ(asked[4].text, texts.text(161));
+}
+
+// OK on the options sheet: a new reader type is stored without touching the
+// recorder driver; a new driver choice rebuilds it; both reach the settings file.
+TEST_F(MainWindowRecorderTest, OptionsRebuildTheDriverOnlyWhenRecorderOrDriverChanged)
+{
+    startOnVirtualRecorder();
+    EXPECT_EQ(window->action(Command::Options)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    const driver::CDRDriver* before = window->recorder().driver();
+    ASSERT_NE(before, nullptr);
+
+    ASSERT_TRUE(runOptions([](OptionsDialog& sheet) {
+        sheet.findChild<QComboBox*>("CDRomType")->setCurrentIndex(9);
+        sheet.findChild<QCheckBox*>("BurnProof")->setChecked(true);
+    }));
+    EXPECT_EQ(window->recorder().driver(), before) << "a reader type needs no new driver";
+    EXPECT_EQ(settings.cdRomType, 9);
+    EXPECT_EQ(settings.burnProof, 1);
+
+    ASSERT_TRUE(runOptions([](OptionsDialog& sheet) { sheet.findChild<QComboBox*>("driver")->setCurrentIndex(2); }));
+    ASSERT_NE(window->recorder().driver(), nullptr);
+    EXPECT_NE(window->recorder().driver(), before);
+    EXPECT_EQ(window->recorder().driver()->name(), "RAW");
+    const app::Settings saved = app::loadSettings(paths);
+    EXPECT_EQ(saved.driver, 2);
+    EXPECT_EQ(saved.cdRomType, 9);
+    EXPECT_TRUE(prompter.asked().empty());
+}
+
+TEST_F(MainWindowRecorderTest, OptionsRefuseANewDriverWhileTheTrayIsStillBeingEjected)
+{
+    startOnVirtualRecorder();
+    const driver::CDRDriver* before = window->recorder().driver();
+    auto driverFree = std::make_shared<base::ManualResetEvent>();
+    window->recorder().ejector().start(*window->recorder().driver(), driverFree);
+    prompter.script({}, base::Answer::Ok);
+
+    EXPECT_FALSE(runOptions([](OptionsDialog& sheet) { sheet.findChild<QComboBox*>("driver")->setCurrentIndex(2); }));
+    ASSERT_EQ(prompter.asked().size(), 1u);
+    EXPECT_EQ(prompter.asked()[0].text, texts.text(165));
+    EXPECT_EQ(window->recorder().driver(), before);
+    EXPECT_EQ(settings.driver, 0);
+
+    // Other options may change meanwhile.
+    EXPECT_TRUE(runOptions([](OptionsDialog& sheet) { sheet.findChild<QComboBox*>("CDRomType")->setCurrentIndex(1); }));
+    EXPECT_EQ(settings.cdRomType, 1);
+    driverFree->set();
+    ASSERT_TRUE(window->recorder().ejector().waitFinished(std::chrono::milliseconds(kDeadlineMs)));
+}
+
+// A number outside its limits is refused next to its field and never stored.
+TEST_F(MainWindowRecorderTest, OptionsRefuseValuesOutsideTheirLimits)
+{
+    startOnVirtualRecorder();
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"normalizeRatio", "150", "Enter a whole number from 1 to 100."},
+        {"minRatio", "ninety", "Enter a whole number from 1 to 100."},
+        {"ProxyPort", "0", "Enter a whole number from 1 to 65535."},
+        {"MP3DecoderWatchDog", "1000", "Enter a whole number of at least 409600."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        QString shown;
+        EXPECT_FALSE(runOptions([&](OptionsDialog& sheet) {
+            sheet.findChild<QLineEdit*>(c.key)->setText(c.value);
+            sheet.findChild<QLineEdit*>("Server")->setText("cddb.example.org");
+            sheet.accept();
+            shown = sheet.refusal(c.key);
+        }));
+        EXPECT_EQ(shown.toStdString(), c.refusal);
+        EXPECT_EQ(settings.cddbServer, app::kDefaultCddbServer) << "nothing is stored";
+    }
+    EXPECT_EQ(app::loadSettings(paths).normalizeRatio, 97);
+
+    ASSERT_TRUE(runOptions([](OptionsDialog& sheet) {
+        sheet.findChild<QLineEdit*>("normalizeRatio")->setText(" 90 ");
+        sheet.findChild<QLineEdit*>("MP3DecoderWatchDog")->setText("409600");
+    }));
+    EXPECT_EQ(settings.normalizeRatio, 90);
+    EXPECT_TRUE(prompter.asked().empty());
+}
+
+// The image recorder says so in the status bar, and after a real write the
+// log names the image it wrote.
+TEST_F(MainWindowRecorderTest, AWriteToTheImageRecorderNamesTheImage)
+{
+    startOnVirtualRecorder();
+    ASSERT_TRUE(window->imageRecorder().has_value());
+    EXPECT_TRUE(window->deviceText().contains("(writes disc images to " + QString::fromStdString(
+                                                   (paths.configDir / "images").string())))
+        << window->deviceText().toStdString();
+    addWaveFiles(1, 4);
+
+    const std::optional<BurnOutcome> outcome = burnNow(false);
+    ASSERT_TRUE(outcome.has_value());
+    ASSERT_EQ(outcome->state, burn::BurnState::Succeeded);
+    ASSERT_EQ(images(".cue").size(), 1u);
+    EXPECT_TRUE(window->logWindow()->plainText().contains(
+        "The disc image is " + QString::fromStdString(images(".cue").front().string())))
+        << window->logWindow()->plainText().toStdString();
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,6 +18,7 @@
 #include <QThread>
 
 #include <functional>
+#include <set>
 
 #include "app/app_paths.h"
 #include "app/settings.h"
@@ -24,6 +28,11 @@
 #include "support/wave_fixture.h"
 #include "ui/language_change.h"
 #include "ui/log_window.h"
+#include "ui/cd_text_info_dialog.h"
+#include "ui/id3_tag_page.h"
+#include "ui/properties_dialog.h"
+#include "support/mp3_fixture.h"
+#include "ui/main_menu.h"
 #include "ui/main_window.h"
 #include "ui/qt_translations.h"
 #include "ui/track_list_view.h"
@@ -327,6 +336,193 @@ TEST_F(MainWindowTest, HelpContentOpensTheLanguagesHelpPagesElseTheEnglishOnes)
     EXPECT_EQ(browser.opened()[0], QUrl::fromLocalFile(QString::fromStdString((paths.helpDir() / "lang_deu" / "intro.html").string())));
     EXPECT_EQ(browser.opened()[1], QUrl::fromLocalFile(QString::fromStdString((paths.helpDir() / "lang_eng" / "intro.html").string())));
     window->chooseLanguage(58001);
+}
+
+// Every entry of the main menu: its text, its accelerator, and whether it is
+// enabled with an empty layout and no recorder, and with a selected row.
+TEST_F(MainWindowTest, TheMenuTableGivesEveryEntryItsTextAcceleratorAndEnableRule)
+{
+    // Commands that need a row, a selection, a modified layout or a recorder.
+    const std::set<Command> offWhenEmpty = {Command::Delete, Command::MoveUp,  Command::MoveDown, Command::Play,
+                                            Command::Property, Command::BurnNow, Command::Save, Command::EjectCd,
+                                            Command::CloseTray};
+    const std::set<Command> offWithFirstRowSelected = {Command::MoveUp, Command::Save, Command::EjectCd,
+                                                       Command::CloseTray};
+    auto walk = [&](const std::set<Command>& off) {
+        for (const MenuEntry& entry : mainMenuEntries()) {
+            SCOPED_TRACE(entry.text);
+            QAction* a = window->action(entry.command);
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(a->text().toStdString(), entry.text);
+            EXPECT_EQ(a->shortcut(), entry.accelerator);
+            EXPECT_EQ(a->isEnabled(), entry.available && !off.contains(entry.command));
+        }
+    };
+    walk(offWhenEmpty);
+    EXPECT_EQ(window->action(Command::MoveUp)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Up));
+    EXPECT_EQ(window->action(Command::MoveDown)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Down));
+    for (Command c : {Command::Options, Command::CdTextInfo, Command::VolumeControl, Command::About,
+                      Command::CheckNewVersion})
+        EXPECT_TRUE(window->isAvailable(c));
+
+    for (const char* name : {"a.wav", "b.wav"})
+        testsupport::writeWaveFile(dir / name, {44100, 2, 16, 44100});
+    addAndWait({path("a.wav"), path("b.wav")}, 2, 0);
+    window->trackList().select(0);
+    walk(offWithFirstRowSelected);
+}
+
+// The context menu runs the main menu's commands and follows their enable rules.
+TEST_F(MainWindowTest, TheTrackListContextMenuRunsTheMenuCommands)
+{
+    for (const char* name : {"a.wav", "b.wav"})
+        testsupport::writeWaveFile(dir / name, {44100, 2, 16, 44100});
+    addAndWait({path("a.wav"), path("b.wav")}, 2, 0);
+    window->trackList().select(1);
+    QMenu* popup = window->popupMenu();
+    emit popup->aboutToShow();
+    QStringList texts;
+    QAction* moveUp = nullptr;
+    QAction* moveDown = nullptr;
+    for (QAction* item : popup->actions()) {
+        if (item->isSeparator())
+            continue;
+        texts << item->text();
+        if (item->text() == "Move &Up")
+            moveUp = item;
+        if (item->text() == "Move &Down")
+            moveDown = item;
+    }
+    EXPECT_EQ(texts.join('|').toStdString(),
+              "Play|Property|&Delete|Move &Up|Move &Down|Select &All|Select None|Add &Files...|Copy TOC to Clipboard");
+    ASSERT_TRUE(moveUp && moveDown);
+    EXPECT_TRUE(moveUp->isEnabled());
+    EXPECT_FALSE(moveDown->isEnabled()) << "the last row cannot move down";
+    moveUp->trigger();
+    EXPECT_EQ(cell(0, 1), "b");
+}
+
+// Volume Control tries the desktop's mixers in turn; 137 once when none starts.
+TEST_F(MainWindowTest, VolumeControlStartsTheFirstMixerThatRunsElseSaysSo)
+{
+    qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+    QStringList tried;
+    QString runs;
+    window->setProgramStarter([&](const QString& program, const QStringList& arguments) {
+        tried << (program + " " + arguments.join(' ')).trimmed();
+        return program == runs;
+    });
+    runs = "pavucontrol";
+    window->action(Command::VolumeControl)->trigger();
+    EXPECT_EQ(tried.join('|').toStdString(), "gnome-control-center sound|pavucontrol");
+    EXPECT_TRUE(prompter.asked().empty());
+
+    tried.clear();
+    runs.clear();
+    window->action(Command::VolumeControl)->trigger();
+    EXPECT_EQ(tried.size(), 3);
+    ASSERT_EQ(prompter.asked().size(), 1u);
+    EXPECT_EQ(prompter.asked()[0].text, texts.text(137));
+    EXPECT_EQ(prompter.asked()[0].icon, base::Icon::Information);
+    qunsetenv("XDG_CURRENT_DESKTOP");
+}
+
+// OK takes both album texts; Cancel keeps the old ones; 259 characters at most.
+TEST_F(MainWindowTest, CdTextInfoTakesTheAlbumTextsOnOkAndKeepsThemOnCancel)
+{
+    struct Case {
+        bool ok;
+        QString title;
+        std::string expectedTitle;
+    };
+    const QString tooLong(300, QChar(0x00E9)); // é
+    const Case cases[] = {
+        {true, "Songs of the Sea", "Songs of the Sea"},
+        {false, "Never stored", "Songs of the Sea"},
+        {true, tooLong, QString(259, QChar(0x00E9)).toStdString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expectedTitle);
+        QTimer driver;
+        driver.setInterval(10);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<CdTextInfoDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialog->titleField()->clear();
+            dialog->titleField()->insert(c.title);
+            dialog->artistField()->setText("The Crew");
+            c.ok ? dialog->accept() : dialog->reject();
+        });
+        driver.start();
+        window->action(Command::CdTextInfo)->trigger();
+        driver.stop();
+        EXPECT_EQ(settings.albumTitle, c.expectedTitle);
+        EXPECT_EQ(settings.albumArtist, "The Crew");
+    }
+}
+
+TEST_F(MainWindowTest, AboutAndCheckForNewVersionNameTheVersionAndTheLibraries)
+{
+    window->action(Command::About)->trigger();
+    window->action(Command::CheckNewVersion)->trigger();
+    ASSERT_EQ(prompter.asked().size(), 2u);
+    const std::string about = prompter.asked()[0].text;
+    for (const char* part : {"Sonatrix 0.1.0", "Licence: ", "Qt 6.", "TagLib 1.", "libcurl ", "libsndfile", "libdiscid"})
+        EXPECT_NE(about.find(part), std::string::npos) << part << " in " << about;
+    EXPECT_EQ(prompter.asked()[0].caption, "About Sonatrix");
+    const std::string update = prompter.asked()[1].text;
+    EXPECT_NE(update.find("Sonatrix 0.1.0"), std::string::npos);
+    EXPECT_NE(update.find("distribution's packages"), std::string::npos);
+}
+
+// The ID3 Tag page saves the tag on OK, and every row of that file takes
+// the new title, artist and album.
+TEST_F(MainWindowTest, TheId3TagPageRetitlesEveryRowOfTheFile)
+{
+    testsupport::writeMp3File(dir / "song.mp3", {"Old", "Someone", "Something", 40, {}});
+    addAndWait({path("song.mp3"), path("song.mp3")}, 2, 0);
+    window->trackList().select(0);
+    QTimer driver;
+    driver.setInterval(10);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<PropertiesDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        ASSERT_NE(dialog->id3Page(), nullptr);
+        EXPECT_EQ(dialog->id3Page()->titleField()->text(), "Old");
+        dialog->id3Page()->titleField()->setText("New Title");
+        dialog->accept();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    driver.start();
+    window->action(Command::Property)->trigger();
+    driver.stop();
+    for (int row : {0, 1}) {
+        EXPECT_EQ(cell(row, 1), "New Title");
+        EXPECT_EQ(cell(row, 2), "Someone");
+    }
+    EXPECT_EQ(audio::readId3Fields(dir / "song.mp3")->title, "New Title");
+    EXPECT_TRUE(prompter.asked().empty());
+}
+
+// An empty list says how to fill it; long texts show whole in a tooltip; the
+// log window opens at its first line.
+TEST_F(MainWindowTest, TheListHintsTooltipsAndTheLogOpeningAtItsStart)
+{
+    EXPECT_EQ(window->trackView()->emptyHint(), "Add files with Ctrl+F or drop them here");
+    const std::string longName = std::string(120, 'x');
+    testsupport::writeWaveFile(dir / (longName + ".wav"), {44100, 2, 16, 44100});
+    addAndWait({path(longName + ".wav")}, 1, 0);
+    const QAbstractItemModel* m = window->trackView()->model();
+    EXPECT_EQ(m->data(m->index(0, 1), Qt::ToolTipRole).toString().toStdString(), longName);
+    EXPECT_FALSE(m->data(m->index(0, 4), Qt::ToolTipRole).isValid());
+
+    for (int i = 0; i < 200; ++i)
+        window->logWindow()->appendLine("line " + std::to_string(i), base::LogKind::Information);
+    window->showLog();
+    EXPECT_EQ(window->logWindow()->firstVisibleLine(), 0);
 }
 
 } // namespace

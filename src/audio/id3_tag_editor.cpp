@@ -1,0 +1,174 @@
+#include "audio/id3_tag_editor.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <taglib/id3v1tag.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "audio/audio_messages.h"
+
+namespace audio {
+
+namespace {
+
+TagLib::String tagText(const std::string& text)
+{
+    return TagLib::String(text, TagLib::String::UTF8);
+}
+
+std::string utf8(const TagLib::String& text)
+{
+    return text.to8Bit(true);
+}
+
+// A file descriptor closed when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    // Closes now; false when the close reported an error.
+    bool close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool writeAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Copies source into the new file `to` (its descriptor) with the source's permissions.
+bool copyInto(const std::filesystem::path& source, int to)
+{
+    Descriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (from.get() < 0 || ::fstat(from.get(), &info) != 0 || ::fchmod(to, info.st_mode & 07777) != 0)
+        return false;
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t got = ::read(from.get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        if (!writeAll(to, buffer.data(), static_cast<std::size_t>(got)))
+            return false;
+    }
+}
+
+// TagLib takes any file for MPEG; an MP3 file has at least one frame.
+bool isMp3(TagLib::MPEG::File& file)
+{
+    return file.isValid() && file.firstFrameOffset() >= 0;
+}
+
+bool tagCopy(const std::filesystem::path& copy, const Id3Fields& fields)
+{
+    TagLib::MPEG::File file(copy.c_str(), false);
+    if (!isMp3(file))
+        return false;
+    for (TagLib::Tag* tag : {static_cast<TagLib::Tag*>(file.ID3v2Tag(true)),
+                             static_cast<TagLib::Tag*>(file.hasID3v1Tag() ? file.ID3v1Tag() : nullptr)}) {
+        if (!tag)
+            continue;
+        tag->setTitle(tagText(fields.title));
+        tag->setArtist(tagText(fields.artist));
+        tag->setAlbum(tagText(fields.album));
+        tag->setYear(fields.year);
+        tag->setTrack(fields.track);
+        tag->setGenre(tagText(fields.genre));
+        tag->setComment(tagText(fields.comment));
+    }
+    const int tags = file.hasID3v1Tag() ? TagLib::MPEG::File::ID3v1 | TagLib::MPEG::File::ID3v2
+                                        : TagLib::MPEG::File::ID3v2;
+    return file.save(tags, TagLib::File::StripNone);
+}
+
+bool syncFile(const std::filesystem::path& path, int flags)
+{
+    Descriptor fd(::open(path.c_str(), flags | O_CLOEXEC));
+    return fd.get() >= 0 && ::fsync(fd.get()) == 0 && fd.close();
+}
+
+} // namespace
+
+std::optional<Id3Fields> readId3Fields(const std::filesystem::path& path)
+{
+    TagLib::MPEG::File file(path.c_str(), false);
+    if (!isMp3(file))
+        return std::nullopt;
+    Id3Fields fields;
+    TagLib::Tag* v2 = file.hasID3v2Tag() ? file.ID3v2Tag() : nullptr;
+    TagLib::Tag* v1 = file.hasID3v1Tag() ? file.ID3v1Tag() : nullptr;
+    auto text = [&](TagLib::String (TagLib::Tag::*field)() const) {
+        std::string value = v2 ? utf8((v2->*field)()) : std::string();
+        return value.empty() && v1 ? utf8((v1->*field)()) : value;
+    };
+    auto number = [&](unsigned (TagLib::Tag::*field)() const) {
+        const unsigned value = v2 ? (v2->*field)() : 0;
+        return value == 0 && v1 ? (v1->*field)() : value;
+    };
+    fields.title = text(&TagLib::Tag::title);
+    fields.artist = text(&TagLib::Tag::artist);
+    fields.album = text(&TagLib::Tag::album);
+    fields.year = number(&TagLib::Tag::year);
+    fields.track = number(&TagLib::Tag::track);
+    fields.genre = text(&TagLib::Tag::genre);
+    fields.comment = text(&TagLib::Tag::comment);
+    return fields;
+}
+
+std::string saveId3Fields(const std::filesystem::path& path, const Id3Fields& fields, const base::TextLookup& texts)
+{
+    const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    Descriptor copy(::mkstemp(pattern.data()));
+    if (copy.get() < 0)
+        return texts.format(kTextTagNotSaved, path.c_str(), std::strerror(errno));
+    const std::filesystem::path copyPath = pattern;
+    auto fail = [&](const char* reason) {
+        ::unlink(copyPath.c_str());
+        return texts.format(kTextTagNotSaved, path.c_str(), reason);
+    };
+    if (!copyInto(path, copy.get()) || !copy.close())
+        return fail(std::strerror(errno));
+    if (!tagCopy(copyPath, fields))
+        return fail(texts.text(kTextTagNotWritten).c_str());
+    if (!syncFile(copyPath, O_RDONLY) || ::rename(copyPath.c_str(), path.c_str()) != 0)
+        return fail(std::strerror(errno));
+    syncFile(folder, O_RDONLY | O_DIRECTORY);
+    return {};
+}
+
+} // namespace audio
