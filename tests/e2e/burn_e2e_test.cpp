@@ -3,6 +3,7 @@
 // the recorder drivers, and the disc image the drive records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -471,6 +472,10 @@ TEST_F(BurnE2E, FailuresWhileWritingEndOnTheErrorPageAndEject)
         const std::string expected =
             c.message ? texts.text(c.message) : texts.format(audio::kTextCantOpenFile, path.c_str());
         EXPECT_EQ(session->view().errorText, expected);
+        // The failure reaches the log once.
+        const auto logged = log.messagesWithId(base::kMsgLogLine);
+        EXPECT_EQ(std::count_if(logged.begin(), logged.end(), [&](const base::Message& m) { return m.text == expected; }),
+                  1);
         ASSERT_TRUE(ejector.waitFinished(std::chrono::seconds(20)));
         EXPECT_TRUE(recorder->drive().status().trayOpen);
         EXPECT_TRUE(recorder->drive().status().lastImage.empty());
