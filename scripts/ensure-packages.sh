@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev
   libmpg123-dev libtag1-dev libsndfile1-dev libflac-dev libicu-dev
   libcurl4-openssl-dev libdiscid-dev nlohmann-json3-dev zlib1g-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
 )
 if [ "${1:-}" = "--tests" ]; then
   # Reference tools the tests compare against or make fixtures with.
