@@ -12,7 +12,8 @@ packages=(
 )
 if [ "${1:-}" = "--tests" ]; then
   # Reference tools the tests compare against or make fixtures with.
-  packages+=(lame sox mpg123 libcdio-utils python3-libdiscid flac vorbis-tools opus-tools pulseaudio-utils)
+  packages+=(lame sox mpg123 libcdio-utils python3-libdiscid flac vorbis-tools opus-tools pulseaudio-utils
+             desktop-file-utils appstream)
   # The player's sound-server test starts a PulseAudio server of its own. A
   # desktop whose sound server is PipeWire keeps it (the two conflict); the
   # test then says that it was skipped.
