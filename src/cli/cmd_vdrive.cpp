@@ -8,8 +8,8 @@
 
 #include "base/text_lookup.h"
 #include "base/text_util.h"
-#include "cli/command_start.h"
 #include "cli/command_line.h"
+#include "cli/command_start.h"
 #include "cli/commands.h"
 #include "vdrive/drive_config.h"
 #include "vdrive/messages.h"
