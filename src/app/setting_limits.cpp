@@ -65,11 +65,6 @@ constexpr Limit kLimits[] = {
     {"Misc", "UseASPIManager", kFlag},
 };
 
-std::string qualifiedName(const SettingKey& key)
-{
-    return std::string(key.section) + "." + std::string(key.name);
-}
-
 // A whole number in decimal, or in hexadecimal after "0x" (colours).
 std::optional<long long> parseNumber(std::string_view text)
 {
@@ -116,11 +111,16 @@ std::optional<SettingKey> findSettingKey(std::string_view name, const base::Text
         return std::nullopt;
     }
     if (found.size() > 1) {
-        error = texts.format(kTextAmbiguousSetting, wanted.c_str(), qualifiedName(found.front()).c_str(),
-                             qualifiedName(found.back()).c_str());
+        error = texts.format(kTextAmbiguousSetting, wanted.c_str(), settingName(found.front()).c_str(),
+                             settingName(found.back()).c_str());
         return std::nullopt;
     }
     return found.front();
+}
+
+std::string settingName(const SettingKey& key)
+{
+    return std::string(key.section) + "." + std::string(key.name);
 }
 
 std::string settingText(const Settings& settings, const SettingKey& key)
@@ -131,7 +131,7 @@ std::string settingText(const Settings& settings, const SettingKey& key)
 std::string setSetting(Settings& settings, const SettingKey& key, std::string_view value,
                        const base::TextLookup& texts)
 {
-    const std::string name = qualifiedName(key);
+    const std::string name = settingName(key);
     if (key.readOnly())
         return texts.format(kTextSettingReadOnly, name.c_str());
     if (key.text) {

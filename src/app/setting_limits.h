@@ -25,6 +25,9 @@ std::optional<SettingRange> settingRange(const SettingKey& key);
 // says why in error, for a name no key has or that more than one key has.
 std::optional<SettingKey> findSettingKey(std::string_view name, const base::TextLookup& texts, std::string& error);
 
+// "SECTION.KEY", the name that always finds the key.
+std::string settingName(const SettingKey& key);
+
 // The value of the key in settings as the file stores it.
 std::string settingText(const Settings& settings, const SettingKey& key);
 

@@ -257,7 +257,7 @@ Command defineBurn(CLI::App& program)
         "--yes", options->yes,
         "go on at every question (simulation, over the nominal capacity); converted tracks are kept");
     command.add_flag("--no", options->no, "answer No (Cancel) to every question")->excludes(yes);
-    addFiles(command, options->files, "FILE", "audio files and playlists");
+    addFiles(command, options->files, "audio files and playlists");
     return {&command, [options] { return runBurn(*options); }};
 }
 

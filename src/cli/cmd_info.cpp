@@ -78,7 +78,7 @@ Command defineInfo(CLI::App& program)
     CLI::App& command = *program.add_subcommand("info", "show what each file would add to the CD layout");
     command.footer("Exit status: 0 every file can be added, 1 a file cannot, 2 wrong command line.");
     auto files = std::make_shared<std::vector<std::string>>();
-    addFiles(command, *files, "FILE", "an audio file");
+    addFiles(command, *files, "an audio file");
     return {&command, [files] { return runInfo(*files); }};
 }
 

@@ -86,7 +86,7 @@ Command defineLayout(CLI::App& program)
         ->required()
         ->type_name("")
         ->check(kPlaylistName);
-    addFiles(save, options->files, "FILE", "audio files and playlists");
+    addFiles(save, options->files, "audio files and playlists");
     return {&command, [options] { return runSave(*options); }};
 }
 

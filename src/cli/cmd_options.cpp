@@ -22,7 +22,7 @@ struct OptionsRequest {
 // "SECTION.KEY = value", the limits of a number as a comment.
 void printSetting(const app::Settings& settings, const app::SettingKey& key)
 {
-    std::string line = std::string(key.section) + "." + std::string(key.name) + " = " + app::settingText(settings, key);
+    std::string line = app::settingName(key) + " = " + app::settingText(settings, key);
     std::string comment;
     if (key.readOnly())
         comment = "read only";

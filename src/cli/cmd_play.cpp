@@ -195,7 +195,7 @@ Command definePlay(CLI::App& program)
         "play", "play the files through the sound server (n next, p previous, q or Ctrl-C stop)");
     command.footer("Exit status: 0 played, 1 nothing could be played, 2 wrong command line, 130 stopped by Ctrl-C.");
     auto options = std::make_shared<PlayOptions>();
-    addFiles(command, options->files, "FILE", "audio files");
+    addFiles(command, options->files, "audio files");
     command.add_option("--start", options->startSeconds, "start the first file this many seconds in")
         ->type_name("SECONDS")
         ->check(CLI::Range(0, 24 * 3600));

@@ -174,7 +174,7 @@ Command defineToc(CLI::App& program)
     command.add_option("--album-artist", options->albumArtist, "the disc performer (default: the setting AlbumArtist)")
         ->type_name("A");
     command.add_flag("--raw", options->raw, "as the raw writer sends it (no CD-TEXT)");
-    addFiles(command, options->files, "FILE", "audio files and playlists");
+    addFiles(command, options->files, "audio files and playlists");
     return {&command, [options] { return runToc(*options); }};
 }
 

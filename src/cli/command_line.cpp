@@ -19,10 +19,9 @@ int argumentError(const CLI::App& command, const std::string& text)
     return kExitArguments;
 }
 
-CLI::Option* addFiles(CLI::App& command, std::vector<std::string>& files, const std::string& name,
-                      const std::string& description)
+CLI::Option* addFiles(CLI::App& command, std::vector<std::string>& files, const std::string& description)
 {
-    return command.add_option(name, files, description)->required()->type_name("");
+    return command.add_option("FILE", files, description)->required()->type_name("");
 }
 
 } // namespace cli

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/app_paths.h"
-#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "import/client_identity.h"
 
@@ -63,9 +62,11 @@ int main(int argc, char** argv)
     program.fallthrough();
     program.require_subcommand(1);
     std::string configDir;
+    const CLI::Validator nonEmpty(
+        [](std::string& value) { return value.empty() ? std::string("needs a value") : std::string(); }, "", "");
     program.add_option("--config-dir", configDir, "the folder of the settings and the other writable files")
         ->type_name("DIR")
-        ->check(cli::kNonEmpty)
+        ->check(nonEmpty)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
     const std::vector<cli::Command> commands = {
