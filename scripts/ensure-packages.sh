@@ -11,9 +11,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
 )
 if [ "${1:-}" = "--tests" ]; then
-  # Reference tools the tests compare against or make fixtures with.
+  # Reference tools the tests compare against or make fixtures with, and the
+  # validators of the installed desktop entry, metainfo and man page.
   packages+=(lame sox mpg123 libcdio-utils python3-libdiscid flac vorbis-tools opus-tools pulseaudio-utils
-             desktop-file-utils appstream)
+             desktop-file-utils appstream groff-base)
   # The player's sound-server test starts a PulseAudio server of its own. A
   # desktop whose sound server is PipeWire keeps it (the two conflict); the
   # test then says that it was skipped.
