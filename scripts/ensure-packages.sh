@@ -8,11 +8,13 @@ packages=(
   qt6-base-dev qt6-multimedia-dev qt6-translations-l10n
   libmpg123-dev libtag1-dev libsndfile1-dev libflac-dev libicu-dev
   libcurl4-openssl-dev libdiscid-dev nlohmann-json3-dev zlib1g-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
 )
 if [ "${1:-}" = "--tests" ]; then
-  # Reference tools the tests compare against or make fixtures with.
-  packages+=(lame sox mpg123 libcdio-utils python3-libdiscid flac vorbis-tools opus-tools pulseaudio-utils)
+  # Reference tools the tests compare against or make fixtures with, and the
+  # validators of the installed desktop entry, metainfo and man page.
+  packages+=(lame sox mpg123 libcdio-utils python3-libdiscid flac vorbis-tools opus-tools pulseaudio-utils
+             desktop-file-utils appstream groff-base)
   # The cover test reads the text of the PDF it prints.
   packages+=(poppler-utils)
   # The player's sound-server test starts a PulseAudio server of its own. A

@@ -7,6 +7,11 @@ inline constexpr int kTextStillBusy = 161;      // "The CD-ROM is still busy, wi
 inline constexpr int kTextStillEjecting = 3700; // a burn's tray is still being ejected
 inline constexpr int kTextConfigDirUnusable = 3701; // "...%s...%s" folder, reason
 inline constexpr int kTextSettingsNotSaved = 3702;  // "...%s" settings file
+inline constexpr int kTextUnknownSetting = 3250;    // "...%s..." the name given
+inline constexpr int kTextAmbiguousSetting = 3251;  // "%s...%s...%s" the name given, two keys it may mean
+inline constexpr int kTextSettingReadOnly = 3252;   // "...%s..." SECTION.KEY
+inline constexpr int kTextSettingOutOfRange = 3253; // "%s...%d...%d" SECTION.KEY, lowest, highest
+inline constexpr int kTextSettingTooLong = 3254;    // "%s...%d..." SECTION.KEY, most bytes
 
 inline constexpr int kTextValueBetween = 3100; // "Enter a whole number from %d to %d."
 inline constexpr int kTextValueAtLeast = 3101; // "Enter a whole number of at least %d."

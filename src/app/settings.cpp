@@ -12,14 +12,7 @@ namespace app {
 
 namespace {
 
-// One key of the settings file and the member that holds it.
-struct Key {
-    std::string_view section;
-    std::string_view name;
-    int Settings::*number = nullptr;
-    std::string Settings::*text = nullptr;
-    std::size_t maxBytes = 0; // 0: never cut (paths)
-};
+using Key = SettingKey;
 
 constexpr Key intKey(std::string_view section, std::string_view name, int Settings::*member)
 {
@@ -238,6 +231,22 @@ void clampNormalizePercents(Settings& s)
 }
 
 } // namespace
+
+bool SettingKey::readOnly() const
+{
+    for (KeyName saved : kSaveOrder)
+        if (saved.section == section && saved.name == name)
+            return false;
+    return true;
+}
+
+std::vector<SettingKey> settingKeys()
+{
+    std::vector<SettingKey> keys;
+    for (std::span<const Key> table : kKeyTables)
+        keys.insert(keys.end(), table.begin(), table.end());
+    return keys;
+}
 
 Settings defaultSettings(const AppPaths& paths)
 {

@@ -1,6 +1,8 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/app_paths.h"
 #include "base/ini_profile.h"
@@ -107,6 +109,21 @@ struct Settings {
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };
+
+// One key of the settings file and the member that holds it: a number or a
+// text (cut to maxBytes when read; 0 for paths, which are never cut).
+struct SettingKey {
+    std::string_view section;
+    std::string_view name;
+    int Settings::*number = nullptr;
+    std::string Settings::*text = nullptr;
+    std::size_t maxBytes = 0;
+    // "RetryTimes" and "HelpFile": read, never written.
+    bool readOnly() const;
+};
+
+// Every key of the file, in reading order.
+std::vector<SettingKey> settingKeys();
 
 // The defaults, with the paths formed from the program's directories.
 Settings defaultSettings(const AppPaths& paths);

@@ -28,9 +28,8 @@ struct ProducerOptions {
     std::uint64_t startPosition = 0;
 };
 
-// Where producers send their reports: failures go to the burn dialog as
-// message 1227 (text = the message), WAVE header failures also to the log as
-// an error line (message 1629).
+// Where producers send their reports: every failure goes to the burn dialog
+// as message 1227 (text = the message), which also puts it in the log.
 struct ProducerReports {
     base::Notifier& notifier;
     const base::TextLookup& texts;
@@ -46,7 +45,7 @@ bool produceMp3Track(const std::filesystem::path& path, BlockSink& sink, const P
 // FLAC, Ogg Vorbis, Opus and AIFF through libsndfile. More than 16 bits are
 // reduced with TPDF dither seeded from the path and the length, so two runs
 // over one file give the same blocks. A file that cannot be used fails as a
-// WAVE header does (log line and 1227); a damaged stream (a decoder error, or
+// WAVE header does (1227); a damaged stream (a decoder error, or
 // fewer or more frames than the file states) fails with 1227 and message
 // 3021, never with silence.
 bool produceSoundFileTrack(const std::filesystem::path& path, BlockSink& sink, const ProducerReports& reports,

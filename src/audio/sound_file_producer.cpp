@@ -79,11 +79,10 @@ private:
         return ok;
     }
 
-    // The file cannot be used at all: a red log line, and the burn dialog is
-    // told so that the burn ends on its error page.
+    // The file cannot be used at all: the burn dialog is told, which ends on
+    // its error page and puts the text in the log once.
     bool failToOpen(std::string text)
     {
-        base::postLog(reports_.notifier, text, base::LogKind::Error);
         postBurnError(reports_.notifier, std::move(text));
         sink_.stopEvent().set();
         return false;

@@ -94,23 +94,16 @@ private:
         return reports_.texts.format(id, path_.c_str());
     }
 
-    // Header, format and memory failures: a red log line, and the burn
-    // dialog is told as well so that the burn ends on its error page.
+    // Header, format, memory and data failures go to the burn dialog, which
+    // ends on its error page and puts the text in the log once.
     bool failHeader(int id, int channels)
     {
-        std::string message = text(id, channels);
-        base::postLog(reports_.notifier, message, base::LogKind::Error);
-        postBurnError(reports_.notifier, std::move(message));
+        postBurnError(reports_.notifier, text(id, channels));
         sink_.stopEvent().set();
         return false;
     }
 
-    bool failData()
-    {
-        postBurnError(reports_.notifier, text(kTextWaveHeaderError, 0));
-        sink_.stopEvent().set();
-        return false;
-    }
+    bool failData() { return failHeader(kTextWaveHeaderError, 0); }
 
     const std::filesystem::path& path_;
     BlockSink& sink_;

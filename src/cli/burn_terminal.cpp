@@ -85,7 +85,6 @@ base::Answer TerminalPrompter::ask(const std::string& text, const std::string& c
     const base::Answer a = choose(caption, buttons);
     if (buttons != base::Buttons::Ok)
         std::fprintf(stderr, "  -> %s\n", answerName(a));
-    declined_ = a == base::Answer::No || a == base::Answer::Cancel;
     return a;
 }
 

@@ -43,16 +43,12 @@ public:
     base::Answer ask(const std::string& text, const std::string& caption, base::Buttons buttons,
                      base::Icon icon) override;
 
-    // The last question was answered No or Cancel.
-    bool declined() const { return declined_; }
-
 private:
     base::Answer choose(const std::string& caption, base::Buttons buttons) const;
 
     TerminalLine& line_;
     FlagAnswer answer_;
     std::string conversionCaption_;
-    bool declined_ = false;
 };
 
 // The log window of the command line: standard error, with the time of day.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "burn/ejector.h"
 #include "base/message_queue.h"
 #include "cli/burn_terminal.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/interrupt.h"
 #include "cli/layout_arguments.h"
@@ -32,72 +34,19 @@ namespace cli {
 namespace {
 
 struct BurnOptions {
-    std::optional<bool> simulate;
+    bool simulate = false;
     std::optional<std::string> speed;
-    std::optional<bool> normalize;
+    bool normalize = false;
+    bool noNormalize = false;
     bool cdText = false;
     std::optional<std::string> albumTitle;
     std::optional<std::string> albumArtist;
-    FlagAnswer answer = FlagAnswer::None;
+    bool yes = false;
+    bool no = false;
     std::vector<std::string> files;
+
+    FlagAnswer answer() const { return yes ? FlagAnswer::Yes : no ? FlagAnswer::No : FlagAnswer::None; }
 };
-
-constexpr const char* kUsage =
-    "Usage: sonatrix-cli burn [--simulate] [--speed N] [--normalize|--no-normalize] [--cd-text]\n"
-    "                         [--album-title T] [--album-artist A] [--yes|--no] FILE|PLAYLIST...\n"
-    "  PLAYLIST    an .m3u, .m3u8 or .pls file: its entries, in order\n"
-    "  --speed N   writing speed factor (1, 2, 4, 8, 12 or max) from the recorder's speed list\n"
-    "  --yes       go on at every question (simulation, over the nominal capacity);\n"
-    "              tracks that are converted while burning are kept\n"
-    "  --no        answer No (Cancel) to every question\n"
-    "Without --yes or --no the questions are asked at the terminal.\n"
-    "Exit status: 0 burned, 1 failed, 130 cancelled.\n";
-
-std::optional<BurnOptions> parseOptions(const Args& args)
-{
-    BurnOptions o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> std::optional<std::string> {
-            if (i + 1 >= args.size())
-                return std::nullopt;
-            return args[++i];
-        };
-        if (a == "--simulate") {
-            o.simulate = true;
-        } else if (a == "--speed") {
-            if (!(o.speed = value()))
-                return std::nullopt;
-        } else if (a == "--normalize") {
-            o.normalize = true;
-        } else if (a == "--no-normalize") {
-            o.normalize = false;
-        } else if (a == "--cd-text") {
-            o.cdText = true;
-        } else if (a == "--album-title") {
-            if (!(o.albumTitle = value()))
-                return std::nullopt;
-        } else if (a == "--album-artist") {
-            if (!(o.albumArtist = value()))
-                return std::nullopt;
-        } else if (a == "--yes") {
-            o.answer = FlagAnswer::Yes;
-        } else if (a == "--no") {
-            o.answer = FlagAnswer::No;
-        } else if (a == "--help" || a == "-h" || (a.size() > 1 && a[0] == '-' && a != "--")) {
-            return std::nullopt;
-        } else {
-            if (a == "--") {
-                o.files.insert(o.files.end(), args.begin() + static_cast<long>(i) + 1, args.end());
-                break;
-            }
-            o.files.push_back(a);
-        }
-    }
-    if (o.files.empty())
-        return std::nullopt;
-    return o;
-}
 
 std::optional<int> speedIndexFor(const std::string& speed, const std::string& driverName)
 {
@@ -116,16 +65,12 @@ std::optional<int> speedIndexFor(const std::string& speed, const std::string& dr
     return static_cast<int>(found - table.begin());
 }
 
-int exitStatus(burn::BurnState state)
+// 0 burned; 130 when Ctrl-C cancelled it; 1 for every other end.
+int exitStatus(burn::BurnState state, const InterruptGuard& interrupt)
 {
-    switch (state) {
-    case burn::BurnState::Succeeded:
-        return 0;
-    case burn::BurnState::Cancelled:
-        return 130;
-    default:
-        return 1;
-    }
+    if (state == burn::BurnState::Succeeded)
+        return kExitDone;
+    return failedStatus(state == burn::BurnState::Cancelled && interrupt.count() != 0);
 }
 
 // Waits for the eject after a failed or cancelled write; a further Ctrl-C
@@ -145,7 +90,7 @@ void waitForEject(burn::Ejector& ejector, const InterruptGuard& interrupt)
 
 // The CD layout: every file, checked, in order. False, with the reason
 // printed, when a file cannot be added.
-bool addFiles(const std::vector<std::string>& files, const base::TextLookup& texts, long mp3Watchdog,
+bool addTracks(const std::vector<std::string>& files, const base::TextLookup& texts, long mp3Watchdog,
               layout::TrackListModel& tracks)
 {
     for (const std::string& file : files) {
@@ -164,30 +109,28 @@ bool addFiles(const std::vector<std::string>& files, const base::TextLookup& tex
 // Sets the settings page from the options, as a user would in the dialog.
 // Returns 0, or the exit status when an option cannot be honoured.
 int applyOptions(const BurnOptions& options, burn::BurnSession& session, const std::string& driverName,
-                 bool cdTextOffered, const app::AppPaths& paths)
+                 bool cdTextOffered)
 {
     if (options.simulate)
         session.setSimulate(true);
-    if (options.normalize)
-        session.setNormalize(*options.normalize);
+    if (options.normalize || options.noNormalize)
+        session.setNormalize(options.normalize);
     if (options.speed) {
         const std::optional<int> index = speedIndexFor(*options.speed, driverName);
         if (!index) {
             std::fprintf(stderr, "sonatrix-cli burn: the %s driver has no speed %s\n", driverName.c_str(),
                          options.speed->c_str());
-            return 2;
+            return kExitArguments;
         }
         session.setSpeedIndex(*index);
     }
     if (options.cdText && !cdTextOffered) {
-        std::fprintf(stderr,
-                     "sonatrix-cli burn: this recorder is not known to write CD-TEXT "
-                     "(set ForceCDText=1 in %s to offer it anyway)\n",
-                     paths.settingsFile().c_str());
-        return 1;
+        std::fprintf(stderr, "sonatrix-cli burn: this recorder is not known to write CD-TEXT "
+                             "('sonatrix-cli options set ForceCDText 1' offers it anyway)\n");
+        return kExitFailed;
     }
     session.setCdText(options.cdText);
-    return 0;
+    return kExitDone;
 }
 
 // Runs a started burn to its end; the first Ctrl-C presses Cancel.
@@ -210,51 +153,37 @@ void runToEnd(burn::BurnSession& session, base::MessageQueue& messages, Progress
     messages.dispatch(handle, std::chrono::milliseconds(0));
 }
 
-// The success, error or cancelled page as text.
+// The success or cancelled page as text. The error page's text is not
+// repeated: the session has put it in the log, which is this terminal.
 void printOutcome(const burn::BurnSession& session, const base::TextLookup& texts)
 {
     const burn::BurnDialogView& view = session.view();
-    switch (session.state()) {
-    case burn::BurnState::Succeeded:
+    if (session.state() == burn::BurnState::Succeeded)
         std::printf("%s\n%s\n", view.statusText.c_str(), view.summaryText.c_str());
-        break;
-    case burn::BurnState::Failed:
-        std::fprintf(stderr, "%s\n", view.errorText.c_str());
-        break;
-    default:
+    else if (session.state() == burn::BurnState::Cancelled)
         std::fprintf(stderr, "%s\n", texts.text(burn::kTextCancelledPage).c_str());
-        break;
-    }
 }
-
-} // namespace
 
 // Burns the files as one audio CD through the recorder of the settings: the
 // same checks, questions, stages and outcomes as the burn dialog.
-int runBurn(const Args& args)
+int runBurn(const BurnOptions& options)
 {
-    std::optional<BurnOptions> options = parseOptions(args);
-    if (!options) {
-        std::fprintf(stderr, "%s", kUsage);
-        return 2;
-    }
-
     const std::unique_ptr<app::Application> application = startCommand();
     if (!application)
-        return 1;
+        return kExitFailed;
     const app::AppPaths& paths = application->paths();
     app::Settings& settings = application->settings();
     const base::TextLookup& texts = application->texts();
     TerminalLine line;
-    TerminalPrompter prompter(line, options->answer, texts.text(burn::kTextCheckSourceProperties));
+    TerminalPrompter prompter(line, options.answer(), texts.text(burn::kTextCheckSourceProperties));
 
     // Playlists among the arguments stand for their entries.
     std::vector<std::string> files;
-    if (!expandPlaylists(options->files, texts, files))
-        return 1;
+    if (!expandPlaylists(options.files, texts, files))
+        return kExitFailed;
     layout::TrackListModel tracks(texts);
-    if (!addFiles(files, texts, settings.mp3DecoderWatchDog, tracks))
-        return 1;
+    if (!addTracks(files, texts, settings.mp3DecoderWatchDog, tracks))
+        return kExitFailed;
 
     // The recorder, set up as the main window sets it up.
     // The log outlives the recorder: the driver and the eject thread post to it.
@@ -268,38 +197,68 @@ int runBurn(const Args& args)
     burn::BurnNowContext context{tracks,
                                  recorder.driver(),
                                  recorder.transport(),
-                                 options->albumTitle.value_or(settings.albumTitle),
-                                 options->albumArtist.value_or(settings.albumArtist),
+                                 options.albumTitle.value_or(settings.albumTitle),
+                                 options.albumArtist.value_or(settings.albumArtist),
                                  app::burnSettingsFrom(settings),
                                  texts,
                                  prompter,
                                  {}};
     std::optional<burn::PreparedBurn> prepared = burn::burnNow(context);
     if (!prepared)
-        return prompter.declined() ? 130 : 1;
+        return kExitFailed;
     const bool cdTextOffered = prepared->cdTextCapable || context.settings.forceCdText;
 
     burn::Ejector& ejector = recorder.ejector();
     base::MessageQueue messages;
     InterruptGuard interruptGuard;
-    int status = 1;
+    int status = kExitFailed;
     {
         burn::BurnSession session(std::move(*prepared), {texts, prompter, messages, &log, ejector});
         ProgressPrinter printer(line);
         session.setObserver(&printer);
-        if (const int refused = applyOptions(*options, session, recorder.driver()->name(), cdTextOffered, paths))
+        if (const int refused = applyOptions(options, session, recorder.driver()->name(), cdTextOffered))
             return refused;
 
+        // A check failed or a question was answered No: the burn did not start.
         session.pressAction();
         if (session.state() == burn::BurnState::Idle)
-            return prompter.declined() ? 130 : 1;
+            return kExitFailed;
         runToEnd(session, messages, printer, interruptGuard);
         printOutcome(session, texts);
-        status = exitStatus(session.state());
+        status = exitStatus(session.state(), interruptGuard);
     }
     messages.close();
     waitForEject(ejector, interruptGuard);
     return status;
+}
+
+} // namespace
+
+Command defineBurn(CLI::App& program)
+{
+    CLI::App& command = *program.add_subcommand("burn", "burn the files as an audio CD");
+    command.footer(
+        "PLAYLIST is an .m3u, .m3u8 or .pls file: its entries, in order.\n"
+        "Without --yes or --no the questions are asked at the terminal; without a terminal they are answered No.\n"
+        "Exit status: 0 burned (or the simulation passed), 1 not burned (any failure, no or wrong medium,\n"
+        "a question answered No or Cancel), 2 wrong command line, 130 interrupted by Ctrl-C.");
+    auto options = std::make_shared<BurnOptions>();
+    command.add_flag("--simulate", options->simulate, "a test write: the recorder writes nothing");
+    command.add_option("--speed", options->speed, "writing speed factor from the recorder's list (1, 2, 4, 8, 12 or max)")
+        ->type_name("N");
+    CLI::Option* normalize = command.add_flag("--normalize", options->normalize, "normalise the volume");
+    command.add_flag("--no-normalize", options->noNormalize, "do not normalise the volume")->excludes(normalize);
+    command.add_flag("--cd-text", options->cdText, "write CD-TEXT");
+    command.add_option("--album-title", options->albumTitle, "the disc title (default: the setting AlbumTitle)")
+        ->type_name("T");
+    command.add_option("--album-artist", options->albumArtist, "the disc performer (default: the setting AlbumArtist)")
+        ->type_name("A");
+    CLI::Option* yes = command.add_flag(
+        "--yes", options->yes,
+        "go on at every question (simulation, over the nominal capacity); converted tracks are kept");
+    command.add_flag("--no", options->no, "answer No (Cancel) to every question")->excludes(yes);
+    addFiles(command, options->files, "audio files and playlists");
+    return {&command, [options] { return runBurn(*options); }};
 }
 
 } // namespace cli

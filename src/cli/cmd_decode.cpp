@@ -1,5 +1,5 @@
 #include <cstdio>
-#include <fstream>
+#include <memory>
 #include <string>
 
 #include "app/burn_settings_io.h"
@@ -11,6 +11,7 @@
 #include "audio/producers.h"
 #include "audio/wave_writer.h"
 #include "base/notifier.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "disc/cd_audio.h"
 #include "layout/file_inspection.h"
@@ -61,31 +62,23 @@ private:
     std::string last_;
 };
 
-} // namespace
-
-// Inspects FILE as adding it to the CD layout does, runs the producer a burn
-// would run for the type found, and writes the one-second 44,100 Hz stereo
-// blocks it emits, track-end padding included, as a WAVE file. With
-// --normalize the file is peak-scanned first and scaled as a burn with
-// normalisation on would scale it.
-int runDecode(const Args& args)
-{
-    std::vector<std::string> files;
+struct DecodeOptions {
+    std::string source;
+    std::string output;
     bool normalize = false;
-    for (const std::string& a : args) {
-        if (a == "--normalize")
-            normalize = true;
-        else
-            files.push_back(a);
-    }
-    if (files.size() != 2) {
-        std::fprintf(stderr, "Usage: sonatrix-cli decode FILE OUT.wav [--normalize]\n");
-        return 2;
-    }
-    const std::string& source = files[0];
+};
+
+// Inspects the source as adding it to the CD layout does, runs the producer
+// a burn would run for the type found, and writes the one-second 44,100 Hz
+// stereo blocks it emits, track-end padding included, as a WAVE file. With
+// normalize the file is peak-scanned first and scaled as a burn with
+// normalisation on would scale it.
+int runDecode(const DecodeOptions& decode)
+{
+    const std::string& source = decode.source;
     const std::unique_ptr<app::Application> application = startCommand();
     if (!application)
-        return 1;
+        return kExitFailed;
     const base::TextLookup& texts = application->texts();
     StderrNotifier notifier;
     // The normalisation and the MP3 watchdog of the settings, as a burn has them.
@@ -101,36 +94,52 @@ int runDecode(const Args& args)
                                       : texts.format(layout::kTextUnsupportedFormat, source.c_str());
         std::fprintf(stderr, "sonatrix-cli decode: %s%s", error.c_str(),
                      !error.empty() && error.back() == '\n' ? "" : "\n");
-        return 1;
+        return kExitFailed;
     }
     const audio::FileType type = inspected.item.fileType;
-    if (normalize) {
+    if (decode.normalize) {
         base::ManualResetEvent stop;
         std::uint64_t done = 0;
         audio::PeakScanJob job{notifier, texts, stop, done, 0, settings, options.mp3Watchdog};
         const auto peak = audio::scanPeak(type, source, job);
         if (!peak)
-            return 1;
+            return kExitFailed;
         options.gain = audio::trackGain(settings, peak->peak, peak->leaveUnscaled);
         std::printf("peak %d, %s\n", peak->peak,
                     options.gain.apply ? ("gain " + std::to_string(options.gain.gain)).c_str() : "left unscaled");
     }
-    WaveWriterSink sink(files[1]);
+    WaveWriterSink sink(decode.output);
     if (!sink.ok()) {
-        std::fprintf(stderr, "sonatrix-cli decode: cannot write %s: %s\n", files[1].c_str(), sink.errorText().c_str());
-        return 1;
+        std::fprintf(stderr, "sonatrix-cli decode: cannot write %s: %s\n", decode.output.c_str(), sink.errorText().c_str());
+        return kExitFailed;
     }
     const audio::ProducerReports reports{notifier, texts};
     const bool produced = audio::produceTrack(type, source, sink, reports, options);
     if (!sink.finish()) {
-        std::fprintf(stderr, "sonatrix-cli decode: cannot write %s: %s\n", files[1].c_str(), sink.errorText().c_str());
-        return 1;
+        std::fprintf(stderr, "sonatrix-cli decode: cannot write %s: %s\n", decode.output.c_str(), sink.errorText().c_str());
+        return kExitFailed;
     }
     if (!produced)
-        return 1;
+        return kExitFailed;
     std::printf("%zu blocks, %zu bytes of 44,100 Hz stereo\n", sink.blocks(),
                 sink.blocks() * static_cast<std::size_t>(audio::kPcmBlockBytes));
-    return 0;
+    return kExitDone;
+}
+
+} // namespace
+
+Command defineDecode(CLI::App& program)
+{
+    CLI::App& command =
+        *program.add_subcommand("decode", "write the blocks a burn would produce from FILE as a WAVE file");
+    command.footer("Exit status: 0 written, 1 failed, 2 wrong command line.");
+    auto options = std::make_shared<DecodeOptions>();
+    command.add_option("FILE", options->source, "the audio file")->required()->type_name("");
+    command.add_option("OUT", options->output, "the WAVE file to write (44,100 Hz, 16-bit stereo)")
+        ->required()
+        ->type_name("");
+    command.add_flag("--normalize", options->normalize, "scale the audio as a burn with normalisation does");
+    return {&command, [options] { return runDecode(*options); }};
 }
 
 } // namespace cli

@@ -1,6 +1,6 @@
 #include <array>
 #include <cstdio>
-#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "base/prompter.h"
 #include "base/text_lookup.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/command_start.h"
 #include "device/aspi_transport.h"
@@ -92,28 +93,6 @@ void printSense(const device::ScsiTransport& transport)
     std::fprintf(stderr, "  last sense: key %02x, code %02x, qualifier %02x\n", sense[2] & 0x0F, sense[12], sense[13]);
 }
 
-// "--reader N" or the "nCDReader" setting; nullopt (after a message) for a bad option.
-std::optional<int> readerOption(const Args& args, int fallback, const char* command)
-{
-    int reader = fallback;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--reader" && i + 1 < args.size()) {
-            char* end = nullptr;
-            long n = std::strtol(args[i + 1].c_str(), &end, 10);
-            if (args[i + 1].empty() || *end != '\0' || n < 0 || n > 255) {
-                std::fprintf(stderr, "sonatrix-cli %s: --reader needs a device number\n", command);
-                return std::nullopt;
-            }
-            reader = static_cast<int>(n);
-            ++i;
-        } else {
-            std::fprintf(stderr, "Usage: sonatrix-cli %s [--reader N]\n", command);
-            return std::nullopt;
-        }
-    }
-    return reader;
-}
-
 std::optional<device::ImportDrive> openReader(DeviceContext& context, int reader)
 {
     device::ImportDrive drive =
@@ -160,20 +139,14 @@ void printToc(const std::array<std::uint8_t, device::kTocBufferLength>& lba,
     }
 }
 
-} // namespace
-
 // The transport in use, every CD device it finds and, for the selected
 // recorder, the drive table's answer and the driver it gets. Runs the device
 // set-up, which also writes device.txt.
-int runDevices(const Args& args)
+int runDevices()
 {
-    if (!args.empty()) {
-        std::fprintf(stderr, "Usage: sonatrix-cli devices\n");
-        return 2;
-    }
     const std::unique_ptr<app::Application> application = startCommand();
     if (!application)
-        return 1;
+        return kExitFailed;
     DeviceContext context(*application);
     std::printf("Transport: %s\n", transportDescription(context).c_str());
     app::RecorderSession recorder(context.paths, context.settings, context.notices, context.texts);
@@ -183,7 +156,7 @@ int runDevices(const Args& args)
         printDevices(*setup.transport());
     std::printf("Status: %s\n", setup.statusText().c_str());
     if (!ok || !setup.driverChoice())
-        return 1;
+        return kExitFailed;
     const device::DeviceEntry& writer = *setup.transport()->currentEntry();
     const device::DriverChoice& choice = *setup.driverChoice();
     std::printf("Recorder %d: %s\n", context.settings.recorder, device::deviceListText(writer).c_str());
@@ -191,53 +164,84 @@ int runDevices(const Args& args)
     std::printf("Driver: %s (%s)%s\n", std::string(device::driverName(choice.kind)).c_str(),
                 context.texts.text(device::kTextDriverAutoDetect + context.settings.driver).c_str(), choice.cdTextCapable ? ", CD-TEXT capable" : "");
     std::printf("Device description: %s\n", context.paths.deviceFile().c_str());
-    return 0;
+    return kExitDone;
 }
 
 // The table of contents of the disc in a reader, with LBA and MSF addresses.
-int runReadToc(const Args& args)
+int runReadToc(std::optional<int> readerOption)
 {
     const std::unique_ptr<app::Application> application = startCommand();
     if (!application)
-        return 1;
+        return kExitFailed;
     DeviceContext context(*application);
-    std::optional<int> reader = readerOption(args, context.settings.cdReader, "read-toc");
-    if (!reader)
-        return 2;
-    auto drive = openReader(context, *reader);
+    auto drive = openReader(context, readerOption.value_or(context.settings.cdReader));
     if (!drive)
-        return 1;
+        return kExitFailed;
     std::array<std::uint8_t, device::kTocBufferLength> lba{};
     std::array<std::uint8_t, device::kTocBufferLength> msf{};
     if (!drive->transport->ReadToc(0, lba) || !drive->transport->ReadToc(1, msf)) {
         std::fprintf(stderr, "The table of contents could not be read.\n");
         printSense(*drive->transport);
-        return 1;
+        return kExitFailed;
     }
     printToc(lba, msf);
-    return 0;
+    return kExitDone;
 }
 
 // Opens the tray of a reader.
-int runEject(const Args& args)
+int runEject(std::optional<int> readerOption)
 {
     const std::unique_ptr<app::Application> application = startCommand();
     if (!application)
-        return 1;
+        return kExitFailed;
     DeviceContext context(*application);
-    std::optional<int> reader = readerOption(args, context.settings.cdReader, "eject");
-    if (!reader)
-        return 2;
-    auto drive = openReader(context, *reader);
+    auto drive = openReader(context, readerOption.value_or(context.settings.cdReader));
     if (!drive)
-        return 1;
+        return kExitFailed;
     if (!drive->transport->Eject()) {
         std::fprintf(stderr, "The tray could not be opened.\n");
         printSense(*drive->transport);
-        return 1;
+        return kExitFailed;
     }
     std::printf("Tray opened.\n");
-    return 0;
+    return kExitDone;
+}
+
+// --reader N: a CD device by its number in "sonatrix-cli devices".
+void addReaderOption(CLI::App& command, std::optional<int>& reader)
+{
+    command.add_option("--reader", reader, "the CD device by its number (default: the setting nCDReader)")
+        ->type_name("N")
+        ->check(CLI::Range(0, 255));
+}
+
+} // namespace
+
+Command defineDevices(CLI::App& program)
+{
+    CLI::App& command = *program.add_subcommand(
+        "devices", "list the CD devices, the recorder and the driver it gets (writes device.txt)");
+    command.footer("Exit status: 0 a recorder has a driver, 1 none, 2 wrong command line.");
+    return {&command, [] { return runDevices(); }};
+}
+
+Command defineReadToc(CLI::App& program)
+{
+    CLI::App& command =
+        *program.add_subcommand("read-toc", "print the table of contents of the disc in a reader");
+    command.footer("Exit status: 0 read, 1 no reader or no readable disc, 2 wrong command line.");
+    auto reader = std::make_shared<std::optional<int>>();
+    addReaderOption(command, *reader);
+    return {&command, [reader] { return runReadToc(*reader); }};
+}
+
+Command defineEject(CLI::App& program)
+{
+    CLI::App& command = *program.add_subcommand("eject", "open the tray of a reader");
+    command.footer("Exit status: 0 opened, 1 not opened, 2 wrong command line.");
+    auto reader = std::make_shared<std::optional<int>>();
+    addReaderOption(command, *reader);
+    return {&command, [reader] { return runEject(*reader); }};
 }
 
 } // namespace cli

@@ -10,6 +10,7 @@
 #include "base/prompter.h"
 #include "base/text_lookup.h"
 #include "base/message_queue.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/interrupt.h"
 #include "cli/command_start.h"
@@ -46,46 +47,35 @@ public:
     {
         if (view.eraseEnabled)
             return;
-        // The text is "...\nElapsed time: MM:SS min": show it on one line.
+        // The text is "...\nElapsed time: MM:SS min": show it on one line,
+        // again only when it changed.
         std::string text = view.description;
         for (char& c : text)
             if (c == '\n')
                 c = ' ';
+        if (text == shown_)
+            return;
         std::printf("\r%s", text.c_str());
         std::fflush(stdout);
-        shown_ = true;
+        shown_ = std::move(text);
     }
     void closeView(bool) override { finishLine(); }
     void finishLine()
     {
-        if (shown_)
+        if (!shown_.empty())
             std::printf("\n");
-        shown_ = false;
+        shown_.clear();
     }
 
 private:
-    bool shown_ = false;
+    std::string shown_;
 };
 
-} // namespace
-
-int runErase(const Args& args)
+int runErase(bool full)
 {
-    bool full = false;
-    for (const std::string& a : args) {
-        if (a == "--full") {
-            full = true;
-        } else if (a == "--quick") {
-            full = false;
-        } else {
-            std::fprintf(stderr, "Usage: sonatrix-cli erase [--full]\n");
-            return 2;
-        }
-    }
-
     const std::unique_ptr<app::Application> application = startCommand();
     if (!application)
-        return 1;
+        return kExitFailed;
     const app::AppPaths& paths = application->paths();
     app::Settings& settings = application->settings();
     const base::TextLookup& texts = application->texts();
@@ -98,7 +88,7 @@ int runErase(const Args& args)
     driver::CDRDriver* drv = recorder.driver();
     if (!drv) {
         driver::showNoDriver(texts, questions);
-        return 1;
+        return kExitFailed;
     }
     std::printf("%s\n", recorder.statusText().c_str());
     recorder.setLogWindow(&log);
@@ -111,7 +101,7 @@ int runErase(const Args& args)
     controller.setMethod(full ? driver::EraseController::kFullErase : driver::EraseController::kQuickErase);
     std::printf("%s\n", controller.view().methods[static_cast<std::size_t>(controller.view().method)].c_str());
     if (!controller.erase())
-        return 1;
+        return kExitFailed;
     // The first Ctrl-C cancels; the controller ends once its worker has.
     bool cancelled = false;
     while (controller.state() == driver::EraseController::State::Erasing || controller.workersRunning()) {
@@ -123,14 +113,23 @@ int runErase(const Args& args)
         }
     }
     progress.finishLine();
-    switch (controller.state()) {
-    case driver::EraseController::State::Finished:
-        return 0;
-    case driver::EraseController::State::Cancelled:
-        return 130;
-    default:
-        return 1;
-    }
+    if (controller.state() == driver::EraseController::State::Finished)
+        return kExitDone;
+    return failedStatus(cancelled && controller.state() == driver::EraseController::State::Cancelled);
+}
+
+} // namespace
+
+Command defineErase(CLI::App& program)
+{
+    CLI::App& command = *program.add_subcommand(
+        "erase", "erase the CD-RW in the recorder (quick unless --full), showing the elapsed time");
+    command.footer("Exit status: 0 erased, 1 not erased (any failure, no or wrong medium),\n"
+                   "2 wrong command line, 130 interrupted by Ctrl-C.");
+    auto full = std::make_shared<bool>(false);
+    CLI::Option* fullFlag = command.add_flag("--full", *full, "erase the whole disc");
+    command.add_flag("--quick")->description("erase the table of contents only (the default)")->excludes(fullFlag);
+    return {&command, [full] { return runErase(*full); }};
 }
 
 } // namespace cli

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "base/prompter.h"
 #include "cli/burn_terminal.h"
 #include "cli/command_start.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/interrupt.h"
 #include "device/transport_factory.h"
@@ -29,29 +31,19 @@ namespace cli {
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: sonatrix-cli import [--reader N] --list [--cddb|--musicbrainz [--match N]]\n"
-    "       sonatrix-cli import [--reader N] [--tracks 1,3-5] [--secure] [--cddb|--musicbrainz [--match N]]\n"
-    "                           [--out DIR]\n"
-    "  --list         show the disc, its IDs and the names found, extract nothing\n"
-    "  --cddb         name the tracks from the CDDB server of the settings\n"
-    "  --musicbrainz  name the tracks from MusicBrainz\n"
-    "  --match N      take candidate N when the server offers several (else asked at the terminal)\n"
-    "  --tracks LIST  the tracks to extract, by number (default: all)\n"
-    "  --secure       read every block until two reads agree\n"
-    "  --out DIR      the folder for the DISC#<ID> folder of WAVE files (default: the setting TempDir)\n"
-    "Exit status: 0 done, 1 failed, 130 cancelled.\n";
-
 enum class Lookup { None, Cddb, MusicBrainz };
 
 struct ImportOptions {
     std::optional<int> reader;
     bool list = false;
-    Lookup lookup = Lookup::None;
+    bool cddb = false;
+    bool musicBrainz = false;
     std::optional<std::size_t> match; // 1-based
     std::optional<std::string> tracks;
     bool secure = false;
     std::optional<std::string> out;
+
+    Lookup lookup() const { return cddb ? Lookup::Cddb : musicBrainz ? Lookup::MusicBrainz : Lookup::None; }
 };
 
 std::optional<long> number(const std::string& text, long low, long high)
@@ -61,43 +53,6 @@ std::optional<long> number(const std::string& text, long low, long high)
     if (text.empty() || *end != '\0' || n < low || n > high)
         return std::nullopt;
     return n;
-}
-
-std::optional<ImportOptions> parseOptions(const Args& args)
-{
-    ImportOptions o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == "--reader" && hasValue) {
-            const auto n = number(args[++i], 0, 255);
-            if (!n)
-                return std::nullopt;
-            o.reader = static_cast<int>(*n);
-        } else if (a == "--list") {
-            o.list = true;
-        } else if (a == "--cddb" && o.lookup == Lookup::None) {
-            o.lookup = Lookup::Cddb;
-        } else if (a == "--musicbrainz" && o.lookup == Lookup::None) {
-            o.lookup = Lookup::MusicBrainz;
-        } else if (a == "--match" && hasValue) {
-            const auto n = number(args[++i], 1, 1000);
-            if (!n)
-                return std::nullopt;
-            o.match = static_cast<std::size_t>(*n);
-        } else if (a == "--tracks" && hasValue) {
-            o.tracks = args[++i];
-        } else if (a == "--secure") {
-            o.secure = true;
-        } else if (a == "--out" && hasValue) {
-            o.out = args[++i];
-        } else {
-            return std::nullopt;
-        }
-    }
-    if ((o.match && o.lookup == Lookup::None) || (o.list && (o.tracks || o.secure || o.out)))
-        return std::nullopt;
-    return o;
 }
 
 // "1,3-5" as 0-based rows of a disc with `count` tracks; nullopt when a
@@ -353,33 +308,26 @@ bool runLookup(cdimport::ImportController& controller, Lookup lookup, base::Mess
     return !cancelled;
 }
 
-} // namespace
-
-int runImport(const Args& args)
+int runImport(const CLI::App& command, const ImportOptions& options)
 {
-    const std::optional<ImportOptions> options = parseOptions(args);
-    if (!options) {
-        std::fprintf(stderr, "%s", kUsage);
-        return 2;
-    }
     const std::unique_ptr<app::Application> application = startCommand();
     if (!application)
-        return 1;
+        return kExitFailed;
     const app::AppPaths& paths = application->paths();
     const app::Settings& settings = application->settings();
     const base::TextLookup& texts = application->texts();
 
     cdimport::ImportSettings importSettings = app::importSettingsFrom(settings, paths);
-    if (options->reader)
-        importSettings.reader = *options->reader;
-    if (options->secure)
+    if (options.reader)
+        importSettings.reader = *options.reader;
+    if (options.secure)
         importSettings.secure = true;
-    if (options->out)
-        importSettings.tempDir = *options->out;
+    if (options.out)
+        importSettings.tempDir = *options.out;
 
     TerminalLine line;
     ImportPrompter prompter(line);
-    TerminalChooser chooser(options->match);
+    TerminalChooser chooser(options.match);
     base::MessageQueue messages;
     InterruptGuard interrupt;
     cdimport::RequestSpacing spacing(driver::makeSystemPacer());
@@ -392,34 +340,32 @@ int runImport(const Args& args)
     const device::ScsiTransport* transport = controller.transport();
     if (!transport || !transport->currentEntry()) {
         std::fprintf(stderr, "No CD device found.\n");
-        return 1;
+        return kExitFailed;
     }
     std::printf("Reader %d: %s\n", transport->currentIndex(),
                 controller.view().devices[static_cast<std::size_t>(transport->currentIndex())].c_str());
     if (!controller.toc()) {
         std::fprintf(stderr, "%s\n", controller.view().status.c_str());
-        return 1;
+        return kExitFailed;
     }
     printDisc(controller);
 
-    if (options->lookup != Lookup::None) {
-        if (!runLookup(controller, options->lookup, messages, interrupt, progress))
-            return 130;
+    if (options.lookup() != Lookup::None) {
+        if (!runLookup(controller, options.lookup(), messages, interrupt, progress))
+            return kExitInterrupted;
         if (prompter.errorShown)
-            return 1;
-        printNames(options->lookup == Lookup::Cddb ? "CDDB" : "MusicBrainz", controller.names());
+            return kExitFailed;
+        printNames(options.cddb ? "CDDB" : "MusicBrainz", controller.names());
     }
-    if (options->list)
-        return 0;
+    if (options.list)
+        return kExitDone;
 
     const int count = controller.toc()->trackCount();
     std::set<int> rows;
-    if (options->tracks) {
-        const auto chosen = trackRows(*options->tracks, count);
-        if (!chosen) {
-            std::fprintf(stderr, "sonatrix-cli import: --tracks names tracks 1 to %d, as in 1,3-5\n", count);
-            return 2;
-        }
+    if (options.tracks) {
+        const auto chosen = trackRows(*options.tracks, count);
+        if (!chosen)
+            return argumentError(command, "--tracks names tracks 1 to " + std::to_string(count) + ", as in 1,3-5");
         rows = *chosen;
     } else {
         for (int i = 0; i < count; ++i)
@@ -433,13 +379,45 @@ int runImport(const Args& args)
     switch (extraction.state) {
     case cdimport::ExtractionController::State::Finished:
         std::printf("%d files written to %s.\n", extraction.filesWritten, controller.settings().tempDir.c_str());
-        return 0;
+        return kExitDone;
     case cdimport::ExtractionController::State::Cancelled:
         std::fprintf(stderr, "The extraction was cancelled.\n");
-        return 130;
+        return failedStatus(interrupt.count() != 0);
     default:
-        return 1;
+        return kExitFailed;
     }
+}
+
+} // namespace
+
+Command defineImport(CLI::App& program)
+{
+    CLI::App& command = *program.add_subcommand("import", "name and extract the tracks of an audio CD");
+    command.footer("Without --list every chosen track is extracted to DIR/DISC#<ID>/<title>.wav.\n"
+                   "Exit status: 0 done, 1 failed, 2 wrong command line, 130 interrupted by Ctrl-C.");
+    auto options = std::make_shared<ImportOptions>();
+    command.add_option("--reader", options->reader, "the CD device by its number (default: the setting nCDReader)")
+        ->type_name("N")
+        ->check(CLI::Range(0, 255));
+    CLI::Option* list =
+        command.add_flag("--list", options->list, "show the disc, its IDs and the names found, extract nothing");
+    CLI::Option* cddb = command.add_flag("--cddb", options->cddb, "name the tracks from the CDDB server of the settings");
+    command.add_flag("--musicbrainz", options->musicBrainz, "name the tracks from MusicBrainz")->excludes(cddb);
+    command.add_option("--match", options->match, "take candidate N when the server offers several (else asked)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 1000));
+    command.add_option("--tracks", options->tracks, "the tracks to extract, by number, as in 1,3-5 (default: all)")
+        ->type_name("LIST")
+        ->excludes(list);
+    command.add_flag("--secure", options->secure, "read every block until two reads agree")->excludes(list);
+    command.add_option("--out", options->out, "the folder for the DISC#<ID> folder (default: the setting TempDir)")
+        ->type_name("DIR")
+        ->excludes(list);
+    return {&command, [options, parser = &command] {
+                if (options->match && options->lookup() == Lookup::None)
+                    return argumentError(*parser, "--match needs --cddb or --musicbrainz");
+                return runImport(*parser, *options);
+            }};
 }
 
 } // namespace cli

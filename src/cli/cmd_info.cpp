@@ -1,9 +1,12 @@
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "audio/file_type.h"
 #include "cli/command_start.h"
 #include "app/language_files.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "layout/file_inspection.h"
 #include "layout/track_item.h"
@@ -35,24 +38,18 @@ void printError(const std::string& path, const std::string& error)
         std::printf("\n");
 }
 
-} // namespace
-
 // Inspects each file as adding it to the CD layout would (the inspector is
 // chosen by extension in layout::inspectFile) and prints the fields of the
 // track it would become, or its error text.
-int runInfo(const Args& args)
+int runInfo(const std::vector<std::string>& files)
 {
-    if (args.empty()) {
-        std::fprintf(stderr, "Usage: sonatrix-cli info FILE...\n");
-        return 2;
-    }
     const std::unique_ptr<app::Application> application = startCommand();
     if (!application)
-        return 1;
+        return kExitFailed;
     const base::TextLookup& texts = application->texts();
     const long watchdog = application->settings().mp3DecoderWatchDog;
     bool anyFailed = false;
-    for (const std::string& path : args) {
+    for (const std::string& path : files) {
         layout::AddRequest request;
         request.path = path;
         layout::InspectionResult result = layout::inspectFile(request, texts, watchdog);
@@ -71,7 +68,18 @@ int runInfo(const Args& args)
             break;
         }
     }
-    return anyFailed ? 1 : 0;
+    return anyFailed ? kExitFailed : kExitDone;
+}
+
+} // namespace
+
+Command defineInfo(CLI::App& program)
+{
+    CLI::App& command = *program.add_subcommand("info", "show what each file would add to the CD layout");
+    command.footer("Exit status: 0 every file can be added, 1 a file cannot, 2 wrong command line.");
+    auto files = std::make_shared<std::vector<std::string>>();
+    addFiles(command, *files, "an audio file");
+    return {&command, [files] { return runInfo(*files); }};
 }
 
 } // namespace cli

@@ -1,9 +1,11 @@
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/command_start.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/layout_arguments.h"
 #include "layout/file_inspection.h"
@@ -18,7 +20,10 @@ namespace cli {
 
 namespace {
 
-constexpr const char* kUsage = "Usage: sonatrix-cli layout save OUT.m3u|OUT.m3u8|OUT.pls FILE...\n";
+struct SaveOptions {
+    std::string layoutFile;
+    std::vector<std::string> files;
+};
 
 void printError(std::string text)
 {
@@ -27,22 +32,16 @@ void printError(std::string text)
     std::fprintf(stderr, "%s\n", text.c_str());
 }
 
-} // namespace
-
-int runLayout(const Args& args)
+int runSave(const SaveOptions& options)
 {
-    if (args.size() < 3 || args[0] != "save" || !layout::isPlaylist(args[1])) {
-        std::fprintf(stderr, "%s", kUsage);
-        return 2;
-    }
     const std::unique_ptr<app::Application> application = startCommand();
     if (!application)
-        return 1;
+        return kExitFailed;
     const base::TextLookup& texts = application->texts();
 
     std::vector<std::string> files;
-    if (!expandPlaylists({args.begin() + 2, args.end()}, texts, files))
-        return 1;
+    if (!expandPlaylists(options.files, texts, files))
+        return kExitFailed;
     std::vector<layout::TrackItem> tracks;
     for (const std::string& file : files) {
         layout::AddRequest request;
@@ -53,18 +52,42 @@ int runLayout(const Args& args)
             printError(inspected.outcome == layout::InspectionResult::Outcome::Failed
                            ? inspected.error
                            : texts.format(layout::kTextUnsupportedFormat, request.path.c_str()));
-            return 1;
+            return kExitFailed;
         }
         tracks.push_back(std::move(inspected.item));
     }
     std::vector<const layout::TrackItem*> items;
     for (const layout::TrackItem& track : tracks)
         items.push_back(&track);
-    if (!layout::writePlaylist(args[1], texts, items)) {
-        printError(texts.format(layout::kTextCantCreateFile, args[1].c_str()));
-        return 1;
+    if (!layout::writePlaylist(options.layoutFile, texts, items)) {
+        printError(texts.format(layout::kTextCantCreateFile, options.layoutFile.c_str()));
+        return kExitFailed;
     }
-    return 0;
+    return kExitDone;
+}
+
+const CLI::Validator kPlaylistName(
+    [](std::string& name) {
+        return layout::isPlaylist(name) ? std::string() : "'" + name + "' is not an .m3u, .m3u8 or .pls file";
+    },
+    "", "playlist");
+
+} // namespace
+
+Command defineLayout(CLI::App& program)
+{
+    CLI::App& command = *program.add_subcommand("layout", "CD layouts (playlists)");
+    command.require_subcommand(1);
+    CLI::App& save = *command.add_subcommand("save", "save the files as a CD layout (playlist)");
+    save.footer("Playlists among the files stand for their entries.\n"
+                "Exit status: 0 saved, 1 a file cannot be added or the layout cannot be written, 2 wrong command line.");
+    auto options = std::make_shared<SaveOptions>();
+    save.add_option("OUT", options->layoutFile, "the layout to write: .m3u, .m3u8 (UTF-8) or .pls")
+        ->required()
+        ->type_name("")
+        ->check(kPlaylistName);
+    addFiles(save, options->files, "audio files and playlists");
+    return {&command, [options] { return runSave(*options); }};
 }
 
 } // namespace cli

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 #include "base/notifier.h"
 #include "base/prompter.h"
 #include "cli/command_start.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/interrupt.h"
 #include "cli/terminal_keys.h"
@@ -28,43 +28,14 @@ namespace cli {
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: sonatrix-cli play FILE... [--start SECONDS] [--null-sink[=instant]]\n"
-    "  n: next file, p: previous file, q or Ctrl-C: stop\n";
 constexpr std::chrono::milliseconds kTick{300};
 
 struct PlayOptions {
     std::vector<std::string> files;
     int startSeconds = 0;
-    // No sound device: consume the audio in real time, or at once.
-    std::optional<player::NullWaveOut::Pace> nullSink;
+    // No sound device: "realtime" consumes the audio in real time, "instant" at once.
+    std::optional<std::string> nullSink;
 };
-
-std::optional<PlayOptions> parse(const Args& args)
-{
-    PlayOptions options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--start" && i + 1 < args.size()) {
-            char* end = nullptr;
-            const long seconds = std::strtol(args[++i].c_str(), &end, 10);
-            if (*end != '\0' || args[i].empty() || seconds < 0 || seconds > 24 * 3600)
-                return std::nullopt;
-            options.startSeconds = static_cast<int>(seconds);
-        } else if (a == "--null-sink") {
-            options.nullSink = player::NullWaveOut::Pace::RealTime;
-        } else if (a == "--null-sink=instant") {
-            options.nullSink = player::NullWaveOut::Pace::Instant;
-        } else if (a.rfind("--", 0) == 0) {
-            return std::nullopt;
-        } else {
-            options.files.push_back(a);
-        }
-    }
-    if (options.files.empty())
-        return std::nullopt;
-    return options;
-}
 
 // The files, in order, as the rows of the list the player plays.
 class FileRows final : public player::PlayerList {
@@ -137,23 +108,16 @@ private:
     PositionLine& line_;
 };
 
-} // namespace
-
-int runPlay(const Args& args)
+int runPlay(const PlayOptions& options)
 {
-    const std::optional<PlayOptions> options = parse(args);
-    if (!options) {
-        std::fprintf(stderr, "%s", kUsage);
-        return 2;
-    }
     const std::unique_ptr<app::Application> application = startCommand();
     if (!application)
-        return 1;
+        return kExitFailed;
     const base::TextLookup& texts = application->texts();
     const long watchdog = application->settings().mp3DecoderWatchDog;
 
     FileRows rows;
-    for (const std::string& file : options->files) {
+    for (const std::string& file : options.files) {
         const layout::InspectionResult inspected = layout::inspectFile({file}, texts, watchdog);
         if (inspected.outcome == layout::InspectionResult::Outcome::Added)
             rows.items.push_back(inspected.item);
@@ -161,7 +125,7 @@ int runPlay(const Args& args)
             std::fprintf(stderr, "%s%s", inspected.error.c_str(), inspected.error.back() == '\n' ? "" : "\n");
     }
     if (rows.items.empty())
-        return 1;
+        return kExitFailed;
     rows.selected = 0;
 
     // Qt Multimedia needs an application object; no window is shown.
@@ -170,8 +134,9 @@ int runPlay(const Args& args)
     char* qtArgv[] = {qtName, nullptr};
     QCoreApplication qtApplication(qtArgc, qtArgv);
     std::unique_ptr<player::WaveOut> output;
-    if (options->nullSink)
-        output = std::make_unique<player::NullWaveOut>(*options->nullSink);
+    if (options.nullSink)
+        output = std::make_unique<player::NullWaveOut>(*options.nullSink == "instant" ? player::NullWaveOut::Pace::Instant
+                                                                                      : player::NullWaveOut::Pace::RealTime);
     else
         output = std::make_unique<qtaudio::QtWaveOut>();
 
@@ -185,14 +150,14 @@ int runPlay(const Args& args)
     player::PlayerController controller(*output, services);
     // The log has said why.
     if (!controller.outputOpen())
-        return 1;
+        return kExitFailed;
     controller.setObserver(&line);
     controller.setList(player::ListKind::TrackList, &rows);
 
     InterruptGuard interrupt;
     TerminalKeys keys;
-    if (options->startSeconds > 0)
-        controller.moveSlider(options->startSeconds, false);
+    if (options.startSeconds > 0)
+        controller.moveSlider(options.startSeconds, false);
     else
         controller.play(player::ListKind::TrackList);
 
@@ -219,7 +184,26 @@ int runPlay(const Args& args)
     }
     line.finishLine();
     controller.setObserver(nullptr);
-    return interrupted ? 130 : 0;
+    return interrupted ? kExitInterrupted : kExitDone;
+}
+
+} // namespace
+
+Command definePlay(CLI::App& program)
+{
+    CLI::App& command = *program.add_subcommand(
+        "play", "play the files through the sound server (n next, p previous, q or Ctrl-C stop)");
+    command.footer("Exit status: 0 played, 1 nothing could be played, 2 wrong command line, 130 stopped by Ctrl-C.");
+    auto options = std::make_shared<PlayOptions>();
+    addFiles(command, options->files, "audio files");
+    command.add_option("--start", options->startSeconds, "start the first file this many seconds in")
+        ->type_name("SECONDS")
+        ->check(CLI::Range(0, 24 * 3600));
+    command
+        .add_flag("--null-sink{realtime}", options->nullSink,
+                  "no sound device: the audio is consumed in real time (=instant: at once)")
+        ->check(CLI::IsMember({"realtime", "instant"}));
+    return {&command, [options] { return runPlay(*options); }};
 }
 
 } // namespace cli

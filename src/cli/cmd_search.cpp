@@ -1,12 +1,13 @@
 #include <cstdio>
 #include <filesystem>
-#include <optional>
+#include <memory>
 #include <string>
 
 #include "base/message_queue.h"
 #include "cli/burn_terminal.h"
 #include "cli/cli_messages.h"
 #include "cli/command_start.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/interrupt.h"
 #include "layout/layout_messages.h"
@@ -19,52 +20,18 @@ namespace cli {
 
 namespace {
 
-constexpr const char* kUsage = "Usage: sonatrix-cli search FOLDER [--text T] [--in all|title|artist]\n"
-                               "Exit status: 0 files found, 1 none found, 130 interrupted.\n";
-
 struct SearchOptions {
     std::string folder;
     std::string text;
-    layout::SearchScope scope = layout::SearchScope::All;
-};
+    std::string scope = "all";
 
-std::optional<layout::SearchScope> scopeNamed(const std::string& name)
-{
-    if (name == "all")
-        return layout::SearchScope::All;
-    if (name == "title")
-        return layout::SearchScope::Title;
-    if (name == "artist")
-        return layout::SearchScope::Artist;
-    return std::nullopt;
-}
-
-std::optional<SearchOptions> parseOptions(const Args& args)
-{
-    SearchOptions o;
-    bool haveFolder = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if ((a == "--text" || a == "--in") && i + 1 < args.size()) {
-            const std::string& value = args[++i];
-            if (a == "--text") {
-                o.text = value;
-            } else if (const std::optional<layout::SearchScope> scope = scopeNamed(value)) {
-                o.scope = *scope;
-            } else {
-                return std::nullopt;
-            }
-        } else if (a.starts_with("-") || haveFolder) {
-            return std::nullopt;
-        } else {
-            o.folder = a;
-            haveFolder = true;
-        }
+    layout::SearchScope searchScope() const
+    {
+        return scope == "title" ? layout::SearchScope::Title
+            : scope == "artist" ? layout::SearchScope::Artist
+                                : layout::SearchScope::All;
     }
-    if (!haveFolder)
-        return std::nullopt;
-    return o;
-}
+};
 
 // A row of the search list: length, title, artist, album and location.
 void printRow(const layout::TrackListModel& list, std::size_t row)
@@ -88,18 +55,11 @@ private:
     base::MessageQueue& queue_;
 };
 
-} // namespace
-
-int runSearch(const Args& args)
+int runSearch(const SearchOptions& options)
 {
-    const std::optional<SearchOptions> options = parseOptions(args);
-    if (!options) {
-        std::fprintf(stderr, "%s", kUsage);
-        return 2;
-    }
     const std::unique_ptr<app::Application> application = startCommand();
     if (!application)
-        return 1;
+        return kExitFailed;
     const base::TextLookup& texts = application->texts();
     TerminalLine line;
     TerminalPrompter prompter(line, FlagAnswer::None, {});
@@ -108,10 +68,10 @@ int runSearch(const Args& args)
     layout::SearchController search(texts, messages, prompter, nullptr);
     const QueueCloser closer(messages);
     search.setListFiles(false);
-    search.folderSelected(options->folder.empty() ? std::string() : std::filesystem::absolute(options->folder).string());
+    search.folderSelected(options.folder.empty() ? std::string() : std::filesystem::absolute(options.folder).string());
     InterruptGuard interrupt;
-    if (!search.searchNow(options->text, options->scope))
-        return 1;
+    if (!search.searchNow(options.text, options.searchScope()))
+        return kExitFailed;
 
     const layout::TrackListModel& list = search.results();
     bool stopped = false;
@@ -131,8 +91,24 @@ int runSearch(const Args& args)
     }
     std::printf("%s\n", texts.format(kTextFilesFound, static_cast<int>(search.found())).c_str());
     if (stopped)
-        return 130;
-    return search.found() > 0 ? 0 : 1;
+        return kExitInterrupted;
+    return search.found() > 0 ? kExitDone : kExitFailed;
+}
+
+} // namespace
+
+Command defineSearch(CLI::App& program)
+{
+    CLI::App& command = *program.add_subcommand(
+        "search", "search a folder and its subfolders for MP3, FLAC, Ogg Vorbis, Opus and AIFF files");
+    command.footer("Exit status: 0 files found, 1 none found, 2 wrong command line, 130 interrupted by Ctrl-C.");
+    auto options = std::make_shared<SearchOptions>();
+    command.add_option("FOLDER", options->folder, "the folder to search")->required()->type_name("");
+    command.add_option("--text", options->text, "the text to look for (default: every file)")->type_name("T");
+    command.add_option("--in", options->scope, "where to look for the text")
+        ->type_name("all|title|artist")
+        ->check(CLI::IsMember({"all", "title", "artist"}));
+    return {&command, [options] { return runSearch(*options); }};
 }
 
 } // namespace cli

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,6 +8,9 @@
 #include "app/language_files.h"
 #include "app/settings.h"
 #include "base/text_util.h"
+#include "burn/burn_job.h"
+#include "burn/burn_messages.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/layout_arguments.h"
 #include "disc/session_toc.h"
@@ -21,7 +25,6 @@ namespace cli {
 
 namespace {
 
-
 struct TocOptions {
     bool cdText = false;
     bool raw = false;
@@ -29,39 +32,6 @@ struct TocOptions {
     std::optional<std::string> albumArtist;
     std::vector<std::string> files;
 };
-
-void printUsage()
-{
-    std::fprintf(stderr,
-                 "Usage: sonatrix-cli toc [--cd-text] [--album-title T] [--album-artist A] [--raw] FILE|PLAYLIST...\n");
-}
-
-bool parseOptions(const Args& args, TocOptions& options)
-{
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--cd-text") {
-            options.cdText = true;
-        } else if (arg == "--raw") {
-            options.raw = true;
-        } else if (arg == "--album-title" || arg == "--album-artist") {
-            if (i + 1 >= args.size()) {
-                std::fprintf(stderr, "sonatrix-cli toc: %s needs a value\n", arg.c_str());
-                return false;
-            }
-            (arg == "--album-title" ? options.albumTitle : options.albumArtist) = args[++i];
-        } else if (arg == "--") {
-            options.files.insert(options.files.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
-            break;
-        } else if (arg.rfind("--", 0) == 0) {
-            std::fprintf(stderr, "sonatrix-cli toc: unknown option %s\n", arg.c_str());
-            return false;
-        } else {
-            options.files.push_back(arg);
-        }
-    }
-    return !options.files.empty();
-}
 
 // Inspects the files as adding them to the CD layout does; false (with the
 // error texts printed) when any of them cannot become a track.
@@ -129,21 +99,14 @@ std::vector<std::uint8_t> rawCueSheet(const std::vector<disc::SessionTrack>& tra
     return {sheet.entries().begin(), sheet.entries().end()};
 }
 
-} // namespace
-
 // A dry run of the disc preparation: what a burn of these files would send
 // to the recorder, as the session-at-once writer (or, with --raw, the raw
 // writer) would build it.
-int runToc(const Args& args)
+int runToc(TocOptions options)
 {
-    TocOptions options;
-    if (!parseOptions(args, options)) {
-        printUsage();
-        return 2;
-    }
     const std::unique_ptr<app::Application> application = startCommand();
     if (!application)
-        return 1;
+        return kExitFailed;
     const base::TextLookup& texts = application->texts();
     if (options.cdText && (!options.albumTitle || !options.albumArtist)) {
         const app::Settings& settings = application->settings();
@@ -160,10 +123,14 @@ int runToc(const Args& args)
     // Playlists among the arguments stand for their entries.
     std::vector<std::string> files;
     if (!expandPlaylists(options.files, texts, files))
-        return 1;
+        return kExitFailed;
     std::vector<disc::SessionTrack> tracks;
     if (!inspectTracks(files, texts, application->settings().mp3DecoderWatchDog, tracks))
-        return 1;
+        return kExitFailed;
+    if (tracks.size() > burn::kMaxJobTracks) {
+        std::fprintf(stderr, "%s\n", texts.text(burn::kTextTooManyTracks).c_str());
+        return kExitFailed;
+    }
 
     const disc::Toc toc =
         disc::buildSessionToc(tracks, base::cutUtf8(options.albumTitle.value_or(""), app::kMaxShortText),
@@ -173,7 +140,7 @@ int runToc(const Args& args)
         cdText.emplace(toc);
         if (cdText->encode() != 0) {
             std::fprintf(stderr, "%s\n", texts.text(encode::kTextCdTextTooLong).c_str());
-            return 1;
+            return kExitFailed;
         }
     }
 
@@ -189,7 +156,26 @@ int runToc(const Args& args)
         for (const auto& pack : cdText->packs())
             printHexLines(pack, pack.size());
     }
-    return 0;
+    return kExitDone;
+}
+
+} // namespace
+
+Command defineToc(CLI::App& program)
+{
+    CLI::App& command = *program.add_subcommand(
+        "toc", "show the disc layout, cue sheet and CD-TEXT a burn of the files would send");
+    command.footer("PLAYLIST is an .m3u, .m3u8 or .pls file: its entries, in order.\n"
+                   "Exit status: 0 shown, 1 a file cannot be a track, 2 wrong command line.");
+    auto options = std::make_shared<TocOptions>();
+    command.add_flag("--cd-text", options->cdText, "add the CD-TEXT packs");
+    command.add_option("--album-title", options->albumTitle, "the disc title (default: the setting AlbumTitle)")
+        ->type_name("T");
+    command.add_option("--album-artist", options->albumArtist, "the disc performer (default: the setting AlbumArtist)")
+        ->type_name("A");
+    command.add_flag("--raw", options->raw, "as the raw writer sends it (no CD-TEXT)");
+    addFiles(command, options->files, "audio files and playlists");
+    return {&command, [options] { return runToc(*options); }};
 }
 
 } // namespace cli

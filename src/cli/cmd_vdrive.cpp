@@ -1,11 +1,14 @@
 // sonatrix-cli vdrive: inspect a configured virtual drive, put a blank or an
 // image in it, open and close its tray, and tell where its last image went.
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/text_lookup.h"
 #include "base/text_util.h"
+#include "cli/command_line.h"
 #include "cli/command_start.h"
 #include "cli/commands.h"
 #include "vdrive/drive_config.h"
@@ -18,25 +21,13 @@ namespace {
 
 namespace msg = vdrive::msg;
 
-struct Options {
+// The words after "vdrive": the action (the sub-command), an optional drive
+// name and, for insert, the medium; --config names another vdrive.ini.
+struct VdriveOptions {
     std::optional<std::filesystem::path> configFile;
-    std::optional<std::filesystem::path> configDir;
+    std::string action;
     std::vector<std::string> words;
 };
-
-Options parseOptions(const Args& args)
-{
-    Options o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--config" && i + 1 < args.size())
-            o.configFile = args[++i];
-        else if (args[i] == "--config-dir" && i + 1 < args.size())
-            o.configDir = args[++i];
-        else
-            o.words.push_back(args[i]);
-    }
-    return o;
-}
 
 void say(const std::string& line)
 {
@@ -46,7 +37,7 @@ void say(const std::string& line)
 int complain(const std::string& line)
 {
     std::fprintf(stderr, "%s\n", line.c_str());
-    return 1;
+    return kExitFailed;
 }
 
 std::string mediumName(const base::TextLookup& texts, vdrive::MediumKind kind)
@@ -73,7 +64,7 @@ int image(const base::TextLookup& texts, const vdrive::VirtualDrive& drive)
     const char* name = drive.config().name.c_str();
     if (s.lastImage.empty() && s.lastReport.empty()) {
         say(texts.format(msg::kCliNoImageYet, name));
-        return 0;
+        return kExitDone;
     }
     if (!s.lastImage.empty())
         say(texts.format(msg::kCliLastImage, name, s.lastImage.string().c_str()));
@@ -81,7 +72,7 @@ int image(const base::TextLookup& texts, const vdrive::VirtualDrive& drive)
         say(texts.format(msg::kCliNoImageYet, name));
     if (!s.lastReport.empty())
         say(texts.format(msg::kCliLastReport, name, s.lastReport.string().c_str()));
-    return 0;
+    return kExitDone;
 }
 
 int insert(const base::TextLookup& texts, vdrive::VirtualDrive& drive, const std::string& what)
@@ -92,21 +83,16 @@ int insert(const base::TextLookup& texts, vdrive::VirtualDrive& drive, const std
     else if (auto error = drive.insertImage(what))
         return complain(vdrive::describeImageError(*error, texts));
     say(texts.format(msg::kCliInserted, drive.config().name.c_str(), mediumName(texts, drive.status().medium).c_str()));
-    return 0;
+    return kExitDone;
 }
 
-} // namespace
-
-int runVdrive(const Args& args)
+int runVdrive(const VdriveOptions& o)
 {
-    Options o = parseOptions(args);
-    const std::unique_ptr<app::Application> application = startCommand(o.configDir.value_or(std::filesystem::path()));
+    const std::unique_ptr<app::Application> application = startCommand();
     if (!application)
-        return 1;
+        return kExitFailed;
     const base::TextLookup& texts = application->texts();
-    if (o.words.empty())
-        return complain(texts.text(msg::kCliUsage));
-    std::string action = o.words[0];
+    const std::string& action = o.action;
     auto file = o.configFile ? *o.configFile : application->paths().virtualDriveFile();
     vdrive::ConfigLoad load = vdrive::loadDriveConfigs(file);
     if (load.error)
@@ -114,49 +100,82 @@ int runVdrive(const Args& args)
     if (load.drives.empty())
         return complain(texts.format(msg::kCliNoDrives, file.string().c_str()));
 
-    // The drive named by the first word after the action when it is one, else the first drive.
-    std::size_t next = 1;
+    // The drive named by the first word when it is one, else the first drive.
+    std::size_t next = 0;
     const vdrive::VirtualDriveConfig* chosen = &load.drives.front();
-    if (o.words.size() > 1) {
+    if (!o.words.empty()) {
         const vdrive::VirtualDriveConfig* named = nullptr;
         for (const auto& d : load.drives)
-            if (base::equalsIgnoreCase(d.name, o.words[1]))
+            if (base::equalsIgnoreCase(d.name, o.words[0]))
                 named = &d;
-        bool mediumFollows = action == "insert" && o.words.size() == 2;
+        const bool mediumFollows = action == "insert" && o.words.size() == 1;
         if (named) {
             chosen = named;
-            next = 2;
+            next = 1;
         } else if (!mediumFollows) {
-            return complain(texts.format(msg::kCliUnknownDrive, o.words[1].c_str()));
+            return complain(texts.format(msg::kCliUnknownDrive, o.words[0].c_str()));
         }
     }
     vdrive::VirtualDrive drive(*chosen);
     const char* name = chosen->name.c_str();
 
-    if (action == "show" && next == o.words.size()) {
+    if (action == "show") {
         show(texts, drive);
-        return 0;
+        return kExitDone;
     }
-    if (action == "image" && next == o.words.size())
+    if (action == "image")
         return image(texts, drive);
-    if (action == "insert" && next + 1 == o.words.size())
+    if (action == "insert") {
+        // "insert DRIVE" names the drive but no medium.
+        if (next == o.words.size())
+            return complain(texts.text(msg::kCliUsage));
         return insert(texts, drive, o.words[next]);
-    if (action == "eject" && next == o.words.size()) {
+    }
+    if (action == "eject") {
         drive.openTray();
         say(texts.format(msg::kCliEjected, name));
-        return 0;
-    }
-    if (action == "load" && next == o.words.size()) {
+    } else if (action == "load") {
         drive.closeTray();
         say(texts.format(msg::kCliLoaded, name));
-        return 0;
-    }
-    if (action == "remove" && next == o.words.size()) {
+    } else {
         drive.removeMedium();
         say(texts.format(msg::kCliRemoved, name));
-        return 0;
     }
-    return complain(texts.text(msg::kCliUsage));
+    return kExitDone;
+}
+
+} // namespace
+
+Command defineVdrive(CLI::App& program)
+{
+    CLI::App& command = *program.add_subcommand("vdrive", "a virtual drive of vdrive.ini: its medium, tray and images");
+    command.require_subcommand(1);
+    command.footer("DRIVE is a drive's section name in vdrive.ini (default: the first drive).\n"
+                   "Exit status: 0 done, 1 failed, 2 wrong command line.");
+    auto options = std::make_shared<VdriveOptions>();
+    command.add_option("--config", options->configFile, "another vdrive.ini (default: the one of the settings folder)")
+        ->type_name("FILE");
+    struct Action {
+        const char* name;
+        const char* description;
+        const char* words;
+        int leastWords;
+        int mostWords;
+    };
+    constexpr Action kActions[] = {
+        {"show", "the drive's model, medium and tray", "[DRIVE]", 0, 1},
+        {"insert", "put a blank (cd-r, cd-rw) or a disc image (FILE.cue) in the drive", "[DRIVE] MEDIUM", 1, 2},
+        {"eject", "open the tray", "[DRIVE]", 0, 1},
+        {"load", "close the tray", "[DRIVE]", 0, 1},
+        {"remove", "take the medium out", "[DRIVE]", 0, 1},
+        {"image", "where the last disc image and its report went", "[DRIVE]", 0, 1},
+    };
+    for (const Action& action : kActions) {
+        CLI::App& sub = *command.add_subcommand(action.name, action.description);
+        sub.add_option("WORDS", options->words, action.words)->type_name("")->expected(action.leastWords, action.mostWords);
+        sub.callback([options, name = std::string(action.name)] { options->action = name; });
+    }
+    return {&command, [options] { return runVdrive(*options); }};
 }
 
 } // namespace cli

@@ -1,88 +1,99 @@
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <iostream>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "app/app_paths.h"
 #include "cli/commands.h"
+#include "import/client_identity.h"
 
 namespace {
 
-struct Command {
-    std::string_view name;
-    std::string_view usage;
-    int (*run)(const cli::Args&);
-};
+constexpr const char* kDescription =
+    "sonatrix-cli: burn audio CDs from MP3, FLAC, Ogg Vorbis, Opus, AIFF and WAVE files, import audio CDs,\n"
+    "play files, save CD layouts and drive the virtual recorder. Each command has its own --help.";
 
-// One line per sub-command.
-constexpr Command kCommands[] = {
-    {"info", "FILE...  show what each file would add to the CD layout", cli::runInfo},
-    {"decode", "FILE OUT.wav [--normalize]  write the blocks a burn would produce as a WAVE file", cli::runDecode},
-    {"devices", "list the CD devices, the recorder and the driver it gets (writes device.txt)", cli::runDevices},
-    {"read-toc", "[--reader N]  print the table of contents of the disc in a reader", cli::runReadToc},
-    {"eject", "[--reader N]  open the tray of a reader", cli::runEject},
-    {"vdrive", "show|insert|eject|load|remove|image [DRIVE] [cd-r|cd-rw|FILE.cue]  a virtual drive of vdrive.ini", cli::runVdrive},
-    {"toc", "[--cd-text] [--album-title T] [--album-artist A] [--raw] FILE|PLAYLIST...  show the disc layout, cue sheet and CD-TEXT a burn would send", cli::runToc},
-    {"burn", "[--simulate] [--speed N] [--normalize|--no-normalize] [--cd-text] [--album-title T] [--album-artist A] [--yes|--no] FILE|PLAYLIST...  burn the files as an audio CD", cli::runBurn},
-    {"erase", "[--full]  erase the CD-RW in the recorder (quick unless --full), showing the elapsed time", cli::runErase},
-    {"layout", "save OUT.m3u|OUT.m3u8|OUT.pls FILE...  save the files as a CD layout (playlist)", cli::runLayout},
-    {"search", "FOLDER [--text T] [--in all|title|artist]  search a folder and its subfolders for MP3, FLAC, Ogg Vorbis, Opus and AIFF files", cli::runSearch},
-    {"import", "[--reader N] [--list] [--tracks 1,3-5] [--secure] [--cddb|--musicbrainz [--match N]] [--out DIR]  name and extract the tracks of an audio CD", cli::runImport},
-    {"play", "FILE... [--start SECONDS]  play the files through the sound server (n next, p previous, q stop)", cli::runPlay},
-    {"", "", nullptr},
-};
+constexpr const char* kExitStatuses =
+    "Exit status: 0 done (burned, erased, written, found), 1 not done (any failure, no or wrong medium,\n"
+    "a question answered No or Cancel), 2 wrong command line, 130 interrupted by Ctrl-C.";
 
-void printHelp()
+// The sub-command the parse got deepest into, for the error's prefix.
+const CLI::App& deepestCommand(const CLI::App& program)
 {
-    std::printf("Usage: sonatrix-cli [--config-dir DIR] COMMAND [ARGS...]\n\nCommands:\n");
-    for (const auto& c : kCommands)
-        if (c.run)
-            std::printf("  %-10s %s\n", std::string(c.name).c_str(), std::string(c.usage).c_str());
+    const CLI::App* command = &program;
+    while (!command->get_subcommands().empty())
+        command = command->get_subcommands().front();
+    return *command;
 }
 
-// Takes the options that come before the command out of args. The
-// configuration directory is handed on through the environment variable the
-// directory rules read, so every command and library sees the same choice.
-bool takeGlobalOptions(cli::Args& args)
+int reportParseError(const CLI::App& program, const CLI::ParseError& error)
 {
-    while (!args.empty()) {
-        std::string dir;
-        if (args[0] == "--config-dir") {
-            if (args.size() < 2) {
-                std::fprintf(stderr, "sonatrix-cli: --config-dir needs a directory\n");
-                return false;
-            }
-            dir = args[1];
-            args.erase(args.begin(), args.begin() + 2);
-        } else if (args[0].rfind("--config-dir=", 0) == 0) {
-            dir = args[0].substr(std::string_view("--config-dir=").size());
-            args.erase(args.begin());
-        } else {
-            return true;
-        }
-        if (dir.empty()) {
-            std::fprintf(stderr, "sonatrix-cli: --config-dir needs a directory\n");
-            return false;
-        }
-        ::setenv(base::kConfigDirVariable, dir.c_str(), 1);
-    }
-    return true;
+    // --help and --version end the parse with a "success".
+    if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success))
+        return program.exit(error);
+    const CLI::App& command = deepestCommand(program);
+    // A word that names no (sub-)command is left over.
+    const std::vector<std::string> leftOver = program.remaining();
+    if (error.get_name() == "RequiredError" && command.get_require_subcommand_min() > 0 && !leftOver.empty())
+        return cli::argumentError(command, "unknown command '" + leftOver.front() + "'");
+    return cli::argumentError(command, error.what());
+}
+
+int runChosen(const std::vector<cli::Command>& commands)
+{
+    for (const cli::Command& command : commands)
+        if (*command.parser)
+            return command.run();
+    return cli::kExitArguments;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    cli::Args args(argv + 1, argv + argc);
-    if (!takeGlobalOptions(args))
-        return 2;
-    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        printHelp();
-        return args.empty() ? 2 : 0;
+    CLI::App program(kDescription, "sonatrix-cli");
+    program.set_version_flag("--version", "sonatrix-cli " + cdimport::clientVersion());
+    program.footer(kExitStatuses);
+    // Options of the program (--config-dir) may also follow the command.
+    program.fallthrough();
+    program.require_subcommand(1);
+    std::string configDir;
+    const CLI::Validator nonEmpty(
+        [](std::string& value) { return value.empty() ? std::string("needs a value") : std::string(); }, "", "");
+    program.add_option("--config-dir", configDir, "the folder of the settings and the other writable files")
+        ->type_name("DIR")
+        ->check(nonEmpty)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+
+    const std::vector<cli::Command> commands = {
+        cli::defineInfo(program),   cli::defineDecode(program), cli::defineDevices(program),
+        cli::defineReadToc(program), cli::defineEject(program), cli::defineVdrive(program),
+        cli::defineToc(program),    cli::defineBurn(program),  cli::defineErase(program),
+        cli::defineLayout(program), cli::defineSearch(program), cli::defineImport(program),
+        cli::definePlay(program),   cli::defineOptions(program),
+    };
+
+    if (argc < 2) {
+        std::cout << program.help();
+        return cli::kExitArguments;
     }
-    for (const auto& c : kCommands)
-        if (c.run && c.name == args[0])
-            return c.run(cli::Args(args.begin() + 1, args.end()));
-    std::fprintf(stderr, "sonatrix-cli: unknown command '%s' (see --help)\n", args[0].c_str());
-    return 2;
+    try {
+        program.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return reportParseError(program, error);
+    }
+    // Every command and library reads the configuration folder from the
+    // environment variable of the directory rules.
+    if (!configDir.empty())
+        ::setenv(base::kConfigDirVariable, configDir.c_str(), 1);
+    try {
+        return runChosen(commands);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "sonatrix-cli: %s\n", error.what());
+        return cli::kExitFailed;
+    }
 }

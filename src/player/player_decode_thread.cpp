@@ -7,9 +7,8 @@ namespace player {
 
 namespace {
 
-// The producers report a failure to a burn dialog (message 1227), WAVE header
-// failures also to the log. The player shows no messages: each failure
-// becomes one error line in the log.
+// The producers report a failure to a burn dialog (message 1227). The player
+// shows no messages: each failure becomes one error line in the log.
 class FailuresToLog final : public base::Notifier {
 public:
     explicit FailuresToLog(base::Notifier* log) : log_(log) {}

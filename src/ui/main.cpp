@@ -1,42 +1,37 @@
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 
-#include <cstring>
-#include <filesystem>
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "app/startup.h"
+#include "import/client_identity.h"
 #include "ui/language_change.h"
 #include "ui/main_window.h"
 #include "ui/qt_prompter.h"
 #include "ui/qt_translations.h"
-
-namespace {
-
-// The value of "--config-dir DIR" or "--config-dir=DIR"; empty when absent.
-std::filesystem::path configDirOption(int argc, char** argv)
-{
-    constexpr const char* kOption = "--config-dir";
-    const std::size_t length = std::strlen(kOption);
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], kOption) == 0 && i + 1 < argc)
-            return argv[i + 1];
-        if (std::strncmp(argv[i], kOption, length) == 0 && argv[i][length] == '=')
-            return argv[i] + length + 1;
-    }
-    return {};
-}
-
-} // namespace
+#include "ui/start_arguments.h"
 
 int main(int argc, char** argv)
 {
     QApplication qtApplication(argc, argv);
     QApplication::setApplicationName("Sonatrix");
+    QApplication::setApplicationVersion(QString::fromStdString(cdimport::clientVersion()));
+    // The installed icon, and the desktop entry's name by which the desktop
+    // finds it for the windows too.
+    QApplication::setWindowIcon(QIcon::fromTheme("sonatrix"));
+    QGuiApplication::setDesktopFileName("sonatrix");
+
+    const ui::StartArguments arguments = ui::parseStartArguments(QApplication::arguments());
+    if (!arguments.start) {
+        std::fputs(arguments.message.toLocal8Bit().constData(), arguments.status == 0 ? stdout : stderr);
+        return arguments.status;
+    }
 
     std::string error;
-    const std::unique_ptr<app::Application> application = app::startUp(configDirOption(argc, argv), error);
+    const std::unique_ptr<app::Application> application = app::startUp(arguments.configDir, error);
     if (!application) {
         QMessageBox::critical(nullptr, "Sonatrix", QString::fromStdString(error));
         return 1;
@@ -48,5 +43,8 @@ int main(int argc, char** argv)
     ui::MainWindow window(application->settings(), application->paths(), application->texts(), prompter);
     prompter.setParent(&window);
     window.show();
+    // Files given on the command line ("Open with Sonatrix") arrive as a drop would.
+    if (!arguments.files.isEmpty())
+        window.dropFiles(arguments.files);
     return qtApplication.exec();
 }

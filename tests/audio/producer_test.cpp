@@ -129,8 +129,8 @@ TEST(WaveProducer, RateZeroCountsAs44100AndUnconvertibleRatesAreRefused)
         CollectingSink refused;
         const ProducerRun r = produceWave(dir / "odd.wav", refused);
         EXPECT_FALSE(r.ok);
-        ASSERT_EQ(r.messages.size(), 2u);
-        EXPECT_EQ(r.messages[1].text, "Not supported wave format of file " + (dir / "odd.wav").string()
+        ASSERT_EQ(r.messages.size(), 1u);
+        EXPECT_EQ(r.messages[0].text, "Not supported wave format of file " + (dir / "odd.wav").string()
                                           + ". Must in 44.1kHz 16 bits stereo format.");
     }
 }
@@ -239,7 +239,7 @@ TEST(WaveProducer, CancelWhileTheSinkIsFullEndsWithoutATrackEnd)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
-TEST(WaveProducer, FailuresAreReportedToTheLogAndTheBurnDialog)
+TEST(WaveProducer, FailuresAreReportedToTheBurnDialog)
 {
     testsupport::TempDir dir;
     const WaveSpec eightBit{44100, 2, 8, 100};
@@ -270,12 +270,10 @@ TEST(WaveProducer, FailuresAreReportedToTheLogAndTheBurnDialog)
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(sink.stop.isSet());
         EXPECT_TRUE(sink.blocks.empty());
-        ASSERT_EQ(r.messages.size(), 2u);
-        EXPECT_EQ(r.messages[0].id, base::kMsgLogLine);
-        EXPECT_EQ(r.messages[0].wParam, 1);
+        // Only the burn dialog is told: it logs the text, so the log shows it once.
+        ASSERT_EQ(r.messages.size(), 1u);
+        EXPECT_EQ(r.messages[0].id, audio::kMsgBurnFailed);
         EXPECT_EQ(r.messages[0].text, c.text);
-        EXPECT_EQ(r.messages[1].id, audio::kMsgBurnFailed);
-        EXPECT_EQ(r.messages[1].text, c.text);
     }
 }
 

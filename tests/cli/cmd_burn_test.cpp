@@ -3,6 +3,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -30,6 +31,14 @@ std::string readText(const std::filesystem::path& file)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::size_t timesIn(const std::string& output, const std::string& text)
+{
+    std::size_t count = 0;
+    for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + text.size()))
+        ++count;
+    return count;
 }
 
 class CliBurn : public ::testing::Test {
@@ -86,6 +95,55 @@ TEST_F(CliBurn, SimulationLeavesNoImageAndFailuresEndWithStatusOne)
     EXPECT_NE(declined.output.find("Do you want to remove these tracks"), std::string::npos) << declined.output;
 
     EXPECT_EQ(runCli(dir, "burn").status, 2);
+}
+
+// 0 burned or erased; 1 for every other end, a question answered No
+// included; the reason printed once. (130 for Ctrl-C: the test below.)
+TEST_F(CliBurn, ExitStatusesTellWhetherTheDiscWasWrittenAndTheReasonIsPrintedOnce)
+{
+    using Prepare = std::function<void(const testsupport::TempDir&)>;
+    const Prepare fresh = [](const testsupport::TempDir&) {};
+    const auto vdrive = [](const std::string& arguments) {
+        return [arguments](const testsupport::TempDir& config) { ASSERT_EQ(runCli(config, "vdrive " + arguments).status, 0); };
+    };
+    const Prepare writtenDisc = [&](const testsupport::TempDir& config) {
+        testsupport::writeFile(config / "disc.cue", "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+        testsupport::writeFile(config / "disc.bin", std::string(300 * 2352, '\0'));
+        vdrive("insert " + quoted((config / "disc.cue").string()))(config);
+    };
+    const Prepare blockedImageFolder = [](const testsupport::TempDir& config) {
+        testsupport::writeFile(config / "not-a-folder", "x");
+        std::string ini = readText(config / "vdrive.ini");
+        const std::size_t at = ini.find("image_folder = images");
+        ASSERT_NE(at, std::string::npos) << ini;
+        ini.replace(at, 21, "image_folder = " + (config / "not-a-folder").string());
+        testsupport::writeFile(config / "vdrive.ini", ini);
+    };
+    const std::string one = quoted((dir / "One.wav").string());
+    const struct {
+        const char* name;
+        Prepare prepare;
+        std::string command;
+        int status;
+        const char* reason;
+    } cases[] = {
+        {"burned", fresh, "burn --yes " + one, 0, "The audio CD is burned successfully!"},
+        {"no medium", vdrive("remove"), "burn --yes " + one, 1, "The CD-ROM is not ready."},
+        {"a written disc", writtenDisc, "burn --yes " + one, 1, "Please insert a blank CDR."},
+        {"simulation declined", fresh, "burn --no --simulate " + one, 1, "Simulation is selected"},
+        {"refused while writing", blockedImageFolder, "burn --yes " + one, 1, "Error while setting cue sheet."},
+        {"erase of a CD-R", fresh, "erase", 1, "The recorder refused to erase the disc."},
+        {"erase of a CD-RW", vdrive("insert cd-rw"), "erase", 0, "The CD-RW is erased."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir config;
+        ASSERT_EQ(runCli(config, "devices").status, 0); // the first start writes the image recorder
+        c.prepare(config);
+        const clitest::CliRun run = runCli(config, c.command);
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_EQ(timesIn(run.output, c.reason), 1u) << run.output;
+    }
 }
 
 TEST_F(CliBurn, CtrlCCancelsTheBurnEjectsAndEndsWith130)

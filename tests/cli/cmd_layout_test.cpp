@@ -70,6 +70,21 @@ TEST_F(CliLayout, SaveWritesTheLayoutOfTheFilesAndPlaylistsStandForTheirEntries)
     EXPECT_NE(unwritable.output.find("Error while create file"), std::string::npos) << unwritable.output;
 }
 
+// An audio CD holds at most 99 tracks; the dry run refuses what a burn refuses.
+TEST_F(CliLayout, TocRefusesMoreThan99TracksAsABurnDoes)
+{
+    std::string tracks;
+    for (int i = 0; i < 99; ++i)
+        tracks += " " + quoted(file("music/Two.wav"));
+    const clitest::CliRun full = runCli(dir, "toc" + tracks);
+    EXPECT_EQ(full.status, 0) << full.output;
+    EXPECT_NE(full.output.find("  99  "), std::string::npos) << full.output;
+
+    const clitest::CliRun over = runCli(dir, "toc" + tracks + " " + quoted(file("music/One.wav")));
+    EXPECT_EQ(over.status, 1);
+    EXPECT_EQ(over.output, "An audio CD holds at most 99 tracks. Please uncheck some entries.\n");
+}
+
 TEST_F(CliLayout, ABurnOfAPlaylistWritesItsEntriesToTheDiscImage)
 {
     if (machineHasOpticalDrive())

@@ -75,12 +75,13 @@ TEST_F(CliPlay, WithoutASoundDeviceItSaysSoAndFails)
         << run.output;
 }
 
-TEST_F(CliPlay, BadArgumentsShowTheUsage)
+TEST_F(CliPlay, BadArgumentsPointToTheUsage)
 {
     for (const std::string args : {"play", "play --start", "play --start x a.wav", "play --loud a.wav"}) {
         const clitest::CliRun run = runCli(dir, args);
         EXPECT_EQ(run.status, 2) << args;
-        EXPECT_NE(run.output.find("Usage: sonatrix-cli play FILE..."), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.rfind("sonatrix-cli play: ", 0), 0u) << run.output;
+        EXPECT_NE(run.output.find("Run 'sonatrix-cli play --help' for the usage."), std::string::npos) << run.output;
     }
     const clitest::CliRun none = runCli(dir, "play --null-sink=instant " + quoted((dir / "missing.wav").string()));
     EXPECT_EQ(none.status, 1);

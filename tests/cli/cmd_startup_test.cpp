@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
 #include "cli/cli_run.h"
@@ -8,22 +12,43 @@
 // and the first start chooses the recorder, whichever command comes first.
 namespace {
 
+using clitest::quoted;
 using clitest::runCli;
 
-TEST(CliStartUp, ASettingsFolderThatIsAFileIsNamedAsSuch)
+bool machineHasOpticalDrive()
+{
+    for (int i = 0; i < 8; ++i)
+        if (std::filesystem::exists("/dev/sr" + std::to_string(i)))
+            return true;
+    return false;
+}
+
+TEST(CliStartUp, AnUnusableSettingsFolderIsNamedAsSuch)
 {
     testsupport::TempDir dir;
     testsupport::writeFile(dir / "not-a-folder", "x");
-    for (const char* command : {"devices", "info x.wav", "vdrive show", "erase"}) {
-        SCOPED_TRACE(command);
-        const clitest::CliRun run =
-            runCli(dir, "--config-dir " + clitest::quoted((dir / "not-a-folder").string()) + " " + command);
-        EXPECT_EQ(run.status, 1) << run.output;
-        EXPECT_NE(run.output.find("The settings folder " + (dir / "not-a-folder").string() +
-                                  " cannot be used: it is not a folder."),
-                  std::string::npos)
-            << run.output;
-        EXPECT_EQ(run.output.find("No CD-Writer"), std::string::npos) << run.output;
+    std::filesystem::create_directory(dir / "read-only");
+    ::chmod((dir / "read-only").c_str(), 0555);
+    const struct {
+        std::string folder;
+        std::string reason;
+    } folders[] = {
+        {(dir / "not-a-folder").string(), "it is not a folder"},
+        {(dir / "read-only").string(), "Permission denied"},
+    };
+    for (const auto& f : folders) {
+        // Root may write anywhere.
+        if (f.reason == "Permission denied" && ::geteuid() == 0)
+            continue;
+        for (const char* command : {"devices", "info x.wav", "vdrive show", "erase", "options set BurnSpeed 1"}) {
+            SCOPED_TRACE(f.folder + " " + command);
+            const clitest::CliRun run = runCli(dir, "--config-dir " + quoted(f.folder) + " " + command);
+            EXPECT_EQ(run.status, 1) << run.output;
+            EXPECT_NE(run.output.find("The settings folder " + f.folder + " cannot be used: " + f.reason + "."),
+                      std::string::npos)
+                << run.output;
+            EXPECT_EQ(run.output.find("No CD-Writer"), std::string::npos) << run.output;
+        }
     }
 }
 
@@ -37,6 +62,22 @@ TEST(CliStartUp, VdriveAsTheFirstCommandWritesTheVirtualRecorder)
     const clitest::CliRun run = runCli(fresh, "vdrive show");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Virtual drive [Image Recorder]"), std::string::npos) << run.output;
+}
+
+// A user's very first command may put a disc image in the image recorder.
+TEST(CliStartUp, AFirstVdriveInsertMakesTheFirstStartChoice)
+{
+    if (machineHasOpticalDrive())
+        GTEST_SKIP() << "this machine has an optical drive: the first start would not choose the virtual recorder";
+    testsupport::TempDir fresh;
+    testsupport::writeFile(fresh / "disc.cue", "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    testsupport::writeFile(fresh / "disc.bin", std::string(300 * 2352, '\0'));
+    const clitest::CliRun run = runCli(fresh, "vdrive insert " + quoted((fresh / "disc.cue").string()));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("No optical writer found: using the virtual recorder"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[Image Recorder] now holds: an audio disc image"), std::string::npos) << run.output;
+    EXPECT_NE(runCli(fresh, "vdrive show").output.find("Disc image: " + (fresh / "disc.cue").string()),
+              std::string::npos);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // the recorder drivers, and the disc image the drive records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -487,9 +488,14 @@ TEST_F(BurnE2E, FailuresWhileWritingEndOnTheErrorPageAndEject)
         runToEnd(*session);
         EXPECT_EQ(session->state(), BurnState::Failed);
         EXPECT_EQ(session->view().page, burn::BurnPage::Error);
-        EXPECT_EQ(session->view().errorText, texts.text(c.message));
+        const std::string expected = texts.text(c.message);
+        EXPECT_EQ(session->view().errorText, expected);
         if (c.senseLine)
             EXPECT_TRUE(logHas(c.senseLine));
+        // The failure reaches the log once.
+        const auto logged = log.messagesWithId(base::kMsgLogLine);
+        EXPECT_EQ(std::count_if(logged.begin(), logged.end(), [&](const base::Message& m) { return m.text == expected; }),
+                  1);
         ASSERT_TRUE(ejector.waitFinished(std::chrono::seconds(20)));
         EXPECT_TRUE(recorder->drive().status().trayOpen);
         EXPECT_TRUE(recorder->drive().status().lastImage.empty());
