@@ -23,20 +23,36 @@ namespace cli {
 
 namespace {
 
-class TerminalMessages final : public base::Prompter {
-public:
-    base::Answer ask(const std::string& text, const std::string&, base::Buttons, base::Icon) override
-    {
-        std::fprintf(stderr, "%s\n", text.c_str());
-        return base::Answer::Ok;
-    }
-};
-
-// The sense lines the recorder driver posts for the log window.
+// The log lines the recorder driver and the erase post for the log window.
 class TerminalLog final : public base::Notifier {
 public:
-    void post(base::Message message) override { std::fprintf(stderr, "%s", message.text.c_str()); }
+    void post(base::Message message) override
+    {
+        std::fprintf(stderr, "%s", message.text.c_str());
+        last_ = std::move(message.text);
+    }
     void send(base::Message message) override { post(std::move(message)); }
+    // The text of the last line (a failure is logged before it is told).
+    const std::string& last() const { return last_; }
+
+private:
+    std::string last_;
+};
+
+// The erase's messages; one the log has just printed is not printed again.
+class TerminalMessages final : public base::Prompter {
+public:
+    explicit TerminalMessages(const TerminalLog& log) : log_(log) {}
+
+    base::Answer ask(const std::string& text, const std::string&, base::Buttons, base::Icon) override
+    {
+        if (text != log_.last())
+            std::fprintf(stderr, "%s\n", text.c_str());
+        return base::Answer::Ok;
+    }
+
+private:
+    const TerminalLog& log_;
 };
 
 // Shows the erase as the dialog does: the elapsed time on one line that
@@ -79,10 +95,9 @@ int runErase(bool full)
     const app::AppPaths& paths = application->paths();
     app::Settings& settings = application->settings();
     const base::TextLookup& texts = application->texts();
-    TerminalMessages questions;
-
     // The log outlives the recorder: the driver and the eject thread post to it.
     TerminalLog log;
+    TerminalMessages questions(log);
     app::RecorderSession recorder(paths, settings, questions, texts);
     recorder.setUp(settings);
     driver::CDRDriver* drv = recorder.driver();

@@ -484,6 +484,7 @@ TEST_F(BurnE2E, FailuresWhileWritingEndOnTheErrorPageAndEject)
         add(path);
         settings.normalize.normalize = false;
         auto session = open();
+        const std::size_t linesBefore = log.messagesWithId(base::kMsgLogLine).size();
         session->pressAction();
         runToEnd(*session);
         EXPECT_EQ(session->state(), BurnState::Failed);
@@ -494,7 +495,8 @@ TEST_F(BurnE2E, FailuresWhileWritingEndOnTheErrorPageAndEject)
             EXPECT_TRUE(logHas(c.senseLine));
         // The failure reaches the log once.
         const auto logged = log.messagesWithId(base::kMsgLogLine);
-        EXPECT_EQ(std::count_if(logged.begin(), logged.end(), [&](const base::Message& m) { return m.text == expected; }),
+        EXPECT_EQ(std::count_if(logged.begin() + static_cast<long>(linesBefore), logged.end(),
+                                [&](const base::Message& m) { return m.text == expected; }),
                   1);
         ASSERT_TRUE(ejector.waitFinished(std::chrono::seconds(20)));
         EXPECT_TRUE(recorder->drive().status().trayOpen);
