@@ -58,9 +58,9 @@ std::string CdTextInfoDialog::artist() const
 
 void CdTextInfoDialog::retranslate()
 {
-    setWindowTitle(dialogText(texts_, kSection, "Title", "CD Text Information"));
-    titleLabel_->setText(dialogText(texts_, kSection, "1050", "Album title:"));
-    artistLabel_->setText(dialogText(texts_, kSection, "1051", "Album artist:"));
+    setWindowTitle(dialogText(texts_, kSection, "Title"));
+    titleLabel_->setText(dialogText(texts_, kSection, "1050"));
+    artistLabel_->setText(dialogText(texts_, kSection, "1051"));
 }
 
 void CdTextInfoDialog::changeEvent(QEvent* event)

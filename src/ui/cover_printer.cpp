@@ -115,7 +115,7 @@ void paintTrayCard(QPainter& painter, const PageScale& mm, const layout::CoverCo
     }
     const QRectF totalRow = mm.rect(left, y + lineHeight * 0.5, width, lineHeight);
     painter.drawText(totalRow, Qt::AlignRight | Qt::AlignVCenter,
-                     dialogText(texts, kSection, "1070", "Total:") + " " + QString::fromStdString(cover.total));
+                     dialogText(texts, kSection, "1070") + " " + QString::fromStdString(cover.total));
 }
 
 } // namespace
@@ -152,7 +152,7 @@ void runPrintCover(const layout::CoverContent& cover, const base::TextLookup& te
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setDocName(QString::fromStdString(cover.albumTitle));
     QPrintPreviewDialog preview(&printer, parent);
-    preview.setWindowTitle(dialogText(texts, kSection, "Title", "Print Cover"));
+    preview.setWindowTitle(dialogText(texts, kSection, "Title"));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* target) {
         QPainter painter(target);
         paintCover(painter, cover, texts);

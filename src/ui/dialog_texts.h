@@ -19,11 +19,4 @@ inline QString dialogText(const base::TextLookup& texts, const char* section, co
     return qtText(texts.controlText(section, key));
 }
 
-// The same for a control whose English the calling dialog holds itself.
-inline QString dialogText(const base::TextLookup& texts, const char* section, const char* key, const char* english)
-{
-    const std::string text = texts.controlText(section, key);
-    return text.empty() ? QString::fromUtf8(english) : qtText(text);
-}
-
 } // namespace ui

@@ -16,20 +16,8 @@ namespace {
 
 constexpr const char* kSection = "PROPERTY_ID3TAG";
 
-struct Caption {
-    const char* key;
-    const char* english;
-};
-
-constexpr std::array<Caption, 7> kCaptions = {{
-    {"1060", "Title:"},
-    {"1061", "Artist:"},
-    {"1062", "Album:"},
-    {"1063", "Year:"},
-    {"1064", "Track:"},
-    {"1065", "Genre:"},
-    {"1066", "Comment:"},
-}};
+// The captions' keys in the language file's section, in field order.
+constexpr std::array<const char*, 7> kCaptions = {"1060", "1061", "1062", "1063", "1064", "1065", "1066"};
 
 QLineEdit* textField(const std::string& text, QWidget* parent)
 {
@@ -91,7 +79,7 @@ audio::Id3Fields Id3TagPage::fields() const
 void Id3TagPage::retranslate()
 {
     for (std::size_t i = 0; i < captions_.size(); ++i)
-        captions_[i]->setText(dialogText(texts_, kSection, kCaptions[i].key, kCaptions[i].english));
+        captions_[i]->setText(dialogText(texts_, kSection, kCaptions[i]));
 }
 
 } // namespace ui

@@ -762,14 +762,14 @@ void MainWindow::openVolumeControl()
 void MainWindow::showAbout()
 {
     prompter_.ask(app::aboutText(texts_, "Qt " + std::string(qVersion())),
-                  dialogText(texts_, "ABOUT_DIALOG", "Title", "About Sonatrix").toStdString(), base::Buttons::Ok,
+                  dialogText(texts_, "ABOUT_DIALOG", "Title").toStdString(), base::Buttons::Ok,
                   base::Icon::Information);
 }
 
 void MainWindow::checkNewVersion()
 {
     prompter_.ask(app::newVersionText(texts_),
-                  dialogText(texts_, "NEW_VERSION_DIALOG", "Title", "Check For New Version").toStdString(),
+                  dialogText(texts_, "NEW_VERSION_DIALOG", "Title").toStdString(),
                   base::Buttons::Ok, base::Icon::Information);
 }
 

@@ -29,58 +29,6 @@ namespace ui {
 
 namespace {
 
-struct ControlEntry {
-    const char* section;
-    const char* key;
-    const char* english;
-};
-
-// The sheet's built-in English texts, by language-file section and control.
-constexpr ControlEntry kControls[] = {
-    {"OPTIONS_DIALOG", "Title", "Options"},
-    {"OPTIONS_CDWRITER", "Title", "CD Writer"},
-    {"OPTIONS_CDWRITER", "1000", "Recorder:"},
-    {"OPTIONS_CDWRITER", "1001", "Driver:"},
-    {"OPTIONS_CDWRITER", "1002", "Writing speed:"},
-    {"OPTIONS_CDWRITER", "1003", "Check buffer capacity"},
-    {"OPTIONS_CDWRITER", "1004", "BurnProof (buffer-underrun protection)"},
-    {"OPTIONS_CDREADER", "Title", "CD Reader"},
-    {"OPTIONS_CDREADER", "1010", "Reader:"},
-    {"OPTIONS_CDREADER", "1011", "Type:"},
-    {"OPTIONS_CDREADER", "1012", "Enable CDPlayer.ini"},
-    {"OPTIONS_CDREADER", "1013", "Folder for extracted tracks:"},
-    {"OPTIONS_CDREADER", "1014", "Secure extraction (read until two reads agree)"},
-    {"OPTIONS_CDREADER", "1015", "Browse..."},
-    {"OPTIONS_CDDB", "Title", "CDDB"},
-    {"OPTIONS_CDDB", "1020", "CDDB server:"},
-    {"OPTIONS_CDDB", "1021", "Query script:"},
-    {"OPTIONS_CDDB", "1022", "E-mail:"},
-    {"OPTIONS_CDDB", "1023", "Use a proxy server"},
-    {"OPTIONS_CDDB", "1024", "Proxy host:"},
-    {"OPTIONS_CDDB", "1025", "Proxy port:"},
-    {"OPTIONS_CDDB", "1026", "MusicBrainz server:"},
-    {"OPTIONS_MISC", "Title", "Misc."},
-    {"OPTIONS_MISC", "1030", "Use ASPI manager if detected"},
-    {"OPTIONS_MISC", "1031", "List background colour..."},
-    {"OPTIONS_MISC", "1032", "List text colour..."},
-    {"OPTIONS_MISC", "1033", "Title display colour..."},
-    {"OPTIONS_MISC", "1034", "Time display colour..."},
-    {"OPTIONS_MISC", "1035", "List the MP3 files of a chosen folder"},
-    {"OPTIONS_MISC", "1036", "Offer CD-TEXT for every recorder"},
-    {"OPTIONS_MISC", "1037", "Normalize to (%):"},
-    {"OPTIONS_MISC", "1038", "Highest level (%):"},
-    {"OPTIONS_MISC", "1039", "Lowest level (%):"},
-    {"OPTIONS_MISC", "1040", "MP3 watchdog (bytes):"},
-};
-
-QString controlText(const base::TextLookup& texts, const char* section, const char* key)
-{
-    for (const ControlEntry& entry : kControls)
-        if (std::string_view(entry.section) == section && std::string_view(entry.key) == key)
-            return dialogText(texts, section, key, entry.english);
-    return {};
-}
-
 // Settings colours are 0x00BBGGRR.
 QColor colourOf(int value)
 {
@@ -283,12 +231,12 @@ void OptionsDialog::chooseTempDir()
 
 void OptionsDialog::retranslate()
 {
-    setWindowTitle(controlText(texts_, "OPTIONS_DIALOG", "Title"));
+    setWindowTitle(dialogText(texts_, "OPTIONS_DIALOG", "Title"));
     const char* pageSections[] = {"OPTIONS_CDWRITER", "OPTIONS_CDREADER", "OPTIONS_CDDB", "OPTIONS_MISC"};
     for (int i = 0; i < pages_->count(); ++i)
-        pages_->setTabText(i, controlText(texts_, pageSections[i], "Title"));
+        pages_->setTabText(i, dialogText(texts_, pageSections[i], "Title"));
     for (const auto& [widget, id] : captions_) {
-        const QString text = controlText(texts_, id.first, id.second);
+        const QString text = dialogText(texts_, id.first, id.second);
         if (auto* label = qobject_cast<QLabel*>(widget))
             label->setText(text);
         else if (auto* button = qobject_cast<QAbstractButton*>(widget))

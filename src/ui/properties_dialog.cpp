@@ -89,7 +89,7 @@ void PropertiesDialog::accept()
 void PropertiesDialog::retranslate()
 {
     if (id3Page_) {
-        tabs_->setTabText(1, dialogText(texts_, "PROPERTY_ID3TAG", "Title", "ID3 Tag"));
+        tabs_->setTabText(1, dialogText(texts_, "PROPERTY_ID3TAG", "Title"));
         id3Page_->retranslate();
     }
     setWindowTitle(QString::fromStdString(texts_.text(layout::kTextPropertiesTitle)));

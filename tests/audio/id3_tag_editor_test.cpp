@@ -30,7 +30,6 @@ TEST(Id3TagEditor, SavedFieldsReadBackAndTheFileIsReplacedWhole)
     const fs::path song = dir / "song.mp3";
     testsupport::writeMp3File(song, {"Old Title", "Old Artist", "Old Album", 40, {}});
     fs::permissions(song, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    const ino_t before = inodeOf(song);
     const base::TextLookup texts;
 
     const audio::Id3Fields cases[] = {
@@ -39,13 +38,16 @@ TEST(Id3TagEditor, SavedFieldsReadBackAndTheFileIsReplacedWhole)
     };
     for (const audio::Id3Fields& fields : cases) {
         SCOPED_TRACE(fields.title);
+        const ino_t before = inodeOf(song);
         EXPECT_EQ(audio::saveId3Fields(song, fields, texts), "");
+        // A new file took the old one's name (the file system may hand the
+        // freed number of an earlier save to a later copy).
+        EXPECT_NE(inodeOf(song), before);
         const std::optional<audio::Id3Fields> read = audio::readId3Fields(song);
         ASSERT_TRUE(read.has_value());
         EXPECT_EQ(*read, fields);
     }
-    // A new file took the old one's name, with its permissions; no copy is left.
-    EXPECT_NE(inodeOf(song), before);
+    // The new file has the old one's permissions; no copy is left.
     EXPECT_EQ(fs::status(song).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(filesIn(dir.path()), 1u);
 }
