@@ -133,6 +133,40 @@ TEST_F(DriverErase, ACdRIsNotErasedAndTheRefusalIsShown)
     EXPECT_EQ(blank(), 0);
 }
 
+// A recorder that reports an error while it erases (3/51/00) or loses its
+// disc (2/3A/00) during the polls after BLANK ends the erase as failed, with
+// its answer in the log and the message naming it; the disc is not reported
+// erased.
+TEST_F(DriverErase, AnErrorDuringThePollsFailsTheEraseWithTheRecordersAnswer)
+{
+    struct Case {
+        vdrive::Sense sense;
+        const char* senseLine;
+    };
+    const Case cases[] = {
+        {{0x3, 0x51, 0x00}, "Error: sense key = 03,sense code = 51,qual_code = 00"},
+        {{0x2, 0x3A, 0x00}, "Error: sense key = 02,sense code = 3a,qual_code = 00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.senseLine);
+        config.faults.busyAfterBlank = 2;
+        config.faults.blankPoll = vdrive::SenseFault{c.sense};
+        makeRecorder(vdrive::MediumKind::BlankCdRw);
+        burnDisc();
+        const std::size_t askedBefore = prompter.asked().size();
+        const std::size_t linesBefore = log.messages().size();
+        ASSERT_TRUE(controller->erase());
+        runErase();
+        EXPECT_EQ(controller->state(), EraseController::State::Failed);
+        ASSERT_EQ(prompter.asked().size(), askedBefore + 1);
+        const std::string told = prompter.asked().back().text;
+        EXPECT_NE(told.find(c.senseLine), std::string::npos) << told;
+        const auto lines = log.messages();
+        EXPECT_TRUE(std::any_of(lines.begin() + static_cast<long>(linesBefore), lines.end(),
+                                [&](const base::Message& m) { return m.text.rfind(c.senseLine, 0) == 0; }));
+    }
+}
+
 // The device set-up makes the recorder driver through the host.
 TEST(RecorderDriverHost, DeviceSetUpMakesTheDriverOfTheChoice)
 {
