@@ -7,7 +7,7 @@
 #include "audio/pcm_block.h"
 #include "burn/burn_job.h"
 #include "burn/burn_messages.h"
-#include "device/pass_through_transport.h"
+#include "device/scsi_transport.h"
 #include "driver/cdr_driver.h"
 #include "disc/cd_audio.h"
 
@@ -26,26 +26,25 @@ void post(base::Notifier& notify, int id, std::int64_t wParam = 0, std::int64_t 
     notify.post(std::move(m));
 }
 
-// Keeps the pass-through device open while the thread writes and closes it
+// Keeps the recorder's device open while the thread writes and lets it go
 // when the thread ends, however it ends.
-class PassThroughHold {
+class DeviceHold {
 public:
-    explicit PassThroughHold(device::ScsiTransport* transport)
-        : transport_(dynamic_cast<device::PassThroughTransport*>(transport))
+    explicit DeviceHold(device::ScsiTransport* transport) : transport_(transport)
     {
-        if (transport_ && !transport_->hasOpenDevice())
-            transport_->OpenDevice();
+        if (transport_)
+            transport_->holdDevice();
     }
-    ~PassThroughHold()
+    ~DeviceHold()
     {
-        if (transport_ && transport_->hasOpenDevice())
-            transport_->CloseDevice();
+        if (transport_)
+            transport_->releaseDevice();
     }
-    PassThroughHold(const PassThroughHold&) = delete;
-    PassThroughHold& operator=(const PassThroughHold&) = delete;
+    DeviceHold(const DeviceHold&) = delete;
+    DeviceHold& operator=(const DeviceHold&) = delete;
 
 private:
-    device::PassThroughTransport* transport_;
+    device::ScsiTransport* transport_;
 };
 
 // Tells whoever waits for the driver that this thread has let go of it.
@@ -204,7 +203,7 @@ void WriteThread(BurnJob& job)
     base::Notifier& notify = job.notifier();
     storeLayout(job, driver);
     log(job, job.settings.simulate ? kTextSimulationStarted : kTextBurningStarted);
-    PassThroughHold hold(job.device);
+    DeviceHold hold(job.device);
 
     std::string errorText;
     if (!driver.GetSessionInfo(notify, errorText, job.stopEvent))

@@ -189,6 +189,18 @@ bool PassThroughTransport::OpenDevice()
     return handle_ != nullptr;
 }
 
+void PassThroughTransport::holdDevice()
+{
+    if (!hasOpenDevice())
+        OpenDevice();
+}
+
+void PassThroughTransport::releaseDevice()
+{
+    if (hasOpenDevice())
+        CloseDevice();
+}
+
 void PassThroughTransport::CloseDevice()
 {
     handle_.reset();

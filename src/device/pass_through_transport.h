@@ -24,6 +24,8 @@ public:
                     std::span<std::uint8_t> dataIn) override;
     int Init(int deviceIndex, int useWriterTable) override;
     int SelectDevice(int index) override;
+    void holdDevice() override;
+    void releaseDevice() override;
 
     // Opens the current entry's node unless a node is open; true when one is open.
     bool OpenDevice();

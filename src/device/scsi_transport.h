@@ -53,6 +53,12 @@ public:
     virtual int Init(int deviceIndex, int useWriterTable) = 0;
     // Makes an entry of the table in use current, without a rescan.
     virtual int SelectDevice(int index) = 0;
+    // A write session keeps the device open from its first command to its
+    // end (holdDevice), and an eject lets it go (releaseDevice) so that the
+    // next command opens it afresh. Transports without a handle of their own
+    // do nothing.
+    virtual void holdDevice() {}
+    virtual void releaseDevice() {}
 
     bool isPassThrough() const { return isPassThrough_; }
     bool usesWriterTable() const { return useWriterTable_; }

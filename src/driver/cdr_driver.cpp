@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "base/byte_order.h"
-#include "device/pass_through_transport.h"
 #include "device/scsi_transport.h"
 #include "driver/driver_messages.h"
 #include "disc/cd_audio.h"
@@ -114,10 +113,9 @@ int CDRDriver::LoadUnload(bool unload)
     }
     if (result != kCommandGood)
         return 0;
-    // The pass-through handle is closed; the next command opens it again.
-    if (transport_ && transport_->isPassThrough())
-        if (auto* passThrough = dynamic_cast<device::PassThroughTransport*>(transport_))
-            passThrough->CloseDevice();
+    // The device handle is let go; the next command opens it again.
+    if (transport_)
+        transport_->releaseDevice();
     return 1;
 }
 
