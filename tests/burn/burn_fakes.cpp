@@ -1,6 +1,5 @@
 #include "burn/burn_fakes.h"
 
-#include <thread>
 
 #include "base/byte_order.h"
 
@@ -85,8 +84,9 @@ int RecordingDriver::WriteData(std::int32_t lba, const std::uint8_t* data, std::
     }
     if (onWrite)
         onWrite(index);
-    if (writeDelay.count() > 0)
-        std::this_thread::sleep_for(writeDelay);
+    if (holdWritesFrom && index >= *holdWritesFrom)
+        while (!stop.wait(std::chrono::milliseconds(100))) {
+        }
     if (stop.isSet())
         return 0;
     std::lock_guard guard(mutex_);

@@ -79,7 +79,9 @@ public:
     // Faults and timing.
     std::string sessionInfoError;             // non-empty: GetSessionInfo fails with it
     std::optional<std::size_t> failWrite;     // this WriteData call (0-based) fails
-    std::chrono::milliseconds writeDelay{0};  // each WriteData takes this long
+    // From this WriteData call (0-based) on, each call waits for the stop
+    // event: the burn is held inside writing until the test cancels it.
+    std::optional<std::size_t> holdWritesFrom;
     std::function<void(std::size_t)> onWrite; // called before each WriteData
 
 private:

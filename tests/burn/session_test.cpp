@@ -328,7 +328,7 @@ TEST_F(SessionTest, CancelWhileWritingStopsAndEjects)
 {
     addWave("a.wav", {44100, 2, 16, 44100 * 20});
     settings.normalize.normalize = false;
-    driver.writeDelay = std::chrono::milliseconds(5);
+    driver.holdWritesFrom = 1;
     auto session = open();
     session->pressAction();
     runUntil(*session, [&] { return session->view().stages[2] == StageMark::Active; });
@@ -349,7 +349,7 @@ TEST_F(SessionTest, EscapeDuringARealWriteAsksBeforeStoppingAndTheCancelIsLogged
 {
     addWave("a.wav", {44100, 2, 16, 44100 * 20});
     settings.normalize.normalize = false;
-    driver.writeDelay = std::chrono::milliseconds(5);
+    driver.holdWritesFrom = 1;
     auto session = open({Answer::No, Answer::Yes});
     session->pressAction();
     runUntil(*session, [&] { return session->view().stages[2] == StageMark::Active; });
