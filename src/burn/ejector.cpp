@@ -8,7 +8,7 @@ namespace {
 constexpr std::chrono::milliseconds kDriverFreePoll{100};
 }
 
-Ejector::Ejector() = default;
+Ejector::Ejector(std::shared_ptr<driver::Pacer> pacer) : pacer_(std::move(pacer)) {}
 
 Ejector::~Ejector()
 {
@@ -47,7 +47,7 @@ void Ejector::run(driver::CDRDriver& driver, std::shared_ptr<base::ManualResetEv
         ++attempts_;
         if (driver.LoadUnload(true))
             break;
-        quit_.wait(kRetryInterval);
+        pacer_->pause(kRetryInterval, &quit_);
     }
     ejectFinished_.set();
 }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/manual_reset_event.h"
+#include "driver/pacer.h"
 
 namespace driver {
 class CDRDriver;
@@ -23,7 +24,8 @@ class Ejector {
 public:
     static constexpr std::chrono::milliseconds kRetryInterval{1000};
 
-    Ejector();
+    // The pacer times the retries (tests run it on virtual time).
+    explicit Ejector(std::shared_ptr<driver::Pacer> pacer = driver::makeSystemPacer());
     // Sets the quit event and waits for the thread.
     ~Ejector();
     Ejector(const Ejector&) = delete;
@@ -55,6 +57,7 @@ private:
     mutable std::mutex mutex_;
     std::thread thread_;
     std::atomic<int> attempts_ = 0;
+    std::shared_ptr<driver::Pacer> pacer_;
 };
 
 } // namespace burn

@@ -12,6 +12,7 @@
 #include "burn/ejector.h"
 #include "base/message_queue.h"
 #include "device/device_access.h"
+#include "driver/fake_recorder.h"
 #include "layout/track_list_model.h"
 #include "support/session_runner.h"
 #include "support/temp_dir.h"
@@ -452,16 +453,19 @@ TEST(EjectorThread, TriesEverySecondUntilTheTrayOpens)
     burntest::MediumTransport transport;
     burntest::RecordingDriver driver(texts);
     driver.setTransport(&transport);
-    transport.failEjects = 1;
-    burn::Ejector ejector;
+    transport.failEjects = 2;
+    auto pacer = std::make_shared<drivertest::FakePacer>();
+    burn::Ejector ejector(pacer);
     auto writer = std::make_shared<base::ManualResetEvent>(false);
     ejector.start(driver, writer);
     EXPECT_FALSE(ejector.finished());
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(transport.ejects, 0); // waits until the writer has let go of the driver
     writer->set();
     ASSERT_TRUE(ejector.waitFinished(std::chrono::seconds(5)));
-    EXPECT_EQ(transport.ejects, 2);
+    EXPECT_EQ(transport.ejects, 3);
+    EXPECT_EQ(ejector.attempts(), 3);
+    EXPECT_EQ(pacer->pauses, (std::vector<std::chrono::milliseconds>{burn::Ejector::kRetryInterval,
+                                                                    burn::Ejector::kRetryInterval}));
 
     // Quitting ends a pending eject.
     transport.failEjects = 1000;
