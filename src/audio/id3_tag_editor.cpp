@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/audio_messages.h"
+#include "base/file_descriptor.h"
 
 namespace audio {
 
@@ -28,48 +29,10 @@ std::string utf8(const TagLib::String& text)
     return text.to8Bit(true);
 }
 
-// A file descriptor closed when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now; false when the close reported an error.
-    bool close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-bool writeAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 // Copies source into the new file `to` (its descriptor) with the source's permissions.
 bool copyInto(const std::filesystem::path& source, int to)
 {
-    Descriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    base::FileDescriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
     if (from.get() < 0 || ::fstat(from.get(), &info) != 0 || ::fchmod(to, info.st_mode & 07777) != 0)
         return false;
@@ -82,7 +45,7 @@ bool copyInto(const std::filesystem::path& source, int to)
             return false;
         if (got == 0)
             return true;
-        if (!writeAll(to, buffer.data(), static_cast<std::size_t>(got)))
+        if (!base::writeAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(got))))
             return false;
     }
 }
@@ -117,7 +80,7 @@ bool tagCopy(const std::filesystem::path& copy, const Id3Fields& fields)
 
 bool syncFile(const std::filesystem::path& path, int flags)
 {
-    Descriptor fd(::open(path.c_str(), flags | O_CLOEXEC));
+    base::FileDescriptor fd(::open(path.c_str(), flags | O_CLOEXEC));
     return fd.get() >= 0 && ::fsync(fd.get()) == 0 && fd.close();
 }
 
@@ -153,7 +116,7 @@ std::string saveId3Fields(const std::filesystem::path& path, const Id3Fields& fi
 {
     const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
     std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    Descriptor copy(::mkstemp(pattern.data()));
+    base::FileDescriptor copy(::mkstemp(pattern.data()));
     if (copy.get() < 0)
         return texts.format(kTextTagNotSaved, path.c_str(), std::strerror(errno));
     const std::filesystem::path copyPath = pattern;

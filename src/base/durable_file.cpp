@@ -15,19 +15,6 @@ namespace base {
 
 namespace {
 
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // A new file beside target, opened for writing; its name goes into temp.
 int createTemporary(const std::string& target, std::string& temp)
 {
@@ -65,7 +52,7 @@ bool writeFileDurably(const std::string& path, std::string_view bytes)
     struct stat old = {};
     if (::stat(path.c_str(), &old) == 0)
         ::fchmod(file.get(), old.st_mode & 07777);
-    const bool written = writeAll(file.get(), bytes) && ::fsync(file.get()) == 0;
+    const bool written = base::writeAll(file.get(), bytes) && ::fsync(file.get()) == 0;
     if (!file.close() || !written || ::rename(temp.c_str(), path.c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;

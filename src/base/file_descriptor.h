@@ -1,6 +1,9 @@
 #pragma once
 #include <unistd.h>
 
+#include <cerrno>
+#include <string_view>
+
 namespace base {
 
 // An open file descriptor, closed when the object goes (or by close(), which
@@ -28,5 +31,20 @@ public:
 private:
     int fd_;
 };
+
+// Writes all of bytes to the descriptor, again after an interruption; false
+// when the system refused a part (errno says why) or wrote nothing.
+inline bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
 
 } // namespace base
