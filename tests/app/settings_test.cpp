@@ -47,7 +47,7 @@ TEST_F(SettingsTest, MissingFileGivesTheDefaultsAndCreatesTheTempFolder)
     EXPECT_EQ(s.cddbServer, "gnudb.gnudb.org");
     EXPECT_EQ(s.queryScript, "/~cddb/cddb.cgi");
     EXPECT_EQ(s.email, "user@localhost");
-    EXPECT_EQ(s.musicBrainzServer, "https://musicbrainz.org");
+    EXPECT_EQ(s.musicBrainzServer, app::kDefaultMusicBrainzServer); // a default only: tests reach loopback servers
     EXPECT_EQ(s.albumTitle, "Sonatrix Audio CD");
     EXPECT_EQ(s.albumArtist, "Sonatrix");
     EXPECT_EQ(s.replaceString, "_");
