@@ -23,6 +23,7 @@
 #include "disc/toc.h"
 #include "driver/driver_factory.h"
 #include "driver/mmc_driver.h"
+#include "byte_collecting_sink.h"
 #include "driver_write_harness.h"
 #include "layout/file_inspection.h"
 #include "layout/track_list_model.h"
@@ -39,22 +40,7 @@ using burn::BurnState;
 using drivere2e::cueValues;
 using drivere2e::readImage;
 
-// Collects a producer's blocks as the CD audio byte stream.
-class CollectingSink final : public audio::BlockSink {
-public:
-    bool hasRoom() override { return true; }
-    void append(std::unique_ptr<audio::PcmBlock> block) override
-    {
-        const auto bytes = block->bytes();
-        audio.insert(audio.end(), reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                     reinterpret_cast<const std::uint8_t*>(bytes.data()) + bytes.size());
-    }
-    base::ManualResetEvent& stopEvent() override { return stop_; }
-    std::vector<std::uint8_t> audio;
-
-private:
-    base::ManualResetEvent stop_;
-};
+using CollectingSink = drivere2e::ByteCollectingSink;
 
 bool haveLame()
 {

@@ -4,7 +4,6 @@
 // the burn wrote them (cut or filled to each track's frames).
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "audio/producers.h"
 #include "base/message_queue.h"
@@ -16,6 +15,7 @@
 #include "burn/ejector.h"
 #include "device/driver_choice.h"
 #include "driver/driver_factory.h"
+#include "byte_collecting_sink.h"
 #include "driver_write_harness.h"
 #include "import/extraction_controller.h"
 #include "import/import_controller.h"
@@ -33,27 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::vector<std::uint8_t> readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class CollectingSink final : public audio::BlockSink {
-public:
-    bool hasRoom() override { return true; }
-    void append(std::unique_ptr<audio::PcmBlock> block) override
-    {
-        const auto bytes = block->bytes();
-        audio.insert(audio.end(), reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                     reinterpret_cast<const std::uint8_t*>(bytes.data()) + bytes.size());
-    }
-    base::ManualResetEvent& stopEvent() override { return stop_; }
-    std::vector<std::uint8_t> audio;
-
-private:
-    base::ManualResetEvent stop_;
-};
+using CollectingSink = drivere2e::ByteCollectingSink;
 
 // Plays the "Inexact Match" and "Extracting Audio Track" windows.
 class Front final : public cdimport::MatchChooser, public cdimport::ExtractionRunner {
@@ -186,7 +166,8 @@ TEST(ImportRoundTrip, ExtractedTracksHoldTheBurnedAudioAndTheirCdTextNames)
         ASSERT_TRUE(audio::produceWaveTrack(item.path, sink, {quiet, texts}, options));
         sink.audio.resize(static_cast<std::size_t>(item.byteLength / 2352) * 2352, 0);
 
-        const auto bytes = readFile(request.path);
+        const std::string text = testsupport::readFile(request.path);
+        const std::vector<std::uint8_t> bytes(text.begin(), text.end());
         ASSERT_EQ(bytes.size(), 44 + sink.audio.size());
         EXPECT_TRUE(std::equal(sink.audio.begin(), sink.audio.end(), bytes.begin() + 44));
     }
