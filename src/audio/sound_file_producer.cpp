@@ -39,7 +39,11 @@ public:
         }
         // A start position (the player's, in CD-audio bytes of four per
         // stereo sample) in frames of the source's rate.
+        // Lengths are whole seconds, so a position in the last one may lie
+        // past the audio: the track then just ends.
         const std::uint64_t startFrame = startPosition_ / 4 * format.sampleRate / disc::kSampleRate;
+        if (format.statedFrames && startFrame >= *format.statedFrames)
+            return emitted(emitter_.emitTrackEnd({}));
         if (startFrame > 0 && !file.seek(startFrame))
             return failToDecode();
         // One second of source audio per block; the last, partial second

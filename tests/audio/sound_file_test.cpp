@@ -350,8 +350,11 @@ TEST_F(SoundFileTest, AStartPositionSkipsToThatSampleOfTheSource)
     EXPECT_TRUE(produce(FileType::OggVorbis, ogg, late, 176400 * 3).ok);
     EXPECT_EQ(late.count(audio::BLOCK_DATA), 1); // the last second only, then the track's end
     EXPECT_EQ(late.blocks.back()->kind, audio::BLOCK_TRACK_END);
+    // A position past the audio (in the last, rounded-up second) just ends the track.
     CollectingSink beyond;
-    EXPECT_FALSE(produce(FileType::Flac, dir / "seek.flac", beyond, 176400 * 10).ok);
+    EXPECT_TRUE(produce(FileType::Flac, dir / "seek.flac", beyond, 176400 * 4 + 4000).ok);
+    ASSERT_EQ(beyond.blocks.size(), 1u);
+    EXPECT_EQ(beyond.blocks.back()->kind, audio::BLOCK_TRACK_END);
 }
 
 TEST_F(SoundFileTest, ADamagedStreamFailsTheTrackWithItsName)
