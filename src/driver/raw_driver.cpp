@@ -58,7 +58,7 @@ int RawDriver::GetSessionInfo(base::Notifier& notify, std::string& errorText, co
         storeError(errorText, kTextCreateCueSheetError);
         return 0;
     }
-    if (encoder_->setCueSheet(*prototype_, kDiscTypeCdDa, cueSheet.entries(), session_.leadInStart) != 0) {
+    if (encoder_->setCueSheet(*prototype_, kDiscTypeCdDa, cueSheet.entries(), disc::Msf(leadInFirstBlock() + kLeadInBase)) != 0) {
         storeError(errorText, kTextSetCueSheetError);
         return 0;
     }
@@ -110,7 +110,7 @@ int RawDriver::writeSilence(std::int32_t lba, std::int32_t blocks, const base::M
 
 int RawDriver::StartDAO(base::Notifier& notify, std::string& errorText, const base::ManualResetEvent& stop)
 {
-    const std::int32_t lba = session_.leadInStart.lba() - kLeadInBase;
+    const std::int32_t lba = leadInFirstBlock();
     const std::int32_t blocks = session_.leadInLength + disc::kPregapFrames;  // lead-in and the pause before track 1
     const std::int32_t base = blocks / 80;
     std::int32_t p = base;

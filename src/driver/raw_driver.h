@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "disc/cd_audio.h"
 #include "driver/cdr_driver.h"
 
 namespace encode {
@@ -36,6 +37,11 @@ public:
 
 private:
     bool chooseSubchannelMode();
+    // The lead-in and the pause before track 1 end at LBA -1. For a medium that
+    // reports a real lead-in start (80:00:00 or later) this is that start; a
+    // medium without one (00:00:00) gets its fixed lead-in just before the pause
+    // instead of 100 minutes away from the program area.
+    std::int32_t leadInFirstBlock() const { return -disc::kPregapFrames - session_.leadInLength; }
     // Writes blocks of silence from lba in groups of 25; afterGroup(n) follows
     // each group written. 0 on failure or stop.
     template <typename AfterGroup>

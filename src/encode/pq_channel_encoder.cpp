@@ -349,7 +349,9 @@ const SubcodeFrame& PQChannelEncoder::encodeSubcode(std::int32_t address)
 std::size_t PQChannelEncoder::encode(std::int32_t firstBlock, std::span<const std::uint8_t> audio,
                                      std::size_t blockCount, std::span<std::uint8_t> output)
 {
-    if (!ready_)
+    // The counters run with the block addresses; a block out of order would get
+    // another block's sub-channel, so it is refused.
+    if (!ready_ || firstBlock != absolute_)
         return 0;
     const std::size_t size = blockSize();
     std::size_t count = std::min({blockCount, audio.size() / disc::kFrameBytes, output.size() / size});

@@ -33,7 +33,9 @@ public:
     // Encodes blockCount consecutive blocks from firstBlock (0 = track 1,
     // index 1): each output block is the 2,352 audio bytes followed by the
     // sub-channel. Returns the number of blocks encoded, which is smaller only
-    // when audio or output is too short (0 before a successful set-up).
+    // when audio or output is too short; 0 before a successful set-up and when
+    // firstBlock is not the block after the last one encoded (the first call
+    // starts at the lead-in start).
     std::size_t encode(std::int32_t firstBlock, std::span<const std::uint8_t> audio, std::size_t blockCount,
                        std::span<std::uint8_t> output);
 

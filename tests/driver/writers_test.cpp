@@ -448,8 +448,8 @@ TEST_F(RawWriter, LeadInFromALeadInStartOfZero)
     ASSERT_EQ(writer.StartDAO(window, error, stop), 1);
     const auto all = writes();
     ASSERT_EQ(all.size(), 186u);
-    EXPECT_EQ(all.front().lba(), -450150);
-    EXPECT_EQ(all.back().lba() + all.back().blocks(), -450150 + 4650);
+    EXPECT_EQ(all.front().lba(), -4650) << "the fixed lead-in ends at the program area";
+    EXPECT_EQ(all.back().lba() + all.back().blocks(), 0);
 }
 
 TEST_F(RawWriter, WriteErrorInTheLeadInGives114AndCancelGivesNoText)

@@ -127,6 +127,21 @@ TEST(PQChannelEncoder, SetUpChecksEveryRuleOfTheCueSheet)
     }
 }
 
+TEST(PQChannelEncoder, RefusesBlocksOutOfOrder)
+{
+    const Bytes sheet = rawSheet({1000});
+    PqSubcode16 prototype;
+    PQChannelEncoder encoder;
+    ASSERT_EQ(encoder.setCueSheet(prototype, 0x00, sheet, leadInStartAt(-200)), 0);
+    const Bytes audio(2 * kAudio);
+    Bytes out(2 * encoder.blockSize());
+    EXPECT_EQ(encoder.encode(-199, audio, 1, out), 0u) << "not the lead-in start";
+    EXPECT_EQ(encoder.encode(-200, audio, 2, out), 2u);
+    EXPECT_EQ(encoder.encode(-200, audio, 1, out), 0u) << "going back";
+    EXPECT_EQ(encoder.encode(-197, audio, 1, out), 0u) << "skipping a block";
+    EXPECT_EQ(encoder.encode(-198, audio, 1, out), 1u) << "a refusal does not move the counters";
+}
+
 TEST(PQChannelEncoder, LeadInSendsEachTocPointThreeTimes)
 {
     const Bytes sheet = rawSheet({10000}); // lead-out at 02:15:25
