@@ -3,20 +3,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
-#include <QThread>
 #include <QTreeView>
 #include <QUrl>
 
 #include <deque>
 #include <filesystem>
-#include <functional>
 
 #include "app/app_paths.h"
 #include "app/settings.h"
@@ -25,6 +22,7 @@
 #include "layout/layout_files.h"
 #include "support/mp3_fixture.h"
 #include "support/question_script.h"
+#include "qt_test_support.h"
 #include "support/temp_dir.h"
 #include "support/wave_fixture.h"
 #include "ui/main_window.h"
@@ -33,24 +31,13 @@
 #include "ui/track_table_model.h"
 
 // The main window's layout files and search pane, driven as a user would
-// (the Qt application comes from main_window_test.cpp's environment).
+// (the Qt application comes from qt_test_support's environment).
 namespace ui {
 namespace {
 
-namespace fs = std::filesystem;
+using uitest::pumpUntil;
 
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
+namespace fs = std::filesystem;
 
 class ScriptedDialogs final : public layout::LayoutFileDialogs {
 public:

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QTimer>
 
 #include <filesystem>
@@ -24,6 +23,7 @@
 #include "driver/cdr_driver.h"
 #include "player/null_wave_out.h"
 #include "burn/burn_session.h"
+#include "qt_test_support.h"
 #include "support/temp_dir.h"
 #include "support/wave_fixture.h"
 #include "ui/burn_dialog.h"
@@ -45,17 +45,10 @@ namespace {
 
 constexpr int kDeadlineMs = 60000;
 
+// Burns and ejects through the virtual drive take longer than the usual pump.
 bool waitFor(const std::function<bool()>& done, int timeoutMs = kDeadlineMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
+    return uitest::pumpUntil(done, timeoutMs);
 }
 
 // A prompter whose script a test can replace while the window holds it.

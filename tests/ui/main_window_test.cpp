@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,15 +14,14 @@
 #include <QMouseEvent>
 #include <QUrl>
 #include <QRegularExpression>
-#include <QThread>
 
-#include <functional>
 #include <set>
 
 #include "app/app_paths.h"
 #include "app/settings.h"
 #include "base/prompter.h"
 #include "base/text_lookup.h"
+#include "qt_test_support.h"
 #include "support/temp_dir.h"
 #include "support/wave_fixture.h"
 #include "ui/language_change.h"
@@ -41,33 +39,7 @@
 namespace ui {
 namespace {
 
-// One application for the whole run, gone before the process's exit handlers run.
-class QtApplicationEnvironment final : public ::testing::Environment {
-public:
-    void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
-    void TearDown() override { app_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[8] = "test_ui";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> app_;
-};
-[[maybe_unused]] ::testing::Environment* const qtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
-
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
+using uitest::pumpUntil;
 
 class MainWindowTest : public ::testing::Test {
 protected:

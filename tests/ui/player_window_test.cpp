@@ -2,14 +2,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
-#include <QThread>
 
-#include <functional>
 #include <memory>
 
 #include "app/app_paths.h"
@@ -17,6 +14,7 @@
 #include "base/prompter.h"
 #include "base/text_lookup.h"
 #include "player/null_wave_out.h"
+#include "qt_test_support.h"
 #include "support/temp_dir.h"
 #include "support/wave_fixture.h"
 #include "ui/main_window.h"
@@ -29,18 +27,7 @@
 namespace ui {
 namespace {
 
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
+using uitest::pumpUntil;
 
 class PlayerWindowTest : public ::testing::Test {
 protected:

@@ -13,16 +13,6 @@
 namespace ui {
 namespace {
 
-void pumpFor(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-}
-
 TEST(QtNotifier, SendReturnsOnlyAfterTheHandlerRanOnTheGuiThreadAndKeepsOrderWithPosts)
 {
     std::vector<int> handled;
@@ -68,7 +58,7 @@ TEST(QtNotifier, ShutdownReleasesAWaitingSenderAndDropsLaterMessages)
     EXPECT_TRUE(sendReturned);
 
     notifier.post(base::Message{8});
-    pumpFor(50);
+    QCoreApplication::sendPostedEvents();  // delivers whatever the notifier queued
     EXPECT_LE(handled, 1) << "only the message queued before the shutdown may still arrive";
 }
 
