@@ -90,7 +90,11 @@ std::string id3v2Tag(std::size_t size, const std::string& title)
 bool CollectingSink::hasRoom()
 {
     ++roomChecks;
-    return !capacity || blocks.size() < *capacity;
+    if (!capacity || blocks.size() < *capacity)
+        return true;
+    if (++fullAnswers == stopAfterFullAnswers)
+        stop.set();
+    return false;
 }
 
 std::vector<std::int16_t> CollectingSink::samples() const

@@ -51,6 +51,10 @@ public:
     base::ManualResetEvent stop;
     std::optional<std::size_t> capacity; // blocks accepted before reporting full
     int roomChecks = 0;
+    // Sets the stop event when the sink has answered "full" this many times,
+    // so a test cancels a waiting producer without racing it.
+    std::optional<int> stopAfterFullAnswers;
+    int fullAnswers = 0;
 };
 
 using testsupport::haveTool;

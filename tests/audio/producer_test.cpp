@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "audio/audio_messages.h"
 #include "audio/producers.h"
@@ -224,19 +222,13 @@ TEST(WaveProducer, CancelWhileTheSinkIsFullEndsWithoutATrackEnd)
     testsupport::writeWaveFile(dir / "c.wav", WaveSpec{44100, 2, 16, 44100 * 5});
     CollectingSink sink;
     sink.capacity = 2;
-    std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        sink.stop.set();
-    });
-    const auto start = std::chrono::steady_clock::now();
+    sink.stopAfterFullAnswers = 3;  // cancelled while it waits for room
     const ProducerRun r = produceWave(dir / "c.wav", sink);
-    canceller.join();
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.messages.empty());
     EXPECT_EQ(sink.blocks.size(), 2u);
     EXPECT_EQ(sink.count(audio::BLOCK_TRACK_END), 0);
-    EXPECT_GE(sink.roomChecks, 3); // it looked again while waiting
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(sink.fullAnswers, 3) << "it looked again while waiting and stopped at the cancel";
 }
 
 TEST(WaveProducer, FailuresAreReportedToTheBurnDialog)

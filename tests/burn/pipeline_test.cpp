@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -191,7 +192,8 @@ TEST(WriteThread, FailuresAreReportedOnceAndStopTheBurn)
         SCOPED_TRACE("stopped while waiting for audio");
         WriteFixture f({300});
         std::thread writer([&] { f.run(); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        while (f.driver.record().startCalls == 0)  // the lead-in is written; audio is awaited
+            std::this_thread::yield();
         f.job.stopEvent.set();
         writer.join();
         EXPECT_TRUE(f.notifier.messagesWithId(audio::kMsgBurnFailed).empty());
@@ -213,6 +215,26 @@ TEST(WriteThread, FailuresAreReportedOnceAndStopTheBurn)
     }
 }
 
+// Passes the producer's questions on to the queue and counts its "full" answers.
+class WatchedSink final : public audio::BlockSink {
+public:
+    explicit WatchedSink(burn::PcmBlockQueue& queue) : queue_(queue) {}
+    bool hasRoom() override
+    {
+        const bool room = queue_.hasRoom();
+        if (!room)
+            ++fullAnswers;
+        return room;
+    }
+    void append(std::unique_ptr<audio::PcmBlock> block) override { queue_.append(std::move(block)); }
+    base::ManualResetEvent& stopEvent() override { return queue_.stopEvent(); }
+
+    std::atomic<int> fullAnswers{0};
+
+private:
+    burn::PcmBlockQueue& queue_;
+};
+
 TEST(PcmBlockQueue, FirstInFirstOutUpToTheLimit)
 {
     base::ManualResetEvent stop;
@@ -226,14 +248,16 @@ TEST(PcmBlockQueue, FirstInFirstOutUpToTheLimit)
     EXPECT_FALSE(queue.hasRoom());
 
     // A producer waiting for room goes on once the writer has taken a block.
+    WatchedSink watched(queue);
     std::atomic<bool> appended = false;
     std::thread producer([&] {
-        if (audio::waitForRoom(queue, std::chrono::milliseconds(10))) {
+        if (audio::waitForRoom(watched, std::chrono::milliseconds(1))) {
             queue.append(PcmBlock::make(audio::BLOCK_TRACK_END));
             appended = true;
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (watched.fullAnswers < 2)  // it has looked again after a "full"
+        std::this_thread::yield();
     EXPECT_FALSE(appended);
     EXPECT_EQ(queue.takeHead()->samples[0], 0);
     producer.join();

@@ -71,8 +71,9 @@ protected:
         if (!prepared)
             return nullptr;
         prompter = std::make_unique<base::ScriptedPrompter>(std::move(answers), fallback);
-        auto session = std::make_unique<burn::BurnSession>(
-            std::move(*prepared), burn::BurnSession::Services{texts, *prompter, messages, &log, ejector});
+        burn::BurnSession::Services services{texts, *prompter, messages, &log, ejector};
+        services.now = [this] { return clock; };
+        auto session = std::make_unique<burn::BurnSession>(std::move(*prepared), std::move(services));
         session->setObserver(&observer);
         return session;
     }
@@ -105,6 +106,7 @@ protected:
     }
 
     testsupport::TempDir dir;
+    std::chrono::steady_clock::time_point clock;  // the session's clock; tests move it on
     base::TextLookup texts;
     layout::TrackListModel tracks{texts};
     burntest::MediumTransport transport;
@@ -199,13 +201,14 @@ TEST_F(SessionTest, ARealWriteSucceedsStageByStage)
     EXPECT_EQ(view.stages[0], StageMark::Done); // normalisation off
     EXPECT_FALSE(view.actionEnabled);
 
+    clock += std::chrono::seconds(65);
     runToEnd(*session);
     EXPECT_EQ(driver.settings.burnSpeed, 3); // stored by the write thread
     EXPECT_EQ(session->state(), BurnState::Succeeded);
     EXPECT_EQ(view.page, BurnPage::Success);
     EXPECT_EQ(view.stages, (std::array<StageMark, 4>{StageMark::Done, StageMark::Done, StageMark::Done, StageMark::Done}));
     EXPECT_EQ(view.statusText, texts.text(burn::kTextBurnedSuccessfully));
-    EXPECT_EQ(view.summaryText, "Total Tracks : 2\nTotal Length : 00:04\nTime Elapsed: 00:00");
+    EXPECT_EQ(view.summaryText, "Total Tracks : 2\nTotal Length : 00:04\nTime Elapsed: 01:05");
     EXPECT_EQ(view.cancelText, "&Close");
     EXPECT_EQ(driver.record().audio.size(), 4u * 176400);
     EXPECT_EQ(ejector.attempts(), 0);
