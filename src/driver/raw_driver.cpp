@@ -58,7 +58,8 @@ int RawDriver::GetSessionInfo(base::Notifier& notify, std::string& errorText, co
         storeError(errorText, kTextCreateCueSheetError);
         return 0;
     }
-    if (encoder_->setCueSheet(*prototype_, kDiscTypeCdDa, cueSheet.entries(), disc::Msf(leadInFirstBlock() + kLeadInBase)) != 0) {
+    const disc::Msf leadInStart(leadInFirstBlock() + kLeadInBase);
+    if (encoder_->setCueSheet(*prototype_, kDiscTypeCdDa, cueSheet.entries(), leadInStart) != 0) {
         storeError(errorText, kTextSetCueSheetError);
         return 0;
     }
