@@ -136,12 +136,15 @@ TEST_F(AddThreadTest, Mp3FilesAreMeasuredByTheirFrames)
 TEST_F(AddThreadTest, LaterRequestsAreTakenWhileIdleAndACleanBatchAsksForNoLog)
 {
     AddThread thread(queue, owner, texts);
-    std::this_thread::sleep_for(50ms);
+    testsupport::writeWaveFile(dir / "early.wav", {44100, 2, 16, 1});
+    queue.append(request("early.wav"));
+    ASSERT_TRUE(waitForDrained(owner)); // the thread has gone idle
     testsupport::writeWaveFile(dir / "late.wav", {44100, 2, 16, 1});
     queue.append(request("late.wav"));
-    ASSERT_TRUE(waitForDrained(owner));
-    EXPECT_EQ(addedItems(owner).size(), 1u);
-    EXPECT_EQ(owner.messagesWithId(kMsgAddQueueDrained).front().wParam, 0);
+    ASSERT_TRUE(waitForDrained(owner, 2));
+    EXPECT_EQ(addedItems(owner).size(), 2u);
+    for (const auto& drained : owner.messagesWithId(kMsgAddQueueDrained))
+        EXPECT_EQ(drained.wParam, 0);
 }
 
 TEST_F(AddThreadTest, EachRowIsHandedOverBeforeTheNextFileIsInspected)

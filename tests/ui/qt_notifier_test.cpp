@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -42,24 +43,44 @@ TEST(QtNotifier, SendReturnsOnlyAfterTheHandlerRanOnTheGuiThreadAndKeepsOrderWit
     EXPECT_TRUE(handlerOnGuiThread);
 }
 
+// Holds back the notifier's queued handler calls and counts them, so a test
+// knows that a sender has queued its message without letting the handler run.
+class HeldCalls final : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::MetaCall)
+            return false;
+        ++held;
+        return true;
+    }
+    int held = 0;
+};
+
 TEST(QtNotifier, ShutdownReleasesAWaitingSenderAndDropsLaterMessages)
 {
     int handled = 0;
     QtNotifier notifier([&](base::Message) { ++handled; });
+    HeldCalls calls;
+    notifier.installEventFilter(&calls);
     std::atomic<bool> sendReturned{false};
     std::thread worker([&] {
-        notifier.send(base::Message{7}); // nobody pumps events: it would wait forever
+        notifier.send(base::Message{7}); // its handler never runs: it would wait forever
         sendReturned = true;
     });
-    QThread::msleep(50);
+    while (calls.held == 0) {
+        QCoreApplication::sendPostedEvents(&notifier, QEvent::MetaCall);
+        std::this_thread::yield();
+    }
     EXPECT_FALSE(sendReturned);
     notifier.shutdown();
     worker.join();
     EXPECT_TRUE(sendReturned);
 
+    notifier.removeEventFilter(&calls);
     notifier.post(base::Message{8});
     QCoreApplication::sendPostedEvents();  // delivers whatever the notifier queued
-    EXPECT_LE(handled, 1) << "only the message queued before the shutdown may still arrive";
+    EXPECT_EQ(handled, 0) << "nothing posted after the shutdown arrives";
 }
 
 } // namespace
