@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTimer>
 
 #include <filesystem>
 #include <functional>
@@ -144,27 +143,19 @@ protected:
         bool started = false;
         QElapsedTimer clock;
         clock.start();
-        QTimer driver;
-        driver.setInterval(10);
-        QObject::connect(&driver, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<BurnDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            burn::BurnSession& session = dialog->session();
+        uitest::whileModal<BurnDialog>([&] { window->action(Command::BurnNow)->trigger(); }, [&](BurnDialog& dialog) {
+            burn::BurnSession& session = dialog.session();
             if (!started) {
                 started = true;
                 session.setSimulate(simulate);
-                dialog->pressAction();
+                dialog.pressAction();
                 return;
             }
             if (session.ended() && !outcome)
                 outcome = BurnOutcome{session.state(), session.view().statusText, session.view().errorText};
             if (outcome || clock.elapsed() > kDeadlineMs)
-                dialog->pressCancel();
+                dialog.pressCancel();
         });
-        driver.start();
-        window->action(Command::BurnNow)->trigger();
-        driver.stop();
         return outcome;
     }
 
@@ -174,24 +165,17 @@ protected:
     {
         bool accepted = false;
         bool edited = false;
-        QTimer driver;
-        driver.setInterval(10);
-        QObject::connect(&driver, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<OptionsDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            if (!edited) {
-                edited = true;
-                edit(*dialog);
-                dialog->accept();
-                accepted = dialog->result() == QDialog::Accepted && !dialog->isVisible();
-            }
-            if (dialog->isVisible())
-                dialog->reject();
-        });
-        driver.start();
-        window->action(Command::Options)->trigger();
-        driver.stop();
+        uitest::whileModal<OptionsDialog>([&] { window->action(Command::Options)->trigger(); },
+                                          [&](OptionsDialog& dialog) {
+                                              if (!edited) {
+                                                  edited = true;
+                                                  edit(dialog);
+                                                  dialog.accept();
+                                                  accepted = dialog.result() == QDialog::Accepted && !dialog.isVisible();
+                                              }
+                                              if (dialog.isVisible())
+                                                  dialog.reject();
+                                          });
         return accepted;
     }
 

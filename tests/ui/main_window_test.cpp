@@ -6,7 +6,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTimer>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -415,20 +414,13 @@ TEST_F(MainWindowTest, CdTextInfoTakesTheAlbumTextsOnOkAndKeepsThemOnCancel)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expectedTitle);
-        QTimer driver;
-        driver.setInterval(10);
-        QObject::connect(&driver, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<CdTextInfoDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            dialog->titleField()->clear();
-            dialog->titleField()->insert(c.title);
-            dialog->artistField()->setText("The Crew");
-            c.ok ? dialog->accept() : dialog->reject();
-        });
-        driver.start();
-        window->action(Command::CdTextInfo)->trigger();
-        driver.stop();
+        uitest::whileModal<CdTextInfoDialog>([&] { window->action(Command::CdTextInfo)->trigger(); },
+                                             [&](CdTextInfoDialog& dialog) {
+                                                 dialog.titleField()->clear();
+                                                 dialog.titleField()->insert(c.title);
+                                                 dialog.artistField()->setText("The Crew");
+                                                 c.ok ? dialog.accept() : dialog.reject();
+                                             });
         EXPECT_EQ(settings.albumTitle, c.expectedTitle);
         EXPECT_EQ(settings.albumArtist, "The Crew");
     }
@@ -455,22 +447,15 @@ TEST_F(MainWindowTest, TheId3TagPageRetitlesEveryRowOfTheFile)
     testsupport::writeMp3File(dir / "song.mp3", {"Old", "Someone", "Something", 40, {}});
     addAndWait({path("song.mp3"), path("song.mp3")}, 2, 0);
     window->trackList().select(0);
-    QTimer driver;
-    driver.setInterval(10);
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<PropertiesDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        ASSERT_NE(dialog->id3Page(), nullptr);
-        EXPECT_EQ(dialog->id3Page()->titleField()->text(), "Old");
-        dialog->id3Page()->titleField()->setText("New Title");
-        dialog->accept();
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    driver.start();
-    window->action(Command::Property)->trigger();
-    driver.stop();
+    uitest::whileModal<PropertiesDialog>([&] { window->action(Command::Property)->trigger(); },
+                                         [&](PropertiesDialog& dialog) {
+                                             ASSERT_NE(dialog.id3Page(), nullptr);
+                                             EXPECT_EQ(dialog.id3Page()->titleField()->text(), "Old");
+                                             dialog.id3Page()->titleField()->setText("New Title");
+                                             dialog.accept();
+                                             if (dialog.isVisible())
+                                                 dialog.reject();
+                                         });
     for (int row : {0, 1}) {
         EXPECT_EQ(cell(row, 1), "New Title");
         EXPECT_EQ(cell(row, 2), "Someone");
