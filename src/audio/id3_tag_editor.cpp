@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/audio_messages.h"
+#include "base/durable_file.h"
 #include "base/file_descriptor.h"
 
 namespace audio {
@@ -78,9 +79,9 @@ bool tagCopy(const std::filesystem::path& copy, const Id3Fields& fields)
     return file.save(tags, TagLib::File::StripNone);
 }
 
-bool syncFile(const std::filesystem::path& path, int flags)
+bool syncFile(const std::filesystem::path& path)
 {
-    base::FileDescriptor fd(::open(path.c_str(), flags | O_CLOEXEC));
+    base::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     return fd.get() >= 0 && ::fsync(fd.get()) == 0 && fd.close();
 }
 
@@ -128,9 +129,9 @@ std::string saveId3Fields(const std::filesystem::path& path, const Id3Fields& fi
         return fail(std::strerror(errno));
     if (!tagCopy(copyPath, fields))
         return fail(texts.text(kTextTagNotWritten).c_str());
-    if (!syncFile(copyPath, O_RDONLY) || ::rename(copyPath.c_str(), path.c_str()) != 0)
+    if (!syncFile(copyPath) || ::rename(copyPath.c_str(), path.c_str()) != 0)
         return fail(std::strerror(errno));
-    syncFile(folder, O_RDONLY | O_DIRECTORY);
+    base::syncFolderOf(path.string());
     return {};
 }
 

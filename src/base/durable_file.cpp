@@ -31,8 +31,9 @@ int createTemporary(const std::string& target, std::string& temp)
     return -1;
 }
 
-// Makes the rename itself durable.
-void syncFolder(const std::string& path)
+} // namespace
+
+void syncFolderOf(const std::string& path)
 {
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     const std::filesystem::path folder = parent.empty() ? std::filesystem::path(".") : parent;
@@ -40,8 +41,6 @@ void syncFolder(const std::string& path)
     if (fd.isOpen())
         ::fsync(fd.get());
 }
-
-} // namespace
 
 bool writeFileDurably(const std::string& path, std::string_view bytes)
 {
@@ -57,7 +56,7 @@ bool writeFileDurably(const std::string& path, std::string_view bytes)
         ::unlink(temp.c_str());
         return false;
     }
-    syncFolder(path);
+    syncFolderOf(path);
     return true;
 }
 

@@ -11,4 +11,7 @@ namespace base {
 // file system confirmed every step.
 bool writeFileDurably(const std::string& path, std::string_view bytes);
 
+// Flushes the folder that holds path, so that a rename into it survives a crash.
+void syncFolderOf(const std::string& path);
+
 } // namespace base
