@@ -13,7 +13,7 @@ endif()
 
 set(expected bin/sonatrix-cli lib/sonatrix/libsonatrix_aspi.so share/man/man1/sonatrix-cli.1)
 if(GUI)
-  list(APPEND expected bin/sonatrix share/applications/sonatrix.desktop
+  list(APPEND expected bin/sonatrix share/man/man1/sonatrix.1 share/applications/sonatrix.desktop
        share/icons/hicolor/scalable/apps/sonatrix.svg share/metainfo/org.sonatrix.sonatrix.metainfo.xml)
 endif()
 # Language/, Help/ and whatever else data/ holds.
@@ -50,6 +50,9 @@ if(GUI)
   run_checker(NAME appstreamcli COMMAND validate --no-net ${PREFIX}/share/metainfo/org.sonatrix.sonatrix.metainfo.xml)
 endif()
 run_checker(NAME groff COMMAND -man -ww -z ${PREFIX}/share/man/man1/sonatrix-cli.1)
+if(GUI)
+  run_checker(NAME groff COMMAND -man -ww -z ${PREFIX}/share/man/man1/sonatrix.1)
+endif()
 
 # The installed program runs and takes its texts from the installed data directory.
 set(config ${PREFIX}-config)

@@ -30,7 +30,8 @@ build() {
         exit 1
     fi
 }
-build env CC=clang CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONATRIX_FUZZ=ON \
+# -O1 with line tables only: a smoke run needs speed of building more than of running.
+build env CC=clang CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=None -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 -DSONATRIX_FUZZ=ON \
     -DSONATRIX_GUI=OFF -DSONATRIX_TESTS=OFF
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && mapfile -t targets < "$out/fuzz_targets.txt"
@@ -53,6 +54,9 @@ seed_corpus() {
         musicbrainz_json_fuzz)
             printf '{"releases":[{"id":"r","title":"T","country":"GB","date":"2000","artist-credit":[{"name":"A","joinphrase":" & "},{"name":"B"}],"media":[{"track-count":6,"discs":[{"id":"49HHV7Eb8UKF3aQiNmu1GR8vKTY-"}],"tracks":[{"position":1,"title":"One"},{"position":2,"recording":{"title":"Two"}}]}]}]}' > "$dir/one"
             printf '{"release-count":0,"releases":[]}' > "$dir/none" ;;
+        cd_text_reader_fuzz)
+            # Title packs "Album", "One", "Two" and a performer pack, CRCs right.
+            printf '\x00\x38\x00\x00\x80\x00\x00\x00\x41\x6c\x62\x75\x6d\x00\x4f\x6e\x65\x00\x54\x77\xf6\x70\x80\x02\x01\x00\x6f\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x61\x35\x81\x00\x02\x00\x41\x72\x74\x69\x73\x74\x00\x00\x00\x00\x00\x00\x19\xef' > "$dir/packs" ;;
         vdrive_config_fuzz)
             printf '[Recorder]\nmedium = cd-rw\nspeed = 4\nwrite_modes = sao, raw\nraw_block_types = 1 3\nmin_track_seconds = 4\nsync_cache_fault = 03/0C/00 always\nread_error_lba = 100 once\n\n[Reader]\nwriter = no\nmedium = none\n' > "$dir/vdrive.ini" ;;
         *)

@@ -27,6 +27,11 @@ if [ "${1:-}" = "--tests" ]; then
   packages+=(clang libclang-rt-dev)
 fi
 
+if [ "${1:-}" = "--deb" ]; then
+  # dpkg-shlibdeps computes the package's dependencies; lintian checks it.
+  packages+=(dpkg-dev lintian fakeroot)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

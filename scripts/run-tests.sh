@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh --tests
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DSONATRIX_SANITIZE=ON
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DSONATRIX_SANITIZE=ON -DSONATRIX_BENCH=ON
 cmake --build build/asan -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/bench_mode.h"
 #include "audio/mp3_info.h"
 #include "audio/peak_scan.h"
 #include "audio/producers.h"
@@ -177,7 +178,7 @@ void benchResampler()
     for (std::size_t i = 0; i < in.size(); ++i)
         in[i] = static_cast<std::int16_t>((i * 31) % 50000 - 25000);
     std::vector<std::int16_t> out(44100 * 2);
-    const int seconds = 600;
+    const int seconds = bench::sized(600, 2);
     const auto start = Clock::now();
     long total = 0;
     for (int s = 0; s < seconds; ++s) {
@@ -226,9 +227,9 @@ int main(int argc, char** argv)
 {
     const fs::path dir = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "sonatrix-bench-audio";
     fs::create_directories(dir);
-    const fs::path mp3 = makeMp3(dir, "cd44", 44100, 10);
-    const fs::path mp3at48 = makeMp3(dir, "dat48", 48000, 3);
-    const fs::path wav = makeWave(dir, 600); // 10 minutes, 106 MB
+    const fs::path mp3 = makeMp3(dir, "cd44", 44100, bench::sized(10, 1));
+    const fs::path mp3at48 = makeMp3(dir, "dat48", 48000, bench::sized(3, 1));
+    const fs::path wav = makeWave(dir, bench::sized(600, 5)); // 10 minutes, 106 MB
 
     benchInspection(mp3);
     benchMp3Producer(mp3, 44100, "44,100 Hz");
@@ -236,5 +237,5 @@ int main(int argc, char** argv)
     benchResampler();
     benchWave(wav);
     std::printf("%s\n", failures ? "some targets missed" : "all targets hold");
-    return failures ? 1 : 0;
+    return bench::verdictStatus(failures == 0);
 }

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "common/bench_mode.h"
 #include "audio/mp3_info.h"
 #include "base/prompter.h"
 #include "base/text_lookup.h"
@@ -64,14 +65,15 @@ struct Sources {
 
 Sources makeSources(const fs::path& dir, const std::string& extension, int minutes)
 {
-    const int pieceSeconds = 370;
-    const fs::path wav = dir / "piece.wav";
+    const int pieceSeconds = bench::sized(370, 20);
+    const std::string pieceName = "piece-" + std::to_string(pieceSeconds) + "s";
+    const fs::path wav = dir / (pieceName + ".wav");
     if (!fs::exists(wav))
         run("sox -n -r 44100 -c 2 -b 16 '" + wav.string() + "' synth " + std::to_string(pieceSeconds)
             + " sine 440 sine 1013 tremolo 3 40 vol 0.6 2>/dev/null");
     fs::path piece = wav;
     if (extension == ".mp3") {
-        piece = dir / "piece.mp3";
+        piece = dir / (pieceName + ".mp3");
         if (!fs::exists(piece))
             run("lame --quiet -b 192 '" + wav.string() + "' '" + piece.string() + "'");
     }
@@ -79,8 +81,8 @@ Sources makeSources(const fs::path& dir, const std::string& extension, int minut
     const int count = (minutes * 60 + pieceSeconds - 1) / pieceSeconds;
     for (int i = 0; i < count; ++i) {
         const fs::path link = dir / ("track" + std::to_string(i) + extension);
-        if (!fs::exists(link))
-            fs::create_symlink(piece, link);
+        fs::remove(link);
+        fs::create_symlink(piece, link);
         sources.files.push_back(link);
         sources.audioSeconds += pieceSeconds;
     }
@@ -238,7 +240,7 @@ std::optional<long> cliPeakKb(const fs::path& cli, const fs::path& configDir, co
 
 int main(int argc, char** argv)
 {
-    int minutes = 74;
+    int minutes = bench::sized(74, 1);
     bool skip52 = false;
     bool skipCli = false;
     bool onlyCli = false;

@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "common/bench_mode.h"
 #include "base/manual_reset_event.h"
 #include "base/notifier.h"
 #include "base/text_lookup.h"
@@ -44,7 +45,11 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 constexpr int kTracks = 20;
-constexpr std::int32_t kDiscFrames = 74 * 60 * 75;  // 333,000
+// 74 minutes (333,000 frames); one minute in a smoke run.
+std::int32_t discFrames()
+{
+    return bench::sized(74 * 60 * 75, 60 * 75);
+}
 constexpr double kFramesPerSecond = 75.0;
 
 // A recorder that accepts every command; it notes whether the audio reached
@@ -101,7 +106,7 @@ Run burn(driver::CDRDriver& drv, AcceptingRecorder* accepting, bool simulate)
     drv.settings.simulate = simulate;
     drv.layout.trackCount = kTracks;
     for (int t = 0; t < kTracks; ++t) {
-        drv.layout.trackLengths[static_cast<std::size_t>(t)] = kDiscFrames / kTracks;
+        drv.layout.trackLengths[static_cast<std::size_t>(t)] = discFrames() / kTracks;
         drv.layout.trackPregaps[static_cast<std::size_t>(t)] = 150;
     }
     std::vector<std::uint8_t> audio(25 * 2352);
@@ -116,8 +121,8 @@ Run burn(driver::CDRDriver& drv, AcceptingRecorder* accepting, bool simulate)
     const auto programStart = std::chrono::steady_clock::now();
     const std::size_t allocationsBefore = gAllocations.load();
     for (int t = 0; t < kTracks; ++t) {
-        for (std::int32_t w = 0; w < kDiscFrames / kTracks; w += 25) {
-            const std::int32_t n = std::min<std::int32_t>(25, kDiscFrames / kTracks - w);
+        for (std::int32_t w = 0; w < discFrames() / kTracks; w += 25) {
+            const std::int32_t n = std::min<std::int32_t>(25, discFrames() / kTracks - w);
             if (!drv.WriteData(address, audio.data(), static_cast<std::size_t>(n) * 2352, stop)) {
                 run.error = "WriteData failed at " + std::to_string(address);
                 return run;
@@ -142,7 +147,7 @@ void report(const char* what, const Run& run)
         std::printf("%-44s FAILED: %s\n", what, run.error.c_str());
         return;
     }
-    const double discSeconds = kDiscFrames / kFramesPerSecond;
+    const double discSeconds = discFrames() / kFramesPerSecond;
     std::printf("%-44s %7.0fx real time whole burn, %7.0fx program area (%.2f s), %.2f allocations per group\n", what,
                 discSeconds / run.seconds, discSeconds / run.programSeconds, run.seconds,
                 static_cast<double>(run.allocationsInProgram) / static_cast<double>(run.groups));
@@ -155,7 +160,7 @@ int main(int argc, char** argv)
     const bool noImage = argc > 1 && std::string(argv[1]) == "--no-image";
     base::TextLookup texts;
 
-    std::printf("74-minute disc, %d tracks, %d frames\n\n", kTracks, kDiscFrames);
+    std::printf("%d-minute disc, %d tracks, %d frames\n\n", discFrames() / (60 * 75), kTracks, discFrames());
     std::printf("Drivers alone (a recorder that accepts everything):\n");
     for (int setting : {1, 2}) {
         AcceptingRecorder recorder;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/bench_mode.h"
 #include "disc/cd_audio.h"
 #include "encode/cue_sheet.h"
 #include "encode/pq_channel_encoder.h"
@@ -47,16 +48,15 @@ Result encodeDisc(const encode::SubcodeFrame& prototype, const encode::RawCueShe
     return {end - first, elapsed.count()};
 }
 
-void report(const char* form, const encode::SubcodeFrame& prototype, const encode::RawCueSheet& sheet,
-            std::int32_t programBlocks, bool& ok)
+// Returns false when the encoder refused the disc; `fastEnough` collects the targets.
+bool report(const char* form, const encode::SubcodeFrame& prototype, const encode::RawCueSheet& sheet,
+            std::int32_t programBlocks, bool& fastEnough)
 {
     Result best;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < bench::sized(5, 1); ++run) {
         Result r = encodeDisc(prototype, sheet, programBlocks);
-        if (r.blocks == 0) {
-            ok = false;
-            return;
-        }
+        if (r.blocks == 0)
+            return false;
         if (best.blocks == 0 || r.seconds < best.seconds)
             best = r;
     }
@@ -65,23 +65,26 @@ void report(const char* form, const encode::SubcodeFrame& prototype, const encod
     std::printf("%-8s %lld blocks in %.3f s: %.0f blocks/s, %.1f x a 52x recorder (%s)\n", form,
                 static_cast<long long>(best.blocks), best.seconds, rate, ratio,
                 ratio >= kRequiredRatio ? "ok" : "TOO SLOW");
-    ok = ok && ratio >= kRequiredRatio;
+    fastEnough = fastEnough && ratio >= kRequiredRatio;
+    return true;
 }
 
 } // namespace
 
 int main()
 {
-    // 74 minutes in 18 tracks with the 2-second pre-gaps the burn session declares.
-    const std::int32_t programBlocks = 74 * 60 * 75;
+    // 74 minutes (two in a smoke run) in 18 tracks with the 2-second pre-gaps
+    // the burn session declares.
+    const std::int32_t programBlocks = bench::sized(74, 2) * 60 * 75;
     std::vector<encode::RawCueTrack> tracks(18, encode::RawCueTrack{programBlocks / 18, 150});
     tracks.back().frames += programBlocks - 18 * (programBlocks / 18);
     const auto sheet = encode::buildRawCueSheet(tracks);
 
-    bool ok = true;
-    report("96-byte", encode::PwSubcode96(), sheet, programBlocks, ok);
-    report("16-byte", encode::PqSubcode16(), sheet, programBlocks, ok);
+    bool fastEnough = true;
+    if (!report("96-byte", encode::PwSubcode96(), sheet, programBlocks, fastEnough)
+        || !report("16-byte", encode::PqSubcode16(), sheet, programBlocks, fastEnough))
+        return 1;
     std::printf("required: %.0f blocks/s (%.0f x %.0f)\n", kRequiredRatio * kRecorderBlocksPerSecond, kRequiredRatio,
                 kRecorderBlocksPerSecond);
-    return ok ? 0 : 1;
+    return bench::verdictStatus(fastEnough);
 }

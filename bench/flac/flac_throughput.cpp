@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/bench_mode.h"
 #include "audio/producers.h"
 #include "base/message_queue.h"
 #include "base/prompter.h"
@@ -252,7 +253,7 @@ void benchBurn(const fs::path& dir, int minutes)
 
 int main(int argc, char** argv)
 {
-    int minutes = 74;
+    int minutes = bench::sized(74, 1);
     fs::path dir = fs::temp_directory_path() / "sonatrix-bench-flac";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -262,9 +263,9 @@ int main(int argc, char** argv)
             dir = a;
     }
     fs::create_directories(dir);
-    benchProducer(makeFlac(dir, "cd", 600, 44100, 16), 44100, "16 bit 44,100 Hz", true);
-    benchProducer(makeFlac(dir, "hires", 120, 96000, 24), 96000, "24 bit 96,000 Hz", false);
+    benchProducer(makeFlac(dir, "cd", bench::sized(600, 5), 44100, 16), 44100, "16 bit 44,100 Hz", true);
+    benchProducer(makeFlac(dir, "hires", bench::sized(120, 5), 96000, 24), 96000, "24 bit 96,000 Hz", false);
     benchBurn(dir, minutes);
     std::printf("%s\n", failures ? "some targets missed" : "all targets hold");
-    return failures ? 1 : 0;
+    return bench::verdictStatus(failures == 0);
 }

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "common/bench_mode.h"
 #include "base/manual_reset_event.h"
 #include "base/notifier.h"
 #include "base/text_lookup.h"
@@ -32,7 +33,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kTracks = 20;
-constexpr std::uint32_t kDiscBlocks = 74 * 60 * 75; // 333,000
+// 74 minutes (333,000 blocks); two minutes in a smoke run.
+std::uint32_t discBlocks()
+{
+    return bench::sized(74u, 2u) * 60 * 75;
+}
 constexpr double kBlocksPerSecond = 75.0;
 
 long peakRssKb()
@@ -119,7 +124,7 @@ int main(int argc, char** argv)
     config.persistState = false;
     config.imageFolder = folder / "images";
     config.medium.kind = vdrive::MediumKind::PressedDisc;
-    config.medium.image = writeDisc(folder, kDiscBlocks);
+    config.medium.image = writeDisc(folder, discBlocks());
     vdrive::VirtualDrive drive(config);
     auto port = std::make_unique<testsupport::ScsiTargetPort>();
     port->addDrive("/dev/sr0", drive);
@@ -132,8 +137,8 @@ int main(int argc, char** argv)
     const std::uint32_t oneMinute = 60 * 75;
     report("1-minute disc, plain", oneMinute, extract(transport, oneMinute, false, folder / "out"), 0);
     const long afterShort = peakRssKb();
-    report("74-minute disc, plain", kDiscBlocks, extract(transport, kDiscBlocks, false, folder / "out"), 300);
-    report("74-minute disc, secure", kDiscBlocks, extract(transport, kDiscBlocks, true, folder / "out"), 150);
+    report("74-minute disc, plain", discBlocks(), extract(transport, discBlocks(), false, folder / "out"), 300);
+    report("74-minute disc, secure", discBlocks(), extract(transport, discBlocks(), true, folder / "out"), 150);
     std::printf("peak RSS growth from 1 to 74 minutes: %ld kB\n", peakRssKb() - afterShort);
     if (argc <= 1)
         fs::remove_all(folder);

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "common/bench_mode.h"
 #include "base/notifier.h"
 #include "base/text_lookup.h"
 #include "common/wave_header.h"
@@ -69,7 +70,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    const int files = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const int files = argc > 1 ? std::atoi(argv[1]) : bench::sized(1000, 20);
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "sonatrix-bench-layout";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);

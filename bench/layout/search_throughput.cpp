@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 
+#include "common/bench_mode.h"
 #include "base/message_queue.h"
 #include "base/prompter.h"
 #include "base/text_lookup.h"
@@ -26,7 +27,11 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kFiles = 20000;
+// 20,000 files; 200 in a smoke run.
+int fileCount()
+{
+    return bench::sized(20000, 200);
+}
 constexpr int kMp3Every = 4; // 5,000 MP3 files
 constexpr int kLevels = 6;
 constexpr std::uintmax_t kMp3Size = 70000;
@@ -84,7 +89,7 @@ fs::path folderOf(const fs::path& root, int i)
 
 void buildTree(const fs::path& root)
 {
-    for (int i = 0; i < kFiles; ++i) {
+    for (int i = 0; i < fileCount(); ++i) {
         const fs::path folder = folderOf(root, i);
         fs::create_directories(folder);
         if (i % kMp3Every == 0) {
@@ -152,7 +157,7 @@ int main()
 {
     const fs::path root = fs::temp_directory_path() / "sonatrix-bench-search";
     fs::remove_all(root);
-    std::printf("building %d files (%d MP3 files with ID3v2 tags) %d levels deep...\n", kFiles, kFiles / kMp3Every,
+    std::printf("building %d files (%d MP3 files with ID3v2 tags) %d levels deep...\n", fileCount(), fileCount() / kMp3Every,
                 kLevels);
     buildTree(root);
 
@@ -178,9 +183,9 @@ int main()
         const long rssAfterLast = residentKilobytes();
         controller.clearResults();
 
-        const double walked = kFiles / times.total;
+        const double walked = fileCount() / times.total;
         const double candidates = static_cast<double>(times.found) / times.total;
-        std::printf("candidates found: %zu of %d MP3 files\n", times.found, kFiles / kMp3Every);
+        std::printf("candidates found: %zu of %d MP3 files\n", times.found, fileCount() / kMp3Every);
         std::printf("first candidate:  %.4f s (target %.1f s): ratio %.1f\n", times.firstCandidate,
                     kFirstCandidateTarget, kFirstCandidateTarget / times.firstCandidate);
         std::printf("files walked:     %.0f files/s (target %.0f): ratio %.2f\n", walked, kWalkTarget,
@@ -191,11 +196,11 @@ int main()
                     times.processor, times.total);
         std::printf("resident memory:  %ld kB after search 2, %ld kB after search %d (%+ld kB)\n", rssAfterSecond,
                     rssAfterLast, kMeasuredSearches + 1, rssAfterLast - rssAfterSecond);
-        const bool met = times.found == static_cast<std::size_t>(kFiles / kMp3Every)
+        const bool met = times.found == static_cast<std::size_t>(fileCount() / kMp3Every)
             && times.firstCandidate <= kFirstCandidateTarget && walked >= kWalkTarget
             && candidates >= kCandidateTarget;
         std::printf("%s\n", met ? "all targets met" : "TARGETS MISSED");
-        status = met ? 0 : 1;
+        status = bench::verdictStatus(met);
     }
     messages.close();
     fs::remove_all(root);

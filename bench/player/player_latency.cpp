@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/bench_mode.h"
 #include "base/message_queue.h"
 #include "base/prompter.h"
 #include "common/wave_header.h"
@@ -165,11 +166,12 @@ double cpuSeconds()
 
 fs::path makeMp3(const fs::path& dir)
 {
-    const fs::path out = dir / "player-320k.mp3";
+    const int seconds = bench::sized(300, 10);
+    const fs::path out = dir / ("player-320k-" + std::to_string(seconds) + "s.mp3");
     if (fs::exists(out))
         return out;
     const std::string wav = (dir / "player-320k.wav").string();
-    if (!run("sox -n -r 44100 -c 2 -b 16 '" + wav + "' synth 300 sine 300-3000 sine 1013 vol 0.6 2>/dev/null")
+    if (!run("sox -n -r 44100 -c 2 -b 16 '" + wav + "' synth " + std::to_string(seconds) + " sine 300-3000 sine 1013 vol 0.6 2>/dev/null")
         || !run("lame --quiet -b 320 '" + wav + "' '" + out.string() + "'")) {
         std::fprintf(stderr, "bench_player: sox and lame are needed to make the MP3 file\n");
         std::exit(2);
@@ -180,10 +182,16 @@ fs::path makeMp3(const fs::path& dir)
 
 // A 74-minute WAVE file whose samples are a hole in the file: reading it
 // costs no disk, as from the page cache.
+// The long WAVE's minutes: 74, or one in a smoke run.
+int waveMinutes()
+{
+    return bench::sized(74, 1);
+}
+
 fs::path makeLongWave(const fs::path& dir)
 {
-    const fs::path out = dir / "player-74min.wav";
-    const std::uint32_t dataBytes = 74u * 60u * kSecond;
+    const fs::path out = dir / ("player-" + std::to_string(waveMinutes()) + "min.wav");
+    const std::uint32_t dataBytes = static_cast<std::uint32_t>(waveMinutes()) * 60u * kSecond;
     const auto header = bench::cdWaveHeader(dataBytes);
     {
         std::ofstream o(out, std::ios::binary | std::ios::trunc);
@@ -210,7 +218,7 @@ int main(int argc, char** argv)
     const fs::path mp3 = makeMp3(dir);
     const fs::path wave = makeLongWave(dir);
     warmPageCache(mp3);
-    constexpr int kRounds = 15;
+    const int kRounds = bench::sized(15, 2);
 
     {
         Player player(mp3, false);
@@ -224,7 +232,7 @@ int main(int argc, char** argv)
         Player player(wave, false);
         std::vector<double> seeks;
         for (int i = 0; i < kRounds; ++i)
-            seeks.push_back(player.timeToFirstBuffer([&] { player.controller->moveSlider(37 * 60, false); }));
+            seeks.push_back(player.timeToFirstBuffer([&] { player.controller->moveSlider(waveMinutes() * 30, false); }));
         std::printf("seek to 37:00 of a 74-minute WAVE: median %.2f ms, worst %.2f ms\n", median(seeks), worst(seeks));
         verdict("seek to the middle (worst of 15)", worst(seeks), "ms", 150, false);
     }
@@ -243,5 +251,5 @@ int main(int argc, char** argv)
         verdict(file.extension() == ".mp3" ? "CPU per second of audio, 320 kbit/s MP3" : "CPU per second of audio, WAVE",
                 percent, "%", 2, true);
     }
-    return failures == 0 ? 0 : 1;
+    return bench::verdictStatus(failures == 0);
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/bench_mode.h"
 #include "common/wave_header.h"
 
 namespace {
@@ -122,8 +123,8 @@ double copySeconds(const fs::path& dir, const std::vector<fs::path>& files)
 
 int main(int argc, char** argv)
 {
-    int minutes = 74;
-    int runs = 3;
+    int minutes = bench::sized(74, 1);
+    int runs = bench::sized(3, 1);
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--minutes" && i + 1 < argc)

@@ -43,11 +43,19 @@ std::filesystem::path aspiLibraryPath(const TransportSettings& settings)
 {
     if (!settings.aspiLibrary.empty())
         return settings.aspiLibrary;
-    std::filesystem::path beside = base::programDirectory() / aspi::kManagerFileName;
-    std::filesystem::path installed = base::programDirectory() / ".." / "lib" / "sonatrix" / aspi::kManagerFileName;
+    // Beside the program in a build tree; in an installed tree under the
+    // library directory of the prefix (lib/sonatrix, or lib/<multiarch>/sonatrix
+    // in a Debian package).
+    const std::filesystem::path program = base::programDirectory();
+    const std::filesystem::path beside = program / aspi::kManagerFileName;
     std::error_code ec;
-    if (!std::filesystem::exists(beside, ec) && std::filesystem::exists(installed, ec))
-        return installed.lexically_normal();
+    if (std::filesystem::exists(beside, ec))
+        return beside;
+    for (const char* libraryDir : {SONATRIX_INSTALL_LIBDIR, "lib"}) {
+        std::filesystem::path installed = program / ".." / libraryDir / "sonatrix" / aspi::kManagerFileName;
+        if (std::filesystem::exists(installed, ec))
+            return installed.lexically_normal();
+    }
     return beside;
 }
 

@@ -1,0 +1,35 @@
+// The CD-TEXT reader on arbitrary READ TOC format 5 answers, as a disc's
+// lead-in may hold them: never a crash, never a read beyond the answer, and
+// every name valid UTF-8 within the CD-TEXT's size.
+#include <cstdint>
+#include <span>
+
+#include "import/cd_text_reader.h"
+#include "import/text_encoding.h"
+
+namespace {
+
+void check(bool holds)
+{
+    if (!holds)
+        __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::span<const std::uint8_t> response(data, size);
+    const cdimport::CdText text = cdimport::parseCdText(response);
+    check(text.badPacks <= size / cdimport::kCdTextPackLength);
+    check(cdimport::isValidUtf8(text.albumTitle) && cdimport::isValidUtf8(text.performer));
+    for (const auto& [track, title] : text.trackTitles) {
+        check(track > 0 && track < 128);
+        check(cdimport::isValidUtf8(title));
+    }
+    for (int firstTrack : {1, 5}) {
+        const cdimport::DiscNames names = cdimport::cdTextNames(text, firstTrack);
+        check(cdimport::isValidUtf8(names.artist) && cdimport::isValidUtf8(names.album));
+    }
+    return 0;
+}
