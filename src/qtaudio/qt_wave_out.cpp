@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include "base/notifier.h"
 #include "player/player_messages.h"
@@ -183,20 +184,29 @@ private:
         if (!sink_)
             return;
         const qint64 frames = (sink_->processedUSecs() * kSampleRate + 500000) / 1000000;
-        std::lock_guard lock(shared_.mutex);
-        if (!shared_.streamIsCurrent())
-            return;
-        shared_.played = std::uint64_t(std::max<qint64>(frames, 0)) * kBytesPerFrame;
-        while (!shared_.handed.empty() && shared_.handed.front().end <= shared_.played) {
-            const Shared::Entry& done = shared_.handed.front();
-            base::Message message;
-            message.id = player::kMsgBufferDone;
-            message.wParam = done.number;
-            message.lParam = static_cast<std::int64_t>(done.playback);
-            if (shared_.completions)
-                shared_.completions->post(std::move(message));
-            shared_.handed.pop_front();
+        std::vector<base::Message> reports;
+        base::Notifier* completions = nullptr;
+        {
+            std::lock_guard lock(shared_.mutex);
+            if (!shared_.streamIsCurrent())
+                return;
+            shared_.played = std::uint64_t(std::max<qint64>(frames, 0)) * kBytesPerFrame;
+            while (!shared_.handed.empty() && shared_.handed.front().end <= shared_.played) {
+                const Shared::Entry& done = shared_.handed.front();
+                base::Message message;
+                message.id = player::kMsgBufferDone;
+                message.wParam = done.number;
+                message.lParam = static_cast<std::int64_t>(done.playback);
+                reports.push_back(std::move(message));
+                shared_.handed.pop_front();
+            }
+            completions = shared_.completions;
         }
+        // Posted after the lock is released: a receiver that answers at once
+        // with a write takes the same lock.
+        if (completions)
+            for (base::Message& message : reports)
+                completions->post(std::move(message));
     }
 
     Shared& shared_;

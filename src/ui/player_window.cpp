@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
@@ -17,6 +18,23 @@ namespace {
 
 // The position timer's period.
 constexpr int kTickMilliseconds = 300;
+// PageUp and PageDown on the position slider, in seconds.
+constexpr int kPageStepSeconds = 10;
+// How long the keys must rest before the playback follows the handle.
+constexpr int kKeySeekDelayMilliseconds = 250;
+
+// The style of the position slider: the left button sets the handle where
+// it is pressed.
+class AbsoluteClickStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == QStyle::SH_Slider_AbsoluteSetButtons)
+            return Qt::LeftButton;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 QString qt(const std::string& text)
 {
@@ -46,7 +64,11 @@ PlayerWindow::PlayerWindow(std::unique_ptr<player::WaveOut> output, app::Setting
         return length;
     };
     controller_ = std::make_unique<player::PlayerController>(*output_, services);
+    if (controller_->outputOpen())
+        controller_->setVolume(settings_.playerVolume);
     connectControls();
+    // The place includes the frame, as storePosition() keeps it; showEvent()
+    // puts the frame there once the window manager has given it one.
     move(settings_.playerX, settings_.playerY);
     retranslate();
     controller_->setObserver(this);
@@ -67,6 +89,15 @@ void PlayerWindow::buildControls()
     time_ = new QLabel(this);
     time_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     position_ = new QSlider(Qt::Horizontal, this);
+    // A click on the groove puts the handle under the pointer and starts a
+    // drag there, instead of stepping by pages while the button is held.
+    auto* positionStyle = new AbsoluteClickStyle;
+    positionStyle->setParent(position_);
+    position_->setStyle(positionStyle);
+    position_->setPageStep(kPageStepSeconds);
+    seekDelay_ = new QTimer(this);
+    seekDelay_->setSingleShot(true);
+    seekDelay_->setInterval(kKeySeekDelayMilliseconds);
     previous_ = new QPushButton(this);
     play_ = new QPushButton(this);
     stop_ = new QPushButton(this);
@@ -103,15 +134,25 @@ void PlayerWindow::connectControls()
     connect(next_, &QPushButton::clicked, this, [this] { controller_->next(); });
     connect(close_, &QPushButton::clicked, this, &PlayerWindow::reject);
     connect(timer_, &QTimer::timeout, this, [this] { controller_->tick(); });
-    // Dragging shows the time; the release, a click beside the handle or a
-    // key moves the playback there.
+    // Pressing and dragging show the time under the pointer; the release
+    // moves the playback there, once.
+    connect(position_, &QSlider::sliderPressed, this,
+            [this] { controller_->moveSlider(position_->sliderPosition(), true); });
     connect(position_, &QSlider::sliderMoved, this, [this](int seconds) { controller_->moveSlider(seconds, true); });
-    connect(position_, &QSlider::sliderReleased, this,
-            [this] { controller_->moveSlider(position_->value(), false); });
-    connect(position_, &QSlider::valueChanged, this, [this](int seconds) {
-        if (!rendering_ && !position_->isSliderDown())
-            controller_->moveSlider(seconds, false);
+    connect(position_, &QSlider::sliderReleased, this, [this] {
+        seekDelay_->stop();
+        controller_->moveSlider(position_->sliderPosition(), false);
     });
+    // Keys and the wheel step the handle; the playback follows once the
+    // steps pause, so that a held key does not restart it at every step.
+    connect(position_, &QSlider::actionTriggered, this, [this](int action) {
+        if (rendering_ || position_->isSliderDown() || action == QAbstractSlider::SliderMove
+            || action == QAbstractSlider::SliderNoAction)
+            return;
+        controller_->moveSlider(position_->sliderPosition(), true);
+        seekDelay_->start();
+    });
+    connect(seekDelay_, &QTimer::timeout, this, [this] { controller_->moveSlider(position_->sliderPosition(), false); });
     connect(volume_, &QSlider::valueChanged, this, [this](int percent) {
         if (!rendering_)
             controller_->setVolume(percent);
@@ -149,10 +190,25 @@ void PlayerWindow::viewChanged(const player::PlayerView& view)
     rendering_ = false;
 }
 
+void PlayerWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Before the first show the window manager had not framed the window
+    // yet: place the frame, not the inside, where it was kept.
+    if (!placed_) {
+        placed_ = true;
+        const QPoint place(settings_.playerX, settings_.playerY);
+        if (pos() != place)
+            move(place);
+    }
+}
+
 void PlayerWindow::storePosition()
 {
+    // pos() is the frame's top left corner, which move() takes back.
     settings_.playerX = pos().x();
     settings_.playerY = pos().y();
+    settings_.playerVolume = controller_->view().volumePercent;
 }
 
 void PlayerWindow::closeView(bool accepted)
