@@ -26,6 +26,11 @@ constexpr int kSampleRate = 44100;
 constexpr int kBytesPerFrame = 4;
 // How often the played time is compared with the buffers' ends.
 constexpr int kPollMilliseconds = 20;
+// What the sound server holds ahead of the speaker: 0.3 s. Asked for anew
+// with every stream, because a sink reopened without it asks for the
+// latency the server granted last time, which shrinks with each reopening
+// until the stream starves (dropouts after a few seeks, then silence).
+constexpr qsizetype kSinkBufferBytes = kSampleRate * kBytesPerFrame * 3 / 10;
 
 QAudioFormat cdAudioFormat()
 {
@@ -176,6 +181,7 @@ private:
             shared_.streamResets = shared_.resets;
             shared_.played = 0;
         }
+        sink_->setBufferSize(kSinkBufferBytes);
         sink_->start(source_);
     }
 

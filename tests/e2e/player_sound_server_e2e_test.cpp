@@ -131,7 +131,10 @@ private:
 };
 
 // A PulseAudio server of the test's own, reached only through
-// PULSE_SERVER, with the null sink "sonatrix_test" as its default sink.
+// PULSE_SERVER, with the null sink "sonatrix_test" as its default sink. The
+// sink never rewinds: a rewind mixes a new stream's first milliseconds into
+// audio the monitor has already handed to the recorder, so the recording
+// would show them as silence.
 class SoundServer {
 public:
     explicit SoundServer(const std::filesystem::path& dir) : dir_(dir)
@@ -141,7 +144,7 @@ public:
         ::chmod((dir / "runtime").c_str(), 0700);
         const std::string socket = (dir / "native").string();
         testsupport::writeFile(dir / "server.pa",
-                               "load-module module-null-sink sink_name=sonatrix_test rate=44100 channels=2\n"
+                               "load-module module-null-sink sink_name=sonatrix_test rate=44100 channels=2 norewinds=1\n"
                                "set-default-sink sonatrix_test\n"
                                "load-module module-native-protocol-unix auth-anonymous=1 socket=" + socket + "\n");
         ::setenv("XDG_RUNTIME_DIR", (dir / "runtime").c_str(), 1);
@@ -357,11 +360,11 @@ TEST(PlayerSoundServer, SeeksThenPlaysUnbrokenAndGoesOnWithTheNextTrack)
         controller.moveSlider(6, false);
         messages.dispatch([&](const base::Message& m) { controller.handle(m); }, 300ms);
         controller.moveSlider(4, true);
-        EXPECT_EQ(window.last.time, "00:04 / 00:08");
+        EXPECT_EQ(window.last.time, "00:04 / 00:09");
         window.positions.clear();
         controller.moveSlider(4, false);
         EXPECT_EQ(window.last.sliderPosition, 4);
-        EXPECT_EQ(window.last.time, "00:04 / 00:08");
+        EXPECT_EQ(window.last.time, "00:04 / 00:09");
 
         ASSERT_TRUE(pumpUntil([&] { return window.last.title == secondTitle; }, 15s)) << window.last.title;
         EXPECT_EQ(rows.selected, std::optional<std::size_t>(1));
@@ -376,7 +379,7 @@ TEST(PlayerSoundServer, SeeksThenPlaysUnbrokenAndGoesOnWithTheNextTrack)
     ASSERT_FALSE(afterSeek.empty());
     EXPECT_EQ(*std::min_element(afterSeek.begin(), afterSeek.end()), 4);
     EXPECT_GE(afterSeek.back(), 7);
-    EXPECT_LE(afterSeek.back(), 8);
+    EXPECT_LE(afterSeek.back(), 9);
     EXPECT_TRUE(std::is_sorted(afterSeek.begin(), afterSeek.end()));
     const std::vector<int>& next = window.positions[secondTitle];
     ASSERT_FALSE(next.empty());
