@@ -67,11 +67,22 @@ PlayerWindow::PlayerWindow(std::unique_ptr<player::WaveOut> output, app::Setting
     if (controller_->outputOpen())
         controller_->setVolume(settings_.playerVolume);
     connectControls();
-    // The place includes the frame, as storePosition() keeps it; showEvent()
-    // puts the frame there once the window manager has given it one.
-    move(settings_.playerX, settings_.playerY);
     retranslate();
     controller_->setObserver(this);
+    placeFrameAt(QPoint(settings_.playerX, settings_.playerY));
+}
+
+void PlayerWindow::placeFrameAt(QPoint place)
+{
+    // Before it is shown the window has no frame, and a window manager
+    // places what it is given as the inside: offset it by the main window's
+    // frame, which the window manager draws alike.
+    QPoint inside = place;
+    if (const QWidget* main = parentWidget(); main && main->isVisible())
+        inside += main->geometry().topLeft() - main->frameGeometry().topLeft();
+    adjustSize();
+    setGeometry(QRect(inside, size()));
+    framePlace_ = place;
 }
 
 PlayerWindow::~PlayerWindow()
@@ -190,14 +201,14 @@ void PlayerWindow::viewChanged(const player::PlayerView& view)
     rendering_ = false;
 }
 
-void PlayerWindow::showEvent(QShowEvent* event)
+void PlayerWindow::moveEvent(QMoveEvent* event)
 {
-    QDialog::showEvent(event);
-    // Before the first show the window manager had not framed the window
-    // yet: place the frame, not the inside, where it was kept.
-    if (!placed_) {
-        placed_ = true;
-        const QPoint place(settings_.playerX, settings_.playerY);
+    QDialog::moveEvent(event);
+    // Once the frame is known: a frame unlike the main window's is put
+    // where it was kept, once.
+    if (framePlace_ && frameGeometry() != geometry()) {
+        const QPoint place = *framePlace_;
+        framePlace_.reset();
         if (pos() != place)
             move(place);
     }

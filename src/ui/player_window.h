@@ -2,6 +2,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 #include "app/settings.h"
 #include "base/notifier.h"
@@ -64,9 +65,11 @@ public slots:
 
 protected:
     void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
+    // Puts the window's frame (its top left corner) at the place.
+    void placeFrameAt(QPoint place);
     void buildControls();
     void connectControls();
 
@@ -89,7 +92,7 @@ private:
     QPushButton* close_ = nullptr;
     QTimer* timer_ = nullptr;
     QTimer* seekDelay_ = nullptr; // a key's seek waits for the next key this long
-    bool placed_ = false;          // the frame has been put at the kept place
+    std::optional<QPoint> framePlace_; // where the frame goes once the window manager has made it
 };
 
 } // namespace ui
