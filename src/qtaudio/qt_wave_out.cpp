@@ -53,7 +53,9 @@ qreal linearVolume(int level)
 
 } // namespace
 
-// What the caller's thread and the sink's thread share, under one lock.
+// What the caller's thread and the sink's thread share, under one lock. The
+// lock is held only to read or change these fields: never while posting a
+// report, nor across a call into the sink.
 struct QtWaveOut::Shared {
     struct Entry {
         std::span<const std::byte> bytes;
@@ -64,6 +66,8 @@ struct QtWaveOut::Shared {
     };
 
     std::mutex mutex;
+    // Set by open(); cleared by close() only after the sink's thread has
+    // stopped, so a report taken under the lock may be posted after it.
     base::Notifier* completions = nullptr;
     std::deque<Entry> pending;      // written, not yet all handed to the sink
     std::deque<Entry> handed;       // handed to the sink, not yet played
