@@ -60,6 +60,7 @@ constexpr Limit kLimits[] = {
     {"Window", "AlbumWidth", kSize},
     {"Window", "LengthWidth", kSize},
     {"Window", "LocationWidth", kSize},
+    {"Player", "Volume", {0, 100}},
     {"Misc", "SplitX", kSize},
     {"Misc", "SearchPanel", kFlag},
     {"Misc", "UseASPIManager", kFlag},

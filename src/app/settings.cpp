@@ -97,6 +97,7 @@ constexpr Key kWindowKeys[] = {
 constexpr Key kPlayerKeys[] = {
     intKey("Player", "x", &Settings::playerX),
     intKey("Player", "y", &Settings::playerY),
+    intKey("Player", "Volume", &Settings::playerVolume),
 };
 
 constexpr Key kLowerMiscKeys[] = {
@@ -155,6 +156,7 @@ constexpr KeyName kSaveOrder[] = {
     {"Window", "LocationWidth"},
     {"Player", "x"},
     {"Player", "y"},
+    {"Player", "Volume"},
     {"Misc", "SplitX"},
     {"Misc", "SearchPanel"},
     {"Misc", "UseASPIManager"},
@@ -273,6 +275,7 @@ Settings loadSettings(const base::IniProfile& profile, const AppPaths& paths)
     readKeys(profile, kReaderKeys, s);
     readKeys(profile, kWindowKeys, s);
     readKeys(profile, kPlayerKeys, s);
+    s.playerVolume = std::clamp(s.playerVolume, 0, 100);
     readKeys(profile, kLowerMiscKeys, s);
     return s;
 }

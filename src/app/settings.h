@@ -96,6 +96,7 @@ struct Settings {
     // Player
     int playerX = 500;
     int playerY = 370;
+    int playerVolume = 100; // "Volume": the player's output volume in percent
 
     // Misc
     int splitX = 255;        // "SplitX"

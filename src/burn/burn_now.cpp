@@ -91,8 +91,6 @@ std::optional<PreparedBurn> burnNow(BurnNowContext& context)
                              kCaption, base::Buttons::Ok, base::Icon::Error);
         return std::nullopt;
     }
-    if (context.stopPlayer)
-        context.stopPlayer();
     offerRemovalOfConvertedRows(context);
     std::vector<layout::TrackItem*> items = context.tracks.checkedItems();
     if (items.empty()) {
@@ -108,6 +106,7 @@ std::optional<PreparedBurn> burnNow(BurnNowContext& context)
     burn.job = buildJob(items, context);
     burn.items = std::move(items);
     burn.cdTextCapable = context.driver->cdTextCapable != 0;
+    burn.stopPlayer = context.stopPlayer;
     return burn;
 }
 

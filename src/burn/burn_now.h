@@ -33,7 +33,7 @@ struct BurnNowContext {
     BurnSettings settings;
     const base::TextLookup& texts;
     base::Prompter& prompter;
-    std::function<void()> stopPlayer;             // stops the mini player, when one plays
+    std::function<void()> stopPlayer;             // closes the mini player, when one is open
 };
 
 // A burn ready for the burn dialog: the job, and the rows its tracks came
@@ -42,6 +42,8 @@ struct PreparedBurn {
     std::unique_ptr<BurnJob> job;
     std::vector<layout::TrackItem*> items;
     bool cdTextCapable = false;
+    // The context's: run when the burn really starts, after its questions.
+    std::function<void()> stopPlayer;
 };
 
 // The "Burn Now!" command's checks and the job: no recorder (message 178),

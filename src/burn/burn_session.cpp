@@ -58,7 +58,7 @@ std::string summaryText(const base::TextLookup& texts, std::size_t tracks, std::
 
 BurnSession::BurnSession(PreparedBurn burn, Services services)
     : ViewController(services.workerMessages, burn.job->stopEvent), job_(std::move(burn.job)), items_(std::move(burn.items)), cdTextCapable_(burn.cdTextCapable),
-      services_(services)
+      stopPlayer_(std::move(burn.stopPlayer)), services_(services)
 {
     initialiseView();
 }
@@ -254,6 +254,10 @@ bool BurnSession::checkCapacity(std::int32_t capacityFrames)
 
 void BurnSession::start()
 {
+    // The burn starts now: the mini player gives up the audio path and the
+    // processor (message 1251).
+    if (stopPlayer_)
+        stopPlayer_();
     view_.page = BurnPage::Progress;
     state_ = BurnState::Normalizing;
     applyTexts();

@@ -132,6 +132,7 @@ private:
     std::unique_ptr<BurnJob> job_;
     std::vector<layout::TrackItem*> items_;
     bool cdTextCapable_ = false;
+    std::function<void()> stopPlayer_;
     Services services_;
     BurnSessionObserver* observer_ = nullptr;
     BurnState state_ = BurnState::Idle;

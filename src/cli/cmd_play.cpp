@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -23,12 +24,15 @@
 // sonatrix-cli play FILE... [--start SECONDS]: plays the files one after the
 // other through the desktop's sound server, as the mini player plays the
 // rows of a list, with the position on one terminal line. n and p move to
-// the next and the previous file, q or Ctrl-C stop.
+// the next and the previous file, the Left and Right arrow keys 10 seconds
+// back and forward, q or Ctrl-C stop.
 namespace cli {
 
 namespace {
 
 constexpr std::chrono::milliseconds kTick{300};
+// How far the arrow keys move the playback, in seconds.
+constexpr int kSeekStep = 10;
 
 struct PlayOptions {
     std::vector<std::string> files;
@@ -108,6 +112,17 @@ private:
     PositionLine& line_;
 };
 
+// The position slider's path: from where the playback is now, by the
+// step, kept within the track.
+void seekBy(player::PlayerController& controller, int seconds)
+{
+    if (!controller.view().playing)
+        return;
+    controller.tick();
+    const player::PlayerView& view = controller.view();
+    controller.moveSlider(std::clamp(view.sliderPosition + seconds, 0, view.sliderMaximum), false);
+}
+
 int runPlay(const PlayOptions& options)
 {
     const std::unique_ptr<app::Application> application = startCommand();
@@ -169,13 +184,15 @@ int runPlay(const PlayOptions& options)
             interrupted = true;
             controller.stop();
         }
-        while (const std::optional<char> key = keys.poll()) {
-            if (*key == 'n')
+        while (const std::optional<Key> key = keys.poll()) {
+            if (*key == Key::of('n'))
                 controller.next();
-            else if (*key == 'p')
+            else if (*key == Key::of('p'))
                 controller.previous();
-            else if (*key == 'q')
+            else if (*key == Key::of('q'))
                 controller.stop();
+            else if (key->kind == Key::Kind::Left || key->kind == Key::Kind::Right)
+                seekBy(controller, key->kind == Key::Kind::Left ? -kSeekStep : kSeekStep);
         }
         if (std::chrono::steady_clock::now() >= nextTick) {
             controller.tick();
@@ -192,7 +209,7 @@ int runPlay(const PlayOptions& options)
 Command definePlay(CLI::App& program)
 {
     CLI::App& command = *program.add_subcommand(
-        "play", "play the files through the sound server (n next, p previous, q or Ctrl-C stop)");
+        "play", "play the files through the sound server (n next, p previous, Left/Right 10 s back/forward, q or Ctrl-C stop)");
     command.footer("Exit status: 0 played, 1 nothing could be played, 2 wrong command line, 130 stopped by Ctrl-C.");
     auto options = std::make_shared<PlayOptions>();
     addFiles(command, options->files, "audio files");

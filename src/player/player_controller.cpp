@@ -163,15 +163,29 @@ void PlayerController::step(bool forward)
 
 void PlayerController::moveSlider(int seconds, bool dragging)
 {
-    const auto position = static_cast<std::uint64_t>(std::max(seconds, 0));
+    auto position = static_cast<std::uint64_t>(std::max(seconds, 0));
+    if (!current_.path.empty())
+        position = std::min<std::uint64_t>(position, current_.byteLength / disc::kBytesPerSecond);
     if (dragging) {
         dragging_ = true;
         view_.time = positionText(position, current_.byteLength);
+        view_.sliderPosition = static_cast<int>(position);
         changed();
         return;
     }
     dragging_ = false;
-    playSelected(position * disc::kBytesPerSecond);
+    if (current_.path.empty()) {
+        playSelected(position * disc::kBytesPerSecond);
+        return;
+    }
+    // The track being played goes on from there, whichever row the list
+    // has selected meanwhile.
+    if (!outputOpen_ || closing())
+        return;
+    layout::TrackItem item = current_;
+    stopPlayback();
+    current_ = std::move(item);
+    startPlayback(position * disc::kBytesPerSecond);
 }
 
 void PlayerController::setVolume(int percent)

@@ -104,8 +104,10 @@ public:
     // only stop.
     void next();
     void previous();
-    // Message 1248: while dragging only the time shows the position; the
-    // release plays the selected row from there.
+    // Message 1248: while dragging only the time and the slider show the
+    // position; the release plays the track being played from there (when
+    // nothing plays, the selected row). Positions beyond the track's length
+    // are taken as its end.
     void moveSlider(int seconds, bool dragging);
     // Message 1249.
     void setVolume(int percent);

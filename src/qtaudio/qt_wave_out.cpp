@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include "base/notifier.h"
 #include "player/player_messages.h"
@@ -25,6 +26,11 @@ constexpr int kSampleRate = 44100;
 constexpr int kBytesPerFrame = 4;
 // How often the played time is compared with the buffers' ends.
 constexpr int kPollMilliseconds = 20;
+// What the sound server holds ahead of the speaker: 0.3 s. Asked for anew
+// with every stream, because a sink reopened without it asks for the
+// latency the server granted last time, which shrinks with each reopening
+// until the stream starves (dropouts after a few seeks, then silence).
+constexpr qsizetype kSinkBufferBytes = kSampleRate * kBytesPerFrame * 3 / 10;
 
 QAudioFormat cdAudioFormat()
 {
@@ -47,7 +53,9 @@ qreal linearVolume(int level)
 
 } // namespace
 
-// What the caller's thread and the sink's thread share, under one lock.
+// What the caller's thread and the sink's thread share, under one lock. The
+// lock is held only to read or change these fields: never while posting a
+// report, nor across a call into the sink.
 struct QtWaveOut::Shared {
     struct Entry {
         std::span<const std::byte> bytes;
@@ -58,6 +66,8 @@ struct QtWaveOut::Shared {
     };
 
     std::mutex mutex;
+    // Set by open(); cleared by close() only after the sink's thread has
+    // stopped, so a report taken under the lock may be posted after it.
     base::Notifier* completions = nullptr;
     std::deque<Entry> pending;      // written, not yet all handed to the sink
     std::deque<Entry> handed;       // handed to the sink, not yet played
@@ -175,6 +185,7 @@ private:
             shared_.streamResets = shared_.resets;
             shared_.played = 0;
         }
+        sink_->setBufferSize(kSinkBufferBytes);
         sink_->start(source_);
     }
 
@@ -183,20 +194,29 @@ private:
         if (!sink_)
             return;
         const qint64 frames = (sink_->processedUSecs() * kSampleRate + 500000) / 1000000;
-        std::lock_guard lock(shared_.mutex);
-        if (!shared_.streamIsCurrent())
-            return;
-        shared_.played = std::uint64_t(std::max<qint64>(frames, 0)) * kBytesPerFrame;
-        while (!shared_.handed.empty() && shared_.handed.front().end <= shared_.played) {
-            const Shared::Entry& done = shared_.handed.front();
-            base::Message message;
-            message.id = player::kMsgBufferDone;
-            message.wParam = done.number;
-            message.lParam = static_cast<std::int64_t>(done.playback);
-            if (shared_.completions)
-                shared_.completions->post(std::move(message));
-            shared_.handed.pop_front();
+        std::vector<base::Message> reports;
+        base::Notifier* completions = nullptr;
+        {
+            std::lock_guard lock(shared_.mutex);
+            if (!shared_.streamIsCurrent())
+                return;
+            shared_.played = std::uint64_t(std::max<qint64>(frames, 0)) * kBytesPerFrame;
+            while (!shared_.handed.empty() && shared_.handed.front().end <= shared_.played) {
+                const Shared::Entry& done = shared_.handed.front();
+                base::Message message;
+                message.id = player::kMsgBufferDone;
+                message.wParam = done.number;
+                message.lParam = static_cast<std::int64_t>(done.playback);
+                reports.push_back(std::move(message));
+                shared_.handed.pop_front();
+            }
+            completions = shared_.completions;
         }
+        // Posted after the lock is released: a receiver that answers at once
+        // with a write takes the same lock.
+        if (completions)
+            for (base::Message& message : reports)
+                completions->post(std::move(message));
     }
 
     Shared& shared_;

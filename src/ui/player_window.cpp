@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
@@ -17,6 +18,23 @@ namespace {
 
 // The position timer's period.
 constexpr int kTickMilliseconds = 300;
+// PageUp and PageDown on the position slider, in seconds.
+constexpr int kPageStepSeconds = 10;
+// How long the keys must rest before the playback follows the handle.
+constexpr int kKeySeekDelayMilliseconds = 250;
+
+// The style of the position slider: the left button sets the handle where
+// it is pressed.
+class AbsoluteClickStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == QStyle::SH_Slider_AbsoluteSetButtons)
+            return Qt::LeftButton;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 QString qt(const std::string& text)
 {
@@ -46,10 +64,25 @@ PlayerWindow::PlayerWindow(std::unique_ptr<player::WaveOut> output, app::Setting
         return length;
     };
     controller_ = std::make_unique<player::PlayerController>(*output_, services);
+    if (controller_->outputOpen())
+        controller_->setVolume(settings_.playerVolume);
     connectControls();
-    move(settings_.playerX, settings_.playerY);
     retranslate();
     controller_->setObserver(this);
+    placeFrameAt(QPoint(settings_.playerX, settings_.playerY));
+}
+
+void PlayerWindow::placeFrameAt(QPoint place)
+{
+    // Before it is shown the window has no frame, and a window manager
+    // places what it is given as the inside: offset it by the main window's
+    // frame, which the window manager draws alike.
+    QPoint inside = place;
+    if (const QWidget* main = parentWidget(); main && main->isVisible())
+        inside += main->geometry().topLeft() - main->frameGeometry().topLeft();
+    adjustSize();
+    setGeometry(QRect(inside, size()));
+    framePlace_ = place;
 }
 
 PlayerWindow::~PlayerWindow()
@@ -67,6 +100,15 @@ void PlayerWindow::buildControls()
     time_ = new QLabel(this);
     time_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     position_ = new QSlider(Qt::Horizontal, this);
+    // A click on the groove puts the handle under the pointer and starts a
+    // drag there, instead of stepping by pages while the button is held.
+    auto* positionStyle = new AbsoluteClickStyle;
+    positionStyle->setParent(position_);
+    position_->setStyle(positionStyle);
+    position_->setPageStep(kPageStepSeconds);
+    seekDelay_ = new QTimer(this);
+    seekDelay_->setSingleShot(true);
+    seekDelay_->setInterval(kKeySeekDelayMilliseconds);
     previous_ = new QPushButton(this);
     play_ = new QPushButton(this);
     stop_ = new QPushButton(this);
@@ -103,15 +145,25 @@ void PlayerWindow::connectControls()
     connect(next_, &QPushButton::clicked, this, [this] { controller_->next(); });
     connect(close_, &QPushButton::clicked, this, &PlayerWindow::reject);
     connect(timer_, &QTimer::timeout, this, [this] { controller_->tick(); });
-    // Dragging shows the time; the release, a click beside the handle or a
-    // key moves the playback there.
+    // Pressing and dragging show the time under the pointer; the release
+    // moves the playback there, once.
+    connect(position_, &QSlider::sliderPressed, this,
+            [this] { controller_->moveSlider(position_->sliderPosition(), true); });
     connect(position_, &QSlider::sliderMoved, this, [this](int seconds) { controller_->moveSlider(seconds, true); });
-    connect(position_, &QSlider::sliderReleased, this,
-            [this] { controller_->moveSlider(position_->value(), false); });
-    connect(position_, &QSlider::valueChanged, this, [this](int seconds) {
-        if (!rendering_ && !position_->isSliderDown())
-            controller_->moveSlider(seconds, false);
+    connect(position_, &QSlider::sliderReleased, this, [this] {
+        seekDelay_->stop();
+        controller_->moveSlider(position_->sliderPosition(), false);
     });
+    // Keys and the wheel step the handle; the playback follows once the
+    // steps pause, so that a held key does not restart it at every step.
+    connect(position_, &QSlider::actionTriggered, this, [this](int action) {
+        if (rendering_ || position_->isSliderDown() || action == QAbstractSlider::SliderMove
+            || action == QAbstractSlider::SliderNoAction)
+            return;
+        controller_->moveSlider(position_->sliderPosition(), true);
+        seekDelay_->start();
+    });
+    connect(seekDelay_, &QTimer::timeout, this, [this] { controller_->moveSlider(position_->sliderPosition(), false); });
     connect(volume_, &QSlider::valueChanged, this, [this](int percent) {
         if (!rendering_)
             controller_->setVolume(percent);
@@ -149,10 +201,25 @@ void PlayerWindow::viewChanged(const player::PlayerView& view)
     rendering_ = false;
 }
 
+void PlayerWindow::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    // Once the frame is known: a frame unlike the main window's is put
+    // where it was kept, once.
+    if (framePlace_ && frameGeometry() != geometry()) {
+        const QPoint place = *framePlace_;
+        framePlace_.reset();
+        if (pos() != place)
+            move(place);
+    }
+}
+
 void PlayerWindow::storePosition()
 {
+    // pos() is the frame's top left corner, which move() takes back.
     settings_.playerX = pos().x();
     settings_.playerY = pos().y();
+    settings_.playerVolume = controller_->view().volumePercent;
 }
 
 void PlayerWindow::closeView(bool accepted)

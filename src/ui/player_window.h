@@ -2,6 +2,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 #include "app/settings.h"
 #include "base/notifier.h"
@@ -22,7 +23,7 @@ namespace ui {
 // controller with the title and time display, the position slider (dragging
 // shows the time, the release seeks), Previous, Play, Stop, Next and Close,
 // and the output volume. It opens at the settings' "Player" position and
-// keeps its position there when it closes. The output's reports, the
+// volume and keeps both there when it closes. The output's reports, the
 // producer's blocks and the main window's requests (1246, 1251) reach the
 // controller through the window's notifier on the GUI thread.
 class PlayerWindow final : public QDialog, public base::ViewObserver<player::PlayerView> {
@@ -35,7 +36,8 @@ public:
     player::PlayerController& controller() { return *controller_; }
     // Where the main window posts messages 1246 and 1251.
     base::Notifier& notifier() { return notifier_; }
-    // Keeps the window's position in the settings.
+    // Keeps the window's position (its frame's top left corner) and the
+    // volume in the settings.
     void storePosition();
     void retranslate();
 
@@ -63,8 +65,11 @@ public slots:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
+    // Puts the window's frame (its top left corner) at the place.
+    void placeFrameAt(QPoint place);
     void buildControls();
     void connectControls();
 
@@ -86,6 +91,8 @@ private:
     QPushButton* next_ = nullptr;
     QPushButton* close_ = nullptr;
     QTimer* timer_ = nullptr;
+    QTimer* seekDelay_ = nullptr; // a key's seek waits for the next key this long
+    std::optional<QPoint> framePlace_; // where the frame goes once the window manager has made it
 };
 
 } // namespace ui

@@ -102,6 +102,13 @@ TEST_F(SettingsTest, NormalisationPercentagesAreKeptWithinLimits)
     }
 }
 
+TEST_F(SettingsTest, PlayerVolumeIsAPercentage)
+{
+    EXPECT_EQ(app::defaultSettings(paths).playerVolume, 100);
+    for (const auto& [text, volume] : {std::pair{"35", 35}, std::pair{"0", 0}, std::pair{"-4", 0}, std::pair{"250", 100}})
+        EXPECT_EQ(loadText(std::string("[Player]\nVolume=") + text + "\n").playerVolume, volume) << text;
+}
+
 TEST_F(SettingsTest, ABurnKeepsItsSettingsPageChoicesButNotTheCdTextSwitch)
 {
     app::Settings settings = app::defaultSettings(paths);
@@ -171,6 +178,7 @@ TEST_F(SettingsTest, RoundTrip)
     s.minRatio = 85;
     s.maxRatio = 98;
     s.windowX = -20; // a window partly off the left edge
+    s.playerVolume = 40;
     s.sourcePath = "/home/me/Music/Ünïcode folder";
     s.layoutFolder = "/home/me/Playlists";
     s.replaceString = "-";
@@ -215,7 +223,7 @@ TEST_F(SettingsTest, SaveWritesInItsOrderAndNeverWritesRetryTimesOrHelpFile)
     EXPECT_EQ(saved.keyNames("Window"),
               (std::vector<std::string>{"bMaximized", "x", "y", "width", "height", "TitleWidth", "ArtistWidth",
                                         "AlbumWidth", "LengthWidth", "LocationWidth"}));
-    EXPECT_EQ(saved.keyNames("Player"), (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(saved.keyNames("Player"), (std::vector<std::string>{"x", "y", "Volume"}));
     EXPECT_EQ(saved.readString("MISC", "BackgroundColor"), "15204327");
 }
 

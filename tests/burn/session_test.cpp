@@ -61,7 +61,8 @@ protected:
     burn::BurnNowContext context(Answer fallback = Answer::Yes)
     {
         prompter = std::make_unique<base::ScriptedPrompter>(std::vector<Answer>{}, fallback);
-        return burn::BurnNowContext{tracks, &driver, &transport, "Album", "Band", settings, texts, *prompter, {}};
+        return burn::BurnNowContext{tracks,   &driver, &transport, "Album", "Band", settings,
+                                    texts,    *prompter, [this] { ++playerCloses; }};
     }
 
     std::unique_ptr<burn::BurnSession> open(std::vector<Answer> answers = {}, Answer fallback = Answer::Yes)
@@ -117,6 +118,7 @@ protected:
     base::RecordingNotifier log;
     burn::Ejector ejector;
     Observer observer;
+    int playerCloses = 0; // the mini player was told to close
 };
 
 constexpr testsupport::WaveSpec kTwoSeconds{44100, 2, 16, 88200};
@@ -238,6 +240,27 @@ TEST_F(SessionTest, ASimulationAsksFirstAndKeepsItsCaption)
     EXPECT_EQ(session->view().statusText, texts.text(burn::kTextSimulationPassed));
     EXPECT_EQ(driver.flags.simulate, 1);
     EXPECT_TRUE(session->settings().simulate);
+}
+
+// The mini player plays on through the command's and the dialog's questions
+// and closes when the burn starts.
+TEST_F(SessionTest, TheMiniPlayerClosesWhenTheBurnStartsNotAtItsQuestions)
+{
+    addWave("a.wav", kTwoSeconds);
+    settings.simulate = true;
+    transport.medium.readyAnswers = {false};
+    auto session = open({Answer::No, Answer::Yes, Answer::Cancel});
+    EXPECT_EQ(playerCloses, 0);
+    session->pressAction(); // the simulation question: No
+    session->pressAction(); // Yes, then the tray is not ready: Cancel
+    EXPECT_EQ(asked().size(), 3u);
+    EXPECT_EQ(session->state(), BurnState::Idle);
+    EXPECT_EQ(playerCloses, 0);
+    session->pressAction();
+    EXPECT_EQ(playerCloses, 1);
+    runToEnd(*session);
+    EXPECT_EQ(session->state(), BurnState::Succeeded);
+    EXPECT_EQ(playerCloses, 1);
 }
 
 TEST_F(SessionTest, TheMediumLoopAsksUntilABlankIsIn)

@@ -54,6 +54,24 @@ TEST_F(CliPlay, KeysMoveToTheNextFileAndStop)
     EXPECT_NE(run.output.find(line(b, "00:00 / 00:31")), std::string::npos) << run.output;
 }
 
+// The arrow keys move the playback 10 s back and forward through the
+// slider's path, never before the start; other escape sequences are no keys.
+TEST_F(CliPlay, ArrowKeysSeekTenSecondsBackAndForward)
+{
+    const std::string a = file("a.wav", 30);
+    // Left, Right, PageUp (ignored), Right in the terminal's application mode, Left, q.
+    testsupport::writeFile(dir / "keys", "\x1b[D\x1b[C\x1b[5~\x1bOC\x1b[Dq");
+    const clitest::CliRun run = runCli(dir, "play --null-sink " + quoted(a) + " < " + quoted((dir / "keys").string()));
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::size_t at = 0;
+    for (const char* time : {"00:00 / 00:31", "00:10 / 00:31", "00:20 / 00:31", "00:10 / 00:31"}) {
+        at = run.output.find(line(a, time), at);
+        ASSERT_NE(at, std::string::npos) << time << " in order in:\n" << run.output;
+        ++at;
+    }
+    EXPECT_EQ(run.output.find("00:30 / 00:31"), std::string::npos) << run.output;
+}
+
 TEST_F(CliPlay, CtrlCStopsWithStatus130)
 {
     const std::string a = file("a.wav", 30);

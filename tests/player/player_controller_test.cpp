@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -9,11 +10,12 @@
 #include <vector>
 
 #include "audio/producers.h"
+#include "support/audio_tools.h"
+#include "support/mp3_fixture.h"
 #include "audio/wave_file.h"
 #include "base/message_queue.h"
 #include "base/prompter.h"
 #include "base/recording_notifier.h"
-#include "burn/pcm_block_queue.h"
 #include "layout/file_inspection.h"
 #include "player/null_wave_out.h"
 #include "player/player_controller.h"
@@ -58,23 +60,31 @@ public:
     std::optional<bool> closed;
 };
 
-// The bytes the burn's producer makes of a file, block after block.
-std::vector<std::byte> burnBytes(const std::filesystem::path& path, std::uint64_t startPosition = 0)
+// The bytes the player should write for a 44,100 Hz stereo pattern file:
+// its samples from a frame on, then silence to the end of the last second.
+std::vector<std::byte> patternOutput(std::uint32_t firstFrame, std::uint32_t frames)
 {
-    base::ManualResetEvent stop;
-    burn::PcmBlockQueue queue(stop);
-    base::NullNotifier reports;
-    const base::TextLookup texts;
-    audio::ProducerOptions options;
-    options.startPosition = startPosition;
-    const bool mp3 = path.extension() == ".mp3" || path.extension() == ".MP3";
-    const bool ok = mp3 ? audio::produceMp3Track(path, queue, {reports, texts}, options)
-                        : audio::produceWaveTrack(path, queue, {reports, texts}, options);
-    EXPECT_TRUE(ok) << path;
-    std::vector<std::byte> bytes;
-    while (auto block = queue.takeHead())
-        bytes.insert(bytes.end(), block->bytes().begin(), block->bytes().end());
+    const std::string samples = testsupport::patternBytes({44100, 2, 16, 0}, firstFrame, frames);
+    std::vector<std::byte> bytes(reinterpret_cast<const std::byte*>(samples.data()),
+                                 reinterpret_cast<const std::byte*>(samples.data()) + samples.size());
+    bytes.resize((bytes.size() + kSecond - 1) / kSecond * kSecond);
     return bytes;
+}
+
+// A file's samples as Debian's mpg123 decodes them (gapless trimming off),
+// as 16-bit stereo bytes; empty when mpg123 fails.
+std::vector<std::byte> mpg123Output(const std::filesystem::path& mp3, const std::filesystem::path& scratch)
+{
+    const std::optional<std::vector<std::int16_t>> samples = testsupport::mpg123Decode(mp3, scratch);
+    if (!samples)
+        return {};
+    const auto* bytes = reinterpret_cast<const std::byte*>(samples->data());
+    return {bytes, bytes + samples->size() * 2};
+}
+
+bool haveMp3Tools()
+{
+    return std::system("command -v sox >/dev/null && command -v lame >/dev/null && command -v mpg123 >/dev/null") == 0;
 }
 
 std::int16_t sampleAt(const std::vector<std::byte>& bytes, std::size_t index)
@@ -159,12 +169,19 @@ TEST_F(PlayerTest, TwelveSecondWavePlaysOutThroughTheNullSinkAndTheNextRowFollow
     EXPECT_EQ(window.last.sliderMaximum, 4);
 }
 
-// The bytes that reach the output are the burn producer's blocks for the
-// same file, for a stereo WAVE, a converted mono 22,050 Hz one and an MP3.
-TEST_F(PlayerTest, OutputBytesEqualTheBurnProducersBlocks)
+// The bytes that reach the output are the file's samples in whole seconds:
+// a stereo WAVE as it is, a mono 22,050 Hz one converted to both channels.
+TEST_F(PlayerTest, OutputIsTheFilesSamplesInWholeSeconds)
 {
     addWaveRow("stereo.wav", 12.5);
-    addWaveRow("mono.wav", 3.2, 22050, 1);
+    // A 441 Hz tone at 22,050 Hz mono: converted, it is the same tone at
+    // 44,100 Hz on both channels.
+    const testsupport::WaveSpec mono{22050, 1, 16, 22050 * 32 / 10};
+    std::vector<std::int32_t> tone(mono.frames);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = static_cast<std::int32_t>(std::lround(10000 * std::sin(2 * M_PI * 441 * double(i) / 22050)));
+    testsupport::writeWaveSamples(dir / "mono.wav", mono, tone);
+    addRow(dir / "mono.wav");
     rows.selected = 0;
     start(std::make_unique<ScriptedWaveOut>(true));
     controller->play(ListKind::TrackList);
@@ -177,10 +194,18 @@ TEST_F(PlayerTest, OutputBytesEqualTheBurnProducersBlocks)
     ASSERT_GE(playbacks.size(), 2u);
     const auto first = scripted().bytesOf(playbacks[0]);
     EXPECT_EQ(first.size(), 13u * kSecond);
-    EXPECT_TRUE(first == burnBytes(rows.items[0].path));
+    EXPECT_TRUE(first == patternOutput(0, 44100 * 25 / 2));
+
     const auto second = scripted().bytesOf(playbacks[1]);
-    EXPECT_EQ(second.size(), 4u * kSecond);
-    EXPECT_TRUE(second == burnBytes(rows.items[1].path));
+    ASSERT_EQ(second.size(), 4u * kSecond);
+    const std::size_t frames = 44100 * 32 / 10;
+    for (std::size_t i = 100; i + 100 < frames; ++i) {
+        const double expected = 10000 * std::sin(2 * M_PI * 441 * double(i) / 44100);
+        ASSERT_NEAR(sampleAt(second, 2 * i), expected, 200) << i;
+        ASSERT_EQ(sampleAt(second, 2 * i + 1), sampleAt(second, 2 * i)) << i;
+    }
+    for (std::size_t i = frames + 100; i < 4 * 44100; ++i)
+        ASSERT_EQ(sampleAt(second, 2 * i), 0) << i;
 }
 
 TEST_F(PlayerTest, NextOnTheLastRowPlaysTheFirstAndPreviousOnTheFirstTheLast)
@@ -244,6 +269,62 @@ TEST_F(PlayerTest, SeekingTo90SecondsStartsAtTheSourcesSampleThere)
     }
 }
 
+// Seeks one after another, some before the previous producer has ended:
+// the last one plays the track from exactly there, and the track's end,
+// Next and Previous work as before.
+TEST_F(PlayerTest, AfterAnyNumberOfSeeksTheLastPlaysAndTheTrackMovesOn)
+{
+    addWaveRow("a.wav", 20);
+    addWaveRow("b.wav", 2);
+    rows.selected = 0;
+    start(std::make_unique<ScriptedWaveOut>());
+    controller->play();
+    ASSERT_TRUE(pumpUntil([&] { return scripted().written.size() == 10; }));
+    const std::uint64_t first = scripted().written.back().playback;
+    for (int seconds : {5, 15, 2})
+        controller->moveSlider(seconds, false);
+    ASSERT_TRUE(pumpUntil([&] { return scripted().written.back().playback != first; }));
+    controller->moveSlider(17, false);
+    EXPECT_EQ(window.last.time, "00:17 / 00:21");
+    ASSERT_TRUE(pumpUntilProducerEnded());
+    const std::uint64_t last = scripted().written.back().playback;
+    // Three seconds of audio, then the track's silent end.
+    std::vector<std::byte> expected = patternOutput(17 * 44100, 3 * 44100);
+    expected.resize(expected.size() + kSecond);
+    EXPECT_TRUE(scripted().bytesOf(last) == expected);
+    while (scripted().completeNext())
+        messages.dispatch([&](const base::Message& m) { controller->handle(m); }, std::chrono::milliseconds(0));
+    ASSERT_TRUE(pumpUntil([&] { return rows.selected == 1u && window.last.time == "00:00 / 00:03"; }));
+    EXPECT_EQ(controller->currentItem().path, rows.items[1].path);
+    ASSERT_TRUE(pumpUntil([&] { return scripted().written.back().playback != last; }));
+
+    controller->moveSlider(1, false);
+    controller->previous();
+    EXPECT_EQ(rows.selected, 0u);
+    EXPECT_EQ(window.last.time, "00:00 / 00:21");
+    ASSERT_TRUE(pumpUntilProducerEnded());
+    EXPECT_TRUE(scripted().bytesOf(scripted().written.back().playback) == patternOutput(0, 10 * 44100));
+}
+
+// A seek is in the track being played, even when the list's selection has
+// moved to another row meanwhile; a position past the end is the end.
+TEST_F(PlayerTest, ASeekStaysInThePlayingTrack)
+{
+    addWaveRow("a.wav", 20);
+    addWaveRow("b.wav", 30);
+    rows.selected = 0;
+    start(std::make_unique<ScriptedWaveOut>());
+    controller->play();
+    rows.selected = 1;
+    controller->moveSlider(12, false);
+    EXPECT_EQ(controller->currentItem().path, rows.items[0].path);
+    EXPECT_EQ(window.last.title, " *** " + rows.items[0].path + " ***");
+    EXPECT_EQ(window.last.time, "00:12 / 00:21");
+    controller->moveSlider(95, false);
+    EXPECT_EQ(window.last.sliderPosition, 21);
+    ASSERT_TRUE(pumpUntilProducerEnded());
+}
+
 // A track shorter than the ring: its blocks are written as they come, and
 // the buffer carrying its last block ends it.
 TEST_F(PlayerTest, FiveSecondTrackPlaysAndAdvances)
@@ -294,8 +375,8 @@ TEST_F(PlayerTest, RefillsKeepTenBuffersQueuedAndTheEndIsTheLastBlocksBuffer)
 
 TEST_F(PlayerTest, SongWithUpperCaseMp3EndingPlaysThroughTheMp3Producer)
 {
-    if (std::system("command -v sox >/dev/null && command -v lame >/dev/null") != 0)
-        GTEST_SKIP() << "sox and lame make the MP3 file";
+    if (!haveMp3Tools())
+        GTEST_SKIP() << "sox and lame make the MP3 file, mpg123 decodes it";
     const auto wav = dir / "song.wav";
     const auto mp3 = dir / "SONG.MP3";
     ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 '" + wav.string() + "' synth 2.5 sine 440 vol 0.5 2>/dev/null"
@@ -309,7 +390,10 @@ TEST_F(PlayerTest, SongWithUpperCaseMp3EndingPlaysThroughTheMp3Producer)
     ASSERT_FALSE(scripted().written.empty());
     const auto played = scripted().bytesOf(scripted().written[0].playback);
     EXPECT_EQ(played.size(), 3u * kSecond);
-    EXPECT_TRUE(played == burnBytes(mp3));
+    std::vector<std::byte> expected = mpg123Output(mp3, dir.path());
+    ASSERT_FALSE(expected.empty());
+    expected.resize(3u * kSecond);
+    EXPECT_TRUE(played == expected);
     EXPECT_TRUE(log.messages().empty());
 }
 
@@ -318,8 +402,8 @@ TEST_F(PlayerTest, SongWithUpperCaseMp3EndingPlaysThroughTheMp3Producer)
 // once the decoder has its footing again the samples are the full decode's.
 TEST_F(PlayerTest, SeekingInAnMp3StartsAtTheFrameHoldingThePosition)
 {
-    if (std::system("command -v sox >/dev/null && command -v lame >/dev/null") != 0)
-        GTEST_SKIP() << "sox and lame make the MP3 file";
+    if (!haveMp3Tools())
+        GTEST_SKIP() << "sox and lame make the MP3 file, mpg123 decodes it";
     const auto wav = dir / "sweep.wav";
     const auto mp3 = dir / "sweep.mp3";
     ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 '" + wav.string() + "' synth 5 sine 200-2000 vol 0.5 2>/dev/null"
@@ -331,7 +415,8 @@ TEST_F(PlayerTest, SeekingInAnMp3StartsAtTheFrameHoldingThePosition)
     controller->moveSlider(2, false);
     ASSERT_TRUE(pumpUntil([&] { return !window.last.playing && !controller->workersRunning(); }));
     const auto played = scripted().bytesOf(scripted().written.at(0).playback);
-    const auto full = burnBytes(mp3);
+    const auto full = mpg123Output(mp3, dir.path());
+    ASSERT_FALSE(full.empty());
     // 76 frames of 1,152 samples lie wholly before 2 s (88,200 samples).
     const std::size_t skipped = 76 * 1152 * 2;
     const std::size_t settled = 4 * 1152 * 2;

@@ -137,7 +137,8 @@ protected:
     // Runs "Burn Now!": the dialog's settings page gets the simulation
     // choice, OK starts the burn, and the dialog is closed once the burn has
     // ended (or cancelled at the deadline). Empty when no dialog opened.
-    std::optional<BurnOutcome> burnNow(bool simulate)
+    // atSettingsPage runs once the dialog shows its settings page.
+    std::optional<BurnOutcome> burnNow(bool simulate, const std::function<void()>& atSettingsPage = {})
     {
         std::optional<BurnOutcome> outcome;
         bool started = false;
@@ -147,6 +148,8 @@ protected:
             burn::BurnSession& session = dialog.session();
             if (!started) {
                 started = true;
+                if (atSettingsPage)
+                    atSettingsPage();
                 session.setSimulate(simulate);
                 dialog.pressAction();
                 return;
@@ -280,6 +283,7 @@ TEST_F(MainWindowRecorderTest, BurnNowBurnsTheLayoutToTheImageRecorder)
 }
 
 // A burn's start closes the mini player (message 1251).
+// The player plays on while the burn dialog asks; the burn's start closes it.
 TEST_F(MainWindowRecorderTest, BurnNowClosesThePlayer)
 {
     startOnVirtualRecorder();
@@ -291,7 +295,11 @@ TEST_F(MainWindowRecorderTest, BurnNowClosesThePlayer)
     ASSERT_NE(window->player().window(), nullptr);
     EXPECT_TRUE(window->player().window()->controller().view().playing);
 
-    const std::optional<BurnOutcome> outcome = burnNow(true);
+    bool playingAtSettingsPage = false;
+    const std::optional<BurnOutcome> outcome = burnNow(true, [&] {
+        playingAtSettingsPage = window->player().window() && window->player().window()->controller().view().playing;
+    });
+    EXPECT_TRUE(playingAtSettingsPage);
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(outcome->state, burn::BurnState::Succeeded);
     ASSERT_TRUE(waitFor([&] { return window->player().window() == nullptr; }));
