@@ -206,7 +206,9 @@ TEST_F(SessionTest, ARealWriteSucceedsStageByStage)
     EXPECT_EQ(driver.settings.burnSpeed, 3); // stored by the write thread
     EXPECT_EQ(session->state(), BurnState::Succeeded);
     EXPECT_EQ(view.page, BurnPage::Success);
-    EXPECT_EQ(view.stages, (std::array<StageMark, 4>{StageMark::Done, StageMark::Done, StageMark::Done, StageMark::Done}));
+    EXPECT_EQ(view.stages, (std::array<StageMark, 5>{StageMark::Done, StageMark::Done, StageMark::Done, StageMark::Done,
+                                                     StageMark::Waiting}));
+    EXPECT_EQ(view.stageLabels[burn::kStageVerify], ""); // no verify: no fifth stage
     EXPECT_EQ(view.statusText, texts.text(burn::kTextBurnedSuccessfully));
     EXPECT_EQ(view.summaryText, "Total Tracks : 2\nTotal Length : 00:04\nTime Elapsed: 01:05");
     EXPECT_EQ(view.cancelText, "&Close");
