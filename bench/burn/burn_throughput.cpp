@@ -12,6 +12,9 @@
 //    burn without an underrun; the smallest queue depth the writer saw after
 //    its first block is printed.
 // 4. The peak resident memory of sonatrix-cli burn (simulation): under 80 MB.
+// 5. The WAVE layout written to an image at speed 0 and verified: reading
+//    the disc back and comparing it with the sources decoded again should
+//    take at most 2 x the burn's own time (from OK to the end of the closing).
 #include <mpg123.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -137,9 +140,12 @@ struct BurnResult {
     std::optional<std::size_t> smallestDepth;
     std::optional<std::size_t> smallestDepthOnceFull;
     std::uint64_t imageBytes = 0;
+    double verifySeconds = 0;  // from the first "Verifying track" to the end
+    std::string verifyText;
 };
 
-BurnResult burnLayout(const Sources& sources, const fs::path& images, bool simulate, int speed, bool normalize)
+BurnResult burnLayout(const Sources& sources, const fs::path& images, bool simulate, int speed, bool normalize,
+                      bool verify = false)
 {
     const base::TextLookup texts;
     vdrive::VirtualDriveConfig config;
@@ -166,6 +172,7 @@ BurnResult burnLayout(const Sources& sources, const fs::path& images, bool simul
     settings.burnProof = false;
     settings.burnSpeed = 5; // the maximum: the drive's emulated speed decides
     settings.normalize.normalize = normalize;
+    settings.verify = verify;
     burn::BurnNowContext context{tracks, drv.get(), &transport, "Bench", "Sonatrix", settings, texts, prompter, {}};
     auto prepared = burn::burnNow(context);
     BurnResult result;
@@ -176,9 +183,18 @@ BurnResult burnLayout(const Sources& sources, const fs::path& images, bool simul
     burn::BurnSession session(std::move(*prepared), {texts, prompter, messages, nullptr, ejector});
     const auto start = Clock::now();
     session.pressAction();
-    while (!session.ended())
+    std::optional<Clock::time_point> verifyStart;
+    while (!session.ended()) {
         messages.dispatch([&](const base::Message& m) { session.handle(m); }, std::chrono::milliseconds(50));
+        if (!verifyStart && session.view().stages[burn::kStageVerify] == burn::StageMark::Active)
+            verifyStart = Clock::now();
+    }
     result.seconds = secondsSince(start);
+    if (verifyStart) {
+        result.verifySeconds = secondsSince(*verifyStart);
+        result.seconds -= result.verifySeconds;
+    }
+    result.verifyText = session.view().verifyText;
     session.waitForWorkers();
     result.ok = session.state() == burn::BurnState::Succeeded;
     result.error = session.view().errorText;
@@ -271,6 +287,13 @@ int main(int argc, char** argv)
         fs::remove(entry.path());
     report("WAVE simulation, speed 0", burnLayout(wave, dir / "images", true, 0, false), wave.audioSeconds,
            std::nullopt);
+    const BurnResult verified = burnLayout(wave, dir / "images", false, 0, false, true);
+    report("WAVE write to an image, speed 0", verified, wave.audioSeconds, std::nullopt);
+    if (verified.ok)
+        std::printf("%-38s %8.2f s  %5.3f x the burn's own time (target <= 2)\n  %s\n", "  verify after it",
+                    verified.verifySeconds, verified.verifySeconds / verified.seconds, verified.verifyText.c_str());
+    for (const auto& entry : fs::directory_iterator(dir / "images"))
+        fs::remove(entry.path());
 
     }
     if (!skip52) {

@@ -224,6 +224,79 @@ TEST_F(VerifyE2E, EveryKindOfSourceComesBackIdenticalAndTheTrayOpensAfterwards)
     }
 }
 
+// The recorder writes (and reads) its audio shifted: the verify finds the
+// combined offset on the first track with content and compares every track
+// there, WAVE, resampled, MP3 and 24-bit FLAC alike; the samples pushed past
+// either end of the disc are the only ones not compared.
+TEST_F(VerifyE2E, TheRecordersOffsetIsFoundAndEveryTrackComparedAtIt)
+{
+    const struct {
+        int writeOffset;
+        int readOffset;
+        const char* found;
+    } cases[] = {
+        {0, 0, "+0"}, {30, 0, "+30"}, {-588, 0, "-588"}, {1200, 0, "+1200"}, {30, 667, "+697"},
+    };
+    // Silence first: the offset shows only where there is content.
+    const testsupport::WaveSpec silent{44100, 2, 16, 44100 * 4};
+    testsupport::writeWaveSamples(dir / "silence.wav", silent, std::vector<std::int32_t>(silent.frames * 2, 0));
+    add(dir / "silence.wav");
+    add(music("stereo44.wav", {44100, 2, 16, 44100 * 4 + 123}));
+    add(music("mono22.wav", {22050, 1, 16, 22050 * 4}));
+    if (const auto mp3 = encoded("music.mp3", {44100, 2, 16, 44100 * 4}, "lame"); !mp3.empty())
+        add(mp3);
+    if (const auto flac = encoded("music24.flac", {44100, 2, 24, 44100 * 4}, "flac"); !flac.empty())
+        add(flac);
+    settings.normalize.normalize = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.found);
+        auto config = blank();
+        config.writeOffset = c.writeOffset;
+        config.readOffset = c.readOffset;
+        makeRecorder(device::DriverKind::Mmc, config);
+        auto session = open();
+        session->pressAction();
+        runToEnd(*session);
+        ASSERT_EQ(session->state(), BurnState::Succeeded) << session->view().errorText;
+        EXPECT_EQ(session->view().verifyText, verified(tracks.rowCount(), c.found));
+    }
+}
+
+// A block recorded with changed bytes while every command answered GOOD (a
+// marginal burn) fails the burn naming the track, the time of its first
+// changed sample and how many samples differ (every 97th byte of the block:
+// 25 samples). When the damage lies in the window of the first track, the
+// offset comes from the next track and the first is still named.
+TEST_F(VerifyE2E, AMarginalBlockFailsTheBurnNamingTrackTimeAndSamples)
+{
+    const struct {
+        int lba;
+        const char* text;
+    } cases[] = {
+        {450 + 100, "Verify failed: track 2 differs from its source at 00:01.25 (25 differing samples)."},
+        {250, "Verify failed: track 1 differs from its source at 00:03.25 (25 differing samples)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lba);
+        tracks.deleteAll();
+        auto config = blank();
+        config.faults.corruptWrite = vdrive::BlockFault{c.lba, vdrive::Repeat::Always};
+        makeRecorder(device::DriverKind::Mmc, config);
+        // Tracks of 450 and 525 frames (the layout rounds lengths up to whole seconds, plus one).
+        add(wave("a.wav", {44100, 2, 16, 44100 * 5}));
+        add(wave("b.wav", {44100, 2, 16, 44100 * 6}));
+        settings.normalize.normalize = false;
+        auto session = open();
+        session->pressAction();
+        runToEnd(*session);
+        EXPECT_EQ(session->state(), BurnState::Failed);
+        EXPECT_EQ(session->view().errorText, c.text);
+        EXPECT_TRUE(logHas(c.text));
+        ASSERT_TRUE(ejector.waitFinished(std::chrono::seconds(20)));
+        EXPECT_TRUE(recorder->drive().status().trayOpen);
+    }
+}
+
 // A block the recorder cannot read fails the burn naming the track and the
 // recorder's sense line, whether it lies in the window the offset search
 // reads or later in the disc; the session ejects as after a failed write.
@@ -233,8 +306,8 @@ TEST_F(VerifyE2E, AReadErrorFailsTheBurnWithTheSenseLine)
         int lba;
         int track;
     } cases[] = {
-        {5 * 75 / 2 + 20, 1},   // the middle second of track 1: the offset search
-        {5 * 75 + 4 * 75, 2},   // inside track 2
+        {260, 1},            // the middle second of track 1: the offset search
+        {450 + 4 * 75, 2},   // inside track 2
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lba);
@@ -242,6 +315,7 @@ TEST_F(VerifyE2E, AReadErrorFailsTheBurnWithTheSenseLine)
         auto config = blank();
         config.faults.readError = vdrive::BlockFault{c.lba, vdrive::Repeat::Always};
         makeRecorder(device::DriverKind::Mmc, config);
+        // Tracks of 450 and 525 frames (the layout rounds lengths up to whole seconds, plus one).
         add(wave("a.wav", {44100, 2, 16, 44100 * 5}));
         add(wave("b.wav", {44100, 2, 16, 44100 * 6}));
         settings.normalize.normalize = false;
