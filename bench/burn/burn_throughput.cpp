@@ -1,6 +1,6 @@
 // Whole burns through the engine to the virtual recorder, timed.
 //
-//   bench_burn [--minutes M] [--skip-52x] [--skip-cli] [--only-cli]
+//   bench_burn [--minutes M] [--skip-52x] [--skip-cli] [--only-cli] [--only-verify]
 //
 // 1. A layout of MP3 files (M minutes, default 74) burned as a simulation at
 //    emulated speed 0, against the time libmpg123 alone needs to decode the
@@ -220,6 +220,19 @@ void report(const char* name, const BurnResult& r, double audioSeconds, std::opt
     std::printf("\n");
 }
 
+// The WAVE layout written to an image and verified: the verify's time
+// against the burn's own.
+void verifyAfterBurning(const Sources& wave, const fs::path& images)
+{
+    const BurnResult verified = burnLayout(wave, images, false, 0, false, true);
+    report("WAVE write to an image, speed 0", verified, wave.audioSeconds, std::nullopt);
+    if (verified.ok)
+        std::printf("%-38s %8.2f s  %5.3f x the burn's own time (target <= 2)\n  %s\n", "  verify after it",
+                    verified.verifySeconds, verified.verifySeconds / verified.seconds, verified.verifyText.c_str());
+    for (const auto& entry : fs::directory_iterator(images))
+        fs::remove(entry.path());
+}
+
 // Peak resident memory of sonatrix-cli burn, in kB.
 std::optional<long> cliPeakKb(const fs::path& cli, const fs::path& configDir, const Sources& sources)
 {
@@ -258,6 +271,7 @@ int main(int argc, char** argv)
     bool skip52 = false;
     bool skipCli = false;
     bool onlyCli = false;
+    bool onlyVerify = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--minutes" && i + 1 < argc)
@@ -268,13 +282,19 @@ int main(int argc, char** argv)
             skipCli = true;
         else if (a == "--only-cli")
             onlyCli = true;
+        else if (a == "--only-verify")
+            onlyVerify = true;
     }
     const fs::path dir = fs::temp_directory_path() / "sonatrix-bench-burn";
     fs::create_directories(dir / "images");
-    const Sources mp3 = makeSources(dir, ".mp3", minutes);
     const Sources wave = makeSources(dir, ".wav", minutes);
+    if (onlyVerify) {
+        std::printf("layout: %zu WAVE tracks, %.0f s of audio\n", wave.files.size(), wave.audioSeconds);
+        verifyAfterBurning(wave, dir / "images");
+        return 0;
+    }
+    const Sources mp3 = makeSources(dir, ".mp3", minutes);
     std::printf("layout: %zu MP3 tracks, %.0f s of audio\n", mp3.files.size(), mp3.audioSeconds);
-
     if (onlyCli)
         skip52 = true;
     const double decode = onlyCli ? 1.0 : decodeAlone(mp3);
@@ -287,13 +307,7 @@ int main(int argc, char** argv)
         fs::remove(entry.path());
     report("WAVE simulation, speed 0", burnLayout(wave, dir / "images", true, 0, false), wave.audioSeconds,
            std::nullopt);
-    const BurnResult verified = burnLayout(wave, dir / "images", false, 0, false, true);
-    report("WAVE write to an image, speed 0", verified, wave.audioSeconds, std::nullopt);
-    if (verified.ok)
-        std::printf("%-38s %8.2f s  %5.3f x the burn's own time (target <= 2)\n  %s\n", "  verify after it",
-                    verified.verifySeconds, verified.verifySeconds / verified.seconds, verified.verifyText.c_str());
-    for (const auto& entry : fs::directory_iterator(dir / "images"))
-        fs::remove(entry.path());
+    verifyAfterBurning(wave, dir / "images");
 
     }
     if (!skip52) {
