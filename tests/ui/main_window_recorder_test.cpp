@@ -353,7 +353,9 @@ TEST_F(MainWindowRecorderTest, VerifyAfterBurningShowsTheOutcomeOnTheSuccessPage
     EXPECT_TRUE(successPage.contains("The audio CD is burned successfully!")) << successPage.toStdString();
     EXPECT_TRUE(successPage.contains("Verified: 2 tracks identical to their sources (offset +0 samples)"))
         << successPage.toStdString();
-    EXPECT_TRUE(window->logWindow()->plainText().contains("Verified: 2 tracks identical"));
+    // The log window hears it through the GUI thread's queue.
+    EXPECT_TRUE(waitFor([&] { return window->logWindow()->plainText().contains("Verified: 2 tracks identical"); }))
+        << window->logWindow()->plainText().toStdString();
     EXPECT_EQ(settings.verify, 1);
 }
 
