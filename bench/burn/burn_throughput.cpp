@@ -1,6 +1,6 @@
 // Whole burns through the engine to the virtual recorder, timed.
 //
-//   bench_burn [--minutes M] [--skip-52x] [--skip-cli] [--only-cli]
+//   bench_burn [--minutes M] [--skip-52x] [--skip-cli] [--only-cli] [--only-verify]
 //
 // 1. A layout of MP3 files (M minutes, default 74) burned as a simulation at
 //    emulated speed 0, against the time libmpg123 alone needs to decode the
@@ -12,6 +12,9 @@
 //    burn without an underrun; the smallest queue depth the writer saw after
 //    its first block is printed.
 // 4. The peak resident memory of sonatrix-cli burn (simulation): under 80 MB.
+// 5. The WAVE layout written to an image at speed 0 and verified: reading
+//    the disc back and comparing it with the sources decoded again should
+//    take at most 2 x the burn's own time (from OK to the end of the closing).
 #include <mpg123.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -139,9 +142,12 @@ struct BurnResult {
     std::optional<std::size_t> smallestDepth;
     std::optional<std::size_t> smallestDepthOnceFull;
     std::uint64_t imageBytes = 0;
+    double verifySeconds = 0;  // from the first "Verifying track" to the end
+    std::string verifyText;
 };
 
-BurnResult burnLayout(const Sources& sources, const fs::path& images, bool simulate, int speed, bool normalize)
+BurnResult burnLayout(const Sources& sources, const fs::path& images, bool simulate, int speed, bool normalize,
+                      bool verify = false)
 {
     const base::TextLookup texts;
     vdrive::VirtualDriveConfig config;
@@ -168,6 +174,7 @@ BurnResult burnLayout(const Sources& sources, const fs::path& images, bool simul
     settings.burnProof = false;
     settings.burnSpeed = 5; // the maximum: the drive's emulated speed decides
     settings.normalize.normalize = normalize;
+    settings.verify = verify;
     burn::BurnNowContext context{tracks, drv.get(), &transport, "Bench", "Sonatrix", settings, texts, prompter, {}};
     auto prepared = burn::burnNow(context);
     BurnResult result;
@@ -178,9 +185,18 @@ BurnResult burnLayout(const Sources& sources, const fs::path& images, bool simul
     burn::BurnSession session(std::move(*prepared), {texts, prompter, messages, nullptr, ejector});
     const auto start = Clock::now();
     session.pressAction();
-    while (!session.ended())
+    std::optional<Clock::time_point> verifyStart;
+    while (!session.ended()) {
         messages.dispatch([&](const base::Message& m) { session.handle(m); }, std::chrono::milliseconds(50));
+        if (!verifyStart && session.view().stages[burn::kStageVerify] == burn::StageMark::Active)
+            verifyStart = Clock::now();
+    }
     result.seconds = secondsSince(start);
+    if (verifyStart) {
+        result.verifySeconds = secondsSince(*verifyStart);
+        result.seconds -= result.verifySeconds;
+    }
+    result.verifyText = session.view().verifyText;
     session.waitForWorkers();
     result.ok = session.state() == burn::BurnState::Succeeded;
     result.error = session.view().errorText;
@@ -204,6 +220,19 @@ void report(const char* name, const BurnResult& r, double audioSeconds, std::opt
     if (r.imageBytes)
         std::printf("  (image %.1f MB)", r.imageBytes / 1e6);
     std::printf("\n");
+}
+
+// The WAVE layout written to an image and verified: the verify's time
+// against the burn's own.
+void verifyAfterBurning(const Sources& wave, const fs::path& images)
+{
+    const BurnResult verified = burnLayout(wave, images, false, 0, false, true);
+    report("WAVE write to an image, speed 0", verified, wave.audioSeconds, std::nullopt);
+    if (verified.ok)
+        std::printf("%-38s %8.2f s  %5.3f x the burn's own time (target <= 2)\n  %s\n", "  verify after it",
+                    verified.verifySeconds, verified.verifySeconds / verified.seconds, verified.verifyText.c_str());
+    for (const auto& entry : fs::directory_iterator(images))
+        fs::remove(entry.path());
 }
 
 // Peak resident memory of sonatrix-cli burn, in kB.
@@ -244,6 +273,7 @@ int main(int argc, char** argv)
     bool skip52 = false;
     bool skipCli = false;
     bool onlyCli = false;
+    bool onlyVerify = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--minutes" && i + 1 < argc)
@@ -254,13 +284,19 @@ int main(int argc, char** argv)
             skipCli = true;
         else if (a == "--only-cli")
             onlyCli = true;
+        else if (a == "--only-verify")
+            onlyVerify = true;
     }
     const fs::path dir = fs::temp_directory_path() / "sonatrix-bench-burn";
     fs::create_directories(dir / "images");
-    const Sources mp3 = makeSources(dir, ".mp3", minutes);
     const Sources wave = makeSources(dir, ".wav", minutes);
+    if (onlyVerify) {
+        std::printf("layout: %zu WAVE tracks, %.0f s of audio\n", wave.files.size(), wave.audioSeconds);
+        verifyAfterBurning(wave, dir / "images");
+        return 0;
+    }
+    const Sources mp3 = makeSources(dir, ".mp3", minutes);
     std::printf("layout: %zu MP3 tracks, %.0f s of audio\n", mp3.files.size(), mp3.audioSeconds);
-
     if (onlyCli)
         skip52 = true;
     const double decode = onlyCli ? 1.0 : decodeAlone(mp3);
@@ -273,6 +309,7 @@ int main(int argc, char** argv)
         fs::remove(entry.path());
     report("WAVE simulation, speed 0", burnLayout(wave, dir / "images", true, 0, false), wave.audioSeconds,
            std::nullopt);
+    verifyAfterBurning(wave, dir / "images");
 
     }
     if (!skip52) {

@@ -11,6 +11,7 @@ burn::BurnSettings burnSettingsFrom(const Settings& s)
     b.checkBufferCapacity = s.checkBufferCapacity != 0;
     b.writeCdText = s.writeCdText != 0;
     b.forceCdText = s.forceCdText != 0;
+    b.verify = s.verify != 0;
     b.normalize.normalize = s.normalize != 0;
     b.normalize.normalizeRatio = s.normalizeRatio;
     b.normalize.minRatio = s.minRatio;
@@ -25,6 +26,7 @@ void keepBurnSettings(const burn::BurnSettings& used, Settings& settings)
     settings.normalize = used.normalize.normalize ? 1 : 0;
     settings.simulate = used.simulate ? 1 : 0;
     settings.burnSpeed = used.burnSpeed;
+    settings.verify = used.verify ? 1 : 0;
 }
 
 } // namespace app

@@ -36,6 +36,7 @@ constexpr Limit kLimits[] = {
     {"GENERAL", "BurnSpeed", {0, 5}},
     {"GENERAL", "bNormalize", kFlag},
     {"GENERAL", "bSimulate", kFlag},
+    {"GENERAL", "bVerify", kFlag},
     {"GENERAL", "nCDReader", kDeviceIndex},
     {"MISC", "BackgroundColor", kColour},
     {"MISC", "textColor", kColour},

@@ -43,6 +43,7 @@ constexpr Key kGeneralKeys[] = {
     pathKey("GENERAL", "SourcePath", &Settings::sourcePath),
     textKey("GENERAL", "replaceStr1", &Settings::replaceString, kMaxLongText),
     pathKey("GENERAL", "LayoutPath", &Settings::layoutFolder),
+    intKey("GENERAL", "bVerify", &Settings::verify),
 };
 
 constexpr Key kMiscKeys[] = {
@@ -126,6 +127,7 @@ constexpr KeyName kSaveOrder[] = {
     {"GENERAL", "nCDReader"},
     {"GENERAL", "replaceStr1"},
     {"GENERAL", "LayoutPath"},
+    {"GENERAL", "bVerify"},
     {"CDDB", "Server"},
     {"CDDB", "QueryScript"},
     {"CDDB", "bProxy"},

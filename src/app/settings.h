@@ -47,6 +47,7 @@ struct Settings {
     std::string sourcePath;    // "SourcePath": last folder files were added from
     std::string layoutFolder;  // "LayoutPath": last folder a layout was opened from or saved to
     std::string replaceString = "_"; // "replaceStr1": for characters not allowed in file names
+    int verify = 0;            // "bVerify": read the disc back and compare it after a real write
 
     // MISC
     int backgroundColor = 15204327; // "BackgroundColor" (0xE7FFE7)

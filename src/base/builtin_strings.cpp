@@ -318,6 +318,16 @@ constexpr Entry kStrings[] = {
     {3953, "The erase command could not be sent to the recorder. Check that the recorder is connected and switched on."},
     {3954, "The CD-RW is erased."},
     {3955, "Erasing was cancelled. The CD-RW is probably unusable until it is erased again."},
+    {4200, "Verify after burning"},
+    {4201, "Verifying track %d"},
+    {4202, "Verified: %d tracks identical to their sources (offset %+d samples)"},
+    {4203, "Verify failed: track %d differs from its source at %s (%d differing samples)."},
+    {4204, "Verify failed: track %d could not be read back. %s"},
+    {4205, "Verify failed: track %d matches its source at no offset within 5,000 samples either way."},
+    {4206, "The disc was written but is not verified: the verify was cancelled."},
+    {4207, "Elapsed %02d:%02d, estimated %02d:%02d"},
+    {4208, "A simulation writes nothing that could be read back: --verify cannot be used with --simulate."},
+    {4209, "Verifying the disc against its sources"},
 };
 
 constexpr bool strictlyAscending()

@@ -14,6 +14,10 @@ inline constexpr int kMsgAudioWriting = 1226;      // StartDAO succeeded
 inline constexpr int kMsgTrackProgress = 1229;     // value / total
 inline constexpr int kMsgBurnSucceeded = 1231;
 inline constexpr int kMsgTrackDataDone = 1232;
+// The verify after the burn.
+inline constexpr int kMsgVerifyTrack = 4240;       // wParam: the track number (1-based) now read back
+inline constexpr int kMsgVerifyProgress = 4241;    // samples compared / samples in all
+inline constexpr int kMsgVerified = 4242;          // text: the outcome line
 
 // Texts of the message table.
 inline constexpr int kTextClose = 156;
@@ -61,5 +65,17 @@ inline constexpr int kTextSpeedMaximum = 3416;        // "Maximum"
 inline constexpr int kTextTooManyTracks = 3417;       // more than 99 checked tracks
 inline constexpr int kTextStopWriting = 3901;         // Escape or the close box while a disc is written
 inline constexpr int kTextReadOnlyRecorder = 3903;    // the recorder's node opened for reading only
+
+// The verify after the burn.
+inline constexpr int kTextVerifyAfterBurning = 4200;  // the settings page's check box
+inline constexpr int kTextVerifyingTrack = 4201;      // "Verifying track %d"
+inline constexpr int kTextVerified = 4202;            // tracks, offset
+inline constexpr int kTextVerifyDifference = 4203;    // track, "mm:ss.ff", differing samples
+inline constexpr int kTextVerifyReadError = 4204;     // track, sense line
+inline constexpr int kTextVerifyNoOffset = 4205;      // track
+inline constexpr int kTextVerifyCancelled = 4206;     // the cancelled page after a cancelled verify
+inline constexpr int kTextVerifyTimes = 4207;         // elapsed and estimated minutes and seconds
+inline constexpr int kTextVerifyNeedsRealWrite = 4208; // --verify with --simulate
+inline constexpr int kTextVerifyStarted = 4209;       // the log line
 
 } // namespace burn

@@ -32,6 +32,12 @@ constexpr int kStageTableOfContents = 1;
 constexpr int kStageTrackData = 2;
 constexpr int kStageClosing = 3;
 
+std::string minutesAndSeconds(const base::TextLookup& texts, int textId, std::int64_t elapsedMs, std::int64_t estimatedMs)
+{
+    return texts.format(textId, static_cast<int>(elapsedMs / 60000), static_cast<int>(elapsedMs / 1000 % 60),
+                        static_cast<int>(estimatedMs / 60000), static_cast<int>(estimatedMs / 1000 % 60));
+}
+
 } // namespace
 
 std::uint64_t nominalCapacityBytes(std::int32_t capacityFrames)
@@ -79,6 +85,8 @@ void BurnSession::initialiseView()
     view_.parameters.speedIndex = s.speedIndex();
     view_.parameters.cdTextEnabled = cdTextCapable_ || s.forceCdText;
     view_.parameters.cdText = view_.parameters.cdTextEnabled && s.writeCdText;
+    view_.parameters.verify = s.verify;
+    view_.parameters.verifyEnabled = !s.simulate;
     view_.stages.fill(StageMark::Waiting);
     view_.actionEnabled = true;
     view_.progressText = base::percentText(0);
@@ -97,7 +105,8 @@ void BurnSession::applyTexts()
     view_.speedList = speedList(driverName, texts);
     view_.stageLabels = {texts.text(kTextStageNormalizing),
                          texts.text(driverName == "MMC" ? kTextSendingCueSheet : kTextStageTableOfContents),
-                         texts.text(kTextStageTrackData), texts.text(kTextStageClosing)};
+                         texts.text(kTextStageTrackData), texts.text(kTextStageClosing),
+                         verifies() ? texts.format(kTextVerifyingTrack, verifyTrack_) : std::string()};
     view_.actionText = texts.text(kTextOk);
     view_.cancelText = texts.text(ended() ? kTextClose : kTextCancel);
     if (state_ == BurnState::Succeeded) {
@@ -128,7 +137,21 @@ void BurnSession::setSimulate(bool simulate)
     if (state_ != BurnState::Idle)
         return;
     view_.parameters.simulate = simulate;
+    view_.parameters.verifyEnabled = !simulate;
     changed();
+}
+
+void BurnSession::setVerify(bool verify)
+{
+    if (state_ != BurnState::Idle)
+        return;
+    view_.parameters.verify = verify;
+    changed();
+}
+
+bool BurnSession::verifies() const
+{
+    return state_ != BurnState::Idle && job_->settings.verify && !job_->settings.simulate;
 }
 
 void BurnSession::setSpeedIndex(int index)
@@ -161,6 +184,8 @@ bool BurnSession::applySettingsPage()
     s.normalize.normalize = view_.parameters.normalize;
     s.simulate = view_.parameters.simulate;
     s.burnSpeed = view_.parameters.speedIndex;
+    // The box keeps its value for the next burn; a simulation ignores it.
+    s.verify = view_.parameters.verify;
     // A box the page offers is honoured, also when it is offered only
     // because "ForceCDText" is on.
     s.writeCdText = view_.parameters.cdTextEnabled && view_.parameters.cdText;
@@ -331,6 +356,8 @@ void BurnSession::fail(const std::string& text)
 void BurnSession::succeed()
 {
     mark(kStageClosing, StageMark::Done);
+    if (verifying_)
+        mark(kStageVerify, StageMark::Done);
     view_.page = BurnPage::Success;
     elapsed_ = std::chrono::duration_cast<std::chrono::milliseconds>(services_.now() - startTime_);
     state_ = BurnState::Succeeded;
@@ -357,6 +384,8 @@ void BurnSession::pressCancel()
     job_->stopEvent.set();
     job_->queue.FreeBlockQueue();
     view_.page = BurnPage::Cancelled;
+    if (verifying_)
+        view_.cancelledText = services_.texts.text(kTextVerifyCancelled);
     if (was == BurnState::Writing)
         startEject();
     state_ = BurnState::Cancelled;
@@ -368,7 +397,7 @@ void BurnSession::pressCancel()
 
 void BurnSession::requestClose()
 {
-    const bool writingDisc = state_ == BurnState::Writing && !job_->settings.simulate;
+    const bool writingDisc = state_ == BurnState::Writing && !job_->settings.simulate && !verifying_;
     if (writingDisc && ask(kTextStopWriting, base::Buttons::YesNo, base::Icon::Warning) != base::Answer::Yes)
         return;
     pressCancel();
@@ -452,9 +481,43 @@ void BurnSession::handle(const base::Message& message)
     case kMsgBurnSucceeded:
         succeed();
         break;
+    case kMsgVerifyTrack:
+        verifyTrack(static_cast<int>(message.wParam));
+        break;
+    case kMsgVerifyProgress:
+        if (verifying_)
+            showVerifyProgress(message.wParam, message.lParam);
+        break;
+    case kMsgVerified:
+        view_.verifyText = message.text;
+        break;
     default:
         break;
     }
+}
+
+void BurnSession::verifyTrack(int number)
+{
+    if (!verifying_) {
+        verifying_ = true;
+        verifyStart_ = services_.now();
+        mark(kStageClosing, StageMark::Done);
+        mark(kStageVerify, StageMark::Active);
+        setProgress(0, base::percentText(0));
+    }
+    verifyTrack_ = number;
+    view_.stageLabels[kStageVerify] = services_.texts.format(kTextVerifyingTrack, verifyTrack_);
+    changed();
+}
+
+void BurnSession::showVerifyProgress(std::int64_t value, std::int64_t total)
+{
+    const int p = base::perMille(value, total);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(services_.now() - verifyStart_).count();
+    const std::int64_t estimated = p > 0 ? elapsed * 1000 / p : 0;
+    view_.timeText = minutesAndSeconds(services_.texts, kTextVerifyTimes, elapsed, estimated);
+    showProgress(value, total);
 }
 
 bool BurnSession::ended() const

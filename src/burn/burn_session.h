@@ -23,7 +23,9 @@ enum class BurnState { Idle = 0, Normalizing = 1, Writing = 2, Failed = 3, Succe
 enum class BurnPage { Settings, Progress, Error, Success, Cancelled };
 enum class StageMark { Waiting, Active, Done };
 
-inline constexpr int kStageCount = 4;
+// The four stages of every burn, and the verify when it follows.
+inline constexpr int kStageCount = 5;
+inline constexpr int kStageVerify = 4;
 
 // The settings page's controls.
 struct BurnParameters {
@@ -32,6 +34,8 @@ struct BurnParameters {
     bool normalize = true;
     bool cdText = false;
     bool cdTextEnabled = false;
+    bool verify = false;
+    bool verifyEnabled = true;  // a simulation writes nothing to read back
 };
 
 // Everything the burn dialog shows; the dialog renders it as it is.
@@ -40,13 +44,16 @@ struct BurnDialogView {
     BurnPage page = BurnPage::Settings;
     BurnParameters parameters;
     std::vector<std::string> speedList;
-    std::array<std::string, kStageCount> stageLabels;
+    std::array<std::string, kStageCount> stageLabels; // the verify's is empty when there is none
     std::array<StageMark, kStageCount> stages{};
     int progressPercent = 0;      // the bar, 0 … 100
     std::string progressText;     // "12.5%", or a status text
+    std::string timeText;         // while verifying: the elapsed and the estimated time
     std::string errorText;        // error page
     std::string summaryText;      // success page: message 164
     std::string statusText;       // success page: message 172 or 173
+    std::string verifyText;       // success page: the verify's outcome, when it ran
+    std::string cancelledText;    // cancelled page: why the disc is not verified, when it is so
     std::string actionText;
     std::string cancelText;
     bool actionEnabled = true;
@@ -94,6 +101,7 @@ public:
     void setSpeedIndex(int index);
     void setNormalize(bool normalize);
     void setCdText(bool cdText);
+    void setVerify(bool verify);
 
     // The dialog's two buttons.
     void pressAction();
@@ -128,6 +136,10 @@ private:
     // vanished file named with message 119) when one does not.
     bool checkSources();
     void startEject();
+    // The burn reads the disc back after writing it.
+    bool verifies() const;
+    void verifyTrack(int number);
+    void showVerifyProgress(std::int64_t value, std::int64_t total);
 
     std::unique_ptr<BurnJob> job_;
     std::vector<layout::TrackItem*> items_;
@@ -138,6 +150,9 @@ private:
     BurnState state_ = BurnState::Idle;
     std::chrono::steady_clock::time_point startTime_;
     std::chrono::milliseconds elapsed_{0};
+    bool verifying_ = false;
+    int verifyTrack_ = 1;
+    std::chrono::steady_clock::time_point verifyStart_;
 };
 
 // The nominal capacity of a disc of this many frames: 74 minutes below

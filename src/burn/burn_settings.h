@@ -15,6 +15,7 @@ struct BurnSettings {
     bool checkBufferCapacity = false; // "CheckBufferCapacity"
     bool writeCdText = false;        // the CD-TEXT switch (initially "bWriteCDText")
     bool forceCdText = false;        // "ForceCDText"
+    bool verify = false;             // "bVerify": the disc is read back and compared after a real write
     audio::NormalizeSettings normalize; // "bNormalize", "normalizeRatio", "minRatio", "maxRatio", "NormalizeAdvance"
     long mp3Watchdog = audio::Mp3StreamReader::kDefaultWatchdog; // "MP3DecoderWatchDog"
 

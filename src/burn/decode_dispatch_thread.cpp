@@ -10,21 +10,21 @@ namespace {
 
 constexpr std::chrono::milliseconds kStreamEndRoomPoll{100};
 
-bool produceTrack(BurnJob& job, const BurnJobTrack& track)
+} // namespace
+
+bool produceJobTrack(BurnJob& job, const BurnJobTrack& track, audio::BlockSink& sink)
 {
     audio::ProducerReports reports{job.notifier(), job.texts};
     audio::ProducerOptions options;
     options.gain = audio::trackGain(job.settings.normalize, track.peak, track.leaveUnscaled);
     options.mp3Watchdog = job.settings.mp3Watchdog;
-    return audio::produceTrack(track.fileType, track.path, job.queue, reports, options);
+    return audio::produceTrack(track.fileType, track.path, sink, reports, options);
 }
-
-} // namespace
 
 int DecodeDispatchThread(BurnJob& job)
 {
     for (const BurnJobTrack& track : job.tracks)
-        if (!produceTrack(job, track))
+        if (!produceJobTrack(job, track, job.queue))
             return -1;
     if (!audio::waitForRoom(job.queue, kStreamEndRoomPoll))
         return -1;

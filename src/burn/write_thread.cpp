@@ -7,6 +7,7 @@
 #include "audio/pcm_block.h"
 #include "burn/burn_job.h"
 #include "burn/burn_messages.h"
+#include "burn/verify_stage.h"
 #include "device/scsi_transport.h"
 #include "driver/cdr_driver.h"
 #include "disc/cd_audio.h"
@@ -154,6 +155,11 @@ void driverStepFailed(BurnJob& job, std::string errorText, int fallbackTextId)
     job.notifier().post(std::move(m));
 }
 
+bool verifies(const BurnJob& job)
+{
+    return job.settings.verify && !job.settings.simulate;
+}
+
 void log(BurnJob& job, int textId)
 {
     base::postLog(job.notifier(), job.texts.text(textId), base::LogKind::Information);
@@ -192,6 +198,8 @@ void storeLayout(const BurnJob& job, driver::CDRDriver& driver)
     driver.layout.albumPerformer = cutText(job.albumPerformer, driver::kMaxTextLength);
     driver.settings.burnSpeed = job.settings.speedIndex();
     driver.settings.simulate = job.settings.simulate;
+    // The disc is read back before the tray opens.
+    driver.flags.keepLoaded = verifies(job) ? 1 : 0;
 }
 
 void WriteThread(BurnJob& job)
@@ -211,6 +219,7 @@ void WriteThread(BurnJob& job)
     if (!driver.StartDAO(notify, errorText, job.stopEvent))
         return driverStepFailed(job, errorText, driver::kTextSetCueSheetError);
     job.writeAddress = driver.startAddress;
+    const std::int32_t firstLba = driver.startAddress;
     post(notify, kMsgAudioWriting);
 
     TrackWriter writer(job, driver);
@@ -237,6 +246,12 @@ void WriteThread(BurnJob& job)
         return driverStepFailed(job, errorText, driver::kTextLeadOutError);
     log(job, job.settings.simulate ? kTextSimulationCompleted : kTextBurningCompleted);
     post(notify, driver::kMsgLeadOutProgress, 1000, 1);
+    if (verifies(job)) {
+        // On failure or cancel the session ejects, as after a failed write.
+        if (verifyDisc(job, driver, firstLba, job.writeAddress) != VerifyResult::Verified)
+            return;
+        driver.LoadUnload(true);
+    }
     post(notify, kMsgBurnSucceeded);
 }
 

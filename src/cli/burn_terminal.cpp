@@ -134,16 +134,18 @@ void ProgressPrinter::viewChanged(const burn::BurnDialogView& view)
         return;
     }
     for (int i = 0; i < burn::kStageCount; ++i) {
-        if (view.stages[static_cast<std::size_t>(i)] == burn::StageMark::Active && i != active_) {
+        const std::string& label = view.stageLabels[static_cast<std::size_t>(i)];
+        if (view.stages[static_cast<std::size_t>(i)] == burn::StageMark::Active && (i != active_ || label != label_)) {
             line_.end();
             active_ = i;
-            label_ = view.stageLabels[static_cast<std::size_t>(i)];
+            label_ = label;
             shown_.clear();
             line_.show(label_, false);
         }
     }
-    if (active_ >= 0 && ::isatty(STDOUT_FILENO) && view.progressText != shown_) {
-        shown_ = view.progressText;
+    const std::string progress = view.timeText.empty() ? view.progressText : view.progressText + "  " + view.timeText;
+    if (active_ >= 0 && ::isatty(STDOUT_FILENO) && progress != shown_) {
+        shown_ = progress;
         line_.show(label_ + "  " + shown_ + "   ", true);
     }
 }

@@ -39,6 +39,8 @@ struct BurnOptions {
     bool normalize = false;
     bool noNormalize = false;
     bool cdText = false;
+    bool verify = false;
+    bool noVerify = false;
     std::optional<std::string> albumTitle;
     std::optional<std::string> albumArtist;
     bool yes = false;
@@ -109,10 +111,17 @@ bool addTracks(const std::vector<std::string>& files, const base::TextLookup& te
 // Sets the settings page from the options, as a user would in the dialog.
 // Returns 0, or the exit status when an option cannot be honoured.
 int applyOptions(const BurnOptions& options, burn::BurnSession& session, const std::string& driverName,
-                 bool cdTextOffered)
+                 bool cdTextOffered, const base::TextLookup& texts)
 {
     if (options.simulate)
         session.setSimulate(true);
+    if (options.verify || options.noVerify)
+        session.setVerify(options.verify);
+    // A test write records nothing: there is nothing to read back.
+    if (options.verify && session.view().parameters.simulate) {
+        std::fprintf(stderr, "sonatrix-cli burn: %s\n", texts.text(burn::kTextVerifyNeedsRealWrite).c_str());
+        return kExitArguments;
+    }
     if (options.normalize || options.noNormalize)
         session.setNormalize(options.normalize);
     if (options.speed) {
@@ -158,10 +167,15 @@ void runToEnd(burn::BurnSession& session, base::MessageQueue& messages, Progress
 void printOutcome(const burn::BurnSession& session, const base::TextLookup& texts)
 {
     const burn::BurnDialogView& view = session.view();
-    if (session.state() == burn::BurnState::Succeeded)
+    if (session.state() == burn::BurnState::Succeeded) {
         std::printf("%s\n%s\n", view.statusText.c_str(), view.summaryText.c_str());
-    else if (session.state() == burn::BurnState::Cancelled)
+        if (!view.verifyText.empty())
+            std::printf("%s\n", view.verifyText.c_str());
+    } else if (session.state() == burn::BurnState::Cancelled) {
         std::fprintf(stderr, "%s\n", texts.text(burn::kTextCancelledPage).c_str());
+        if (!view.cancelledText.empty())
+            std::fprintf(stderr, "%s\n", view.cancelledText.c_str());
+    }
 }
 
 // Burns the files as one audio CD through the recorder of the settings: the
@@ -216,7 +230,7 @@ int runBurn(const BurnOptions& options)
         burn::BurnSession session(std::move(*prepared), {texts, prompter, messages, &log, ejector});
         ProgressPrinter printer(line);
         session.setObserver(&printer);
-        if (const int refused = applyOptions(options, session, recorder.driver()->name(), cdTextOffered))
+        if (const int refused = applyOptions(options, session, recorder.driver()->name(), cdTextOffered, texts))
             return refused;
 
         // A check failed or a question was answered No: the burn did not start.
@@ -241,7 +255,7 @@ Command defineBurn(CLI::App& program)
         "PLAYLIST is an .m3u, .m3u8 or .pls file: its entries, in order.\n"
         "Without --yes or --no the questions are asked at the terminal; without a terminal they are answered No.\n"
         "Exit status: 0 burned (or the simulation passed), 1 not burned (any failure, no or wrong medium,\n"
-        "a question answered No or Cancel), 2 wrong command line, 130 interrupted by Ctrl-C.");
+        "a question answered No or Cancel, a verify that failed), 2 wrong command line, 130 interrupted by Ctrl-C.");
     auto options = std::make_shared<BurnOptions>();
     command.add_flag("--simulate", options->simulate, "a test write: the recorder writes nothing");
     command.add_option("--speed", options->speed, "writing speed factor from the recorder's list (1, 2, 4, 8, 12 or max)")
@@ -249,6 +263,10 @@ Command defineBurn(CLI::App& program)
     CLI::Option* normalize = command.add_flag("--normalize", options->normalize, "normalise the volume");
     command.add_flag("--no-normalize", options->noNormalize, "do not normalise the volume")->excludes(normalize);
     command.add_flag("--cd-text", options->cdText, "write CD-TEXT");
+    CLI::Option* verify = command.add_flag(
+        "--verify", options->verify,
+        "after writing, read every track back and compare it with its source (default: the setting bVerify)");
+    command.add_flag("--no-verify", options->noVerify, "do not read the disc back after writing")->excludes(verify);
     command.add_option("--album-title", options->albumTitle, "the disc title (default: the setting AlbumTitle)")
         ->type_name("T");
     command.add_option("--album-artist", options->albumArtist, "the disc performer (default: the setting AlbumArtist)")

@@ -31,6 +31,7 @@ struct WriteFlags {
     int burnProof = 0;            // buffer-underrun protection
     int checkBufferCapacity = 0;  // copied from "CheckBufferCapacity"; no operation reads it
     int writeCdText = 0;          // CD-TEXT into the lead-in
+    int keepLoaded = 0;           // FinishDAO leaves the tray closed (the disc is read back next)
 };
 
 // The layout of the disc to write, filled by the write thread after clearing

@@ -171,6 +171,8 @@ int MmcDriver::FinishDAO(base::Notifier& notify, std::string& errorText, const b
     if (!synchronizeCacheConfirmed())
         return finishFailed(errorText);
     base::postProgress(notify, kMsgLeadOutProgress, 1, 1);
+    if (flags.keepLoaded)
+        return 1;
     sendLoadUnload(true);
     if (settings.simulate)
         sendLoadUnload(false);

@@ -176,6 +176,8 @@ int RawDriver::FinishDAO(base::Notifier& notify, std::string& errorText, const b
     encodeBuffer_.clear();
     encodeBuffer_.shrink_to_fit();
     base::postProgress(notify, kMsgLeadOutProgress, 1, 1);
+    if (flags.keepLoaded)
+        return 1;
     LoadUnload(true);
     if (settings.simulate)
         LoadUnload(false);

@@ -90,6 +90,7 @@ void BurnDialog::retranslate()
     speedLabel_->setText(qs(texts_.text(burn::kTextWritingSpeed)));
     normalize_->setText(qs(texts_.text(burn::kTextNormalize)));
     cdText_->setText(qs(texts_.text(burn::kTextWriteCdText)));
+    verify_->setText(qs(texts_.text(burn::kTextVerifyAfterBurning)));
     errorHeading_->setText(qs(texts_.text(burn::kTextErrorPage)));
     cancelledHeading_->setText(qs(texts_.text(burn::kTextCancelledPage)));
     session_->retranslate();
@@ -120,6 +121,8 @@ QWidget* BurnDialog::buildSettingsPage()
     speedLabel_ = new QLabel(page);
     normalize_ = new QCheckBox(page);
     cdText_ = new QCheckBox(page);
+    verify_ = new QCheckBox(page);
+    verify_->setObjectName("verify");
     auto* form = new QFormLayout(page);
     auto* mode = new QHBoxLayout;
     mode->addWidget(simulate_);
@@ -129,6 +132,7 @@ QWidget* BurnDialog::buildSettingsPage()
     form->addRow(speedLabel_, speed_);
     form->addRow(normalize_);
     form->addRow(cdText_);
+    form->addRow(verify_);
 
     connect(simulate_, &QRadioButton::toggled, this, [this](bool on) {
         if (!rendering_)
@@ -146,6 +150,10 @@ QWidget* BurnDialog::buildSettingsPage()
         if (!rendering_)
             session_->setCdText(on);
     });
+    connect(verify_, &QCheckBox::toggled, this, [this](bool on) {
+        if (!rendering_)
+            session_->setVerify(on);
+    });
     return page;
 }
 
@@ -161,6 +169,9 @@ QWidget* BurnDialog::buildProgressPage()
     bar_->setRange(0, 100);
     bar_->setTextVisible(true);
     box->addWidget(bar_);
+    times_ = new QLabel(page);
+    times_->setObjectName("verifyTimes");
+    box->addWidget(times_);
     box->addStretch();
     return page;
 }
@@ -198,13 +209,18 @@ void BurnDialog::viewChanged(const burn::BurnDialogView& view)
     normalize_->setChecked(view.parameters.normalize);
     cdText_->setChecked(view.parameters.cdText);
     cdText_->setEnabled(view.parameters.cdTextEnabled);
+    verify_->setChecked(view.parameters.verify && view.parameters.verifyEnabled);
+    verify_->setEnabled(view.parameters.verifyEnabled);
 
     for (std::size_t i = 0; i < stages_.size(); ++i) {
         stages_[i]->setText(stageText(view.stageLabels[i], view.stages[i]));
         QFont font = stages_[i]->font();
         font.setBold(view.stages[i] == burn::StageMark::Active);
         stages_[i]->setFont(font);
+        stages_[i]->setVisible(!view.stageLabels[i].empty());
     }
+    times_->setText(qs(view.timeText));
+    times_->setVisible(!view.timeText.empty());
     bar_->setValue(view.progressPercent);
     bar_->setFormat(qs(view.progressText));
 
@@ -216,7 +232,10 @@ void BurnDialog::viewChanged(const burn::BurnDialogView& view)
         if (!note.empty())
             summary += "\n\n" + qs(note);
     }
+    if (!view.verifyText.empty())
+        summary += "\n\n" + qs(view.verifyText);
     successSummary_->setText(summary);
+    cancelledBody_->setText(qs(view.cancelledText));
 
     action_->setText(qs(view.actionText));
     action_->setEnabled(view.actionEnabled);

@@ -27,7 +27,8 @@ namespace ui {
 class QtNotifier;
 
 // The burn dialog ("Burning Audio CD"): a view of burn::BurnSession. It shows
-// the settings page, the progress page with its four stages and one bar, and
+// the settings page, the progress page with its stages (the verify's only
+// when the burn verifies), one bar and the verify's times, and
 // the error, success and cancelled pages; it forwards its two buttons and the
 // settings page's controls to the session and hands the burn threads'
 // messages to it on the GUI thread. Closing the window is the Cancel button.
@@ -82,8 +83,10 @@ private:
     QLabel* speedLabel_ = nullptr;
     QCheckBox* normalize_ = nullptr;
     QCheckBox* cdText_ = nullptr;
+    QCheckBox* verify_ = nullptr;
     std::array<QLabel*, burn::kStageCount> stages_{};
     QProgressBar* bar_ = nullptr;
+    QLabel* times_ = nullptr;
     QLabel* errorHeading_ = nullptr;
     QLabel* errorText_ = nullptr;
     QLabel* successStatus_ = nullptr;

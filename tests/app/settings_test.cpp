@@ -118,11 +118,13 @@ TEST_F(SettingsTest, ABurnKeepsItsSettingsPageChoicesButNotTheCdTextSwitch)
     used.simulate = true;
     used.normalize.normalize = false;
     used.burnSpeed = 3;
+    used.verify = true;
     app::keepBurnSettings(used, settings);
     EXPECT_EQ(settings.writeCdText, 0);
     EXPECT_EQ(settings.simulate, 1);
     EXPECT_EQ(settings.normalize, 0);
     EXPECT_EQ(settings.burnSpeed, 3);
+    EXPECT_EQ(settings.verify, 1);
 }
 
 TEST_F(SettingsTest, SectionsCompareWithoutCaseAndNonNumbersReadAsZero)
@@ -209,7 +211,7 @@ TEST_F(SettingsTest, SaveWritesInItsOrderAndNeverWritesRetryTimesOrHelpFile)
     EXPECT_EQ(saved.keyNames("GENERAL"),
               (std::vector<std::string>{"recorder", "driver", "bNormalize", "normalizeRatio", "maxRatio", "minRatio",
                                         "BurnSpeed", "NormalizeAdvance", "bSimulate", "SourcePath", "nCDReader",
-                                        "replaceStr1", "LayoutPath"}));
+                                        "replaceStr1", "LayoutPath", "bVerify"}));
     EXPECT_EQ(saved.keyNames("CDDB"),
               (std::vector<std::string>{"Server", "QueryScript", "bProxy", "ProxyPort", "ProxyServer", "Email",
                                         "MusicBrainzServer"}));

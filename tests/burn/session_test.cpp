@@ -208,7 +208,9 @@ TEST_F(SessionTest, ARealWriteSucceedsStageByStage)
     EXPECT_EQ(driver.settings.burnSpeed, 3); // stored by the write thread
     EXPECT_EQ(session->state(), BurnState::Succeeded);
     EXPECT_EQ(view.page, BurnPage::Success);
-    EXPECT_EQ(view.stages, (std::array<StageMark, 4>{StageMark::Done, StageMark::Done, StageMark::Done, StageMark::Done}));
+    EXPECT_EQ(view.stages, (std::array<StageMark, 5>{StageMark::Done, StageMark::Done, StageMark::Done, StageMark::Done,
+                                                     StageMark::Waiting}));
+    EXPECT_EQ(view.stageLabels[burn::kStageVerify], ""); // no verify: no fifth stage
     EXPECT_EQ(view.statusText, texts.text(burn::kTextBurnedSuccessfully));
     EXPECT_EQ(view.summaryText, "Total Tracks : 2\nTotal Length : 00:04\nTime Elapsed: 01:05");
     EXPECT_EQ(view.cancelText, "&Close");
@@ -370,6 +372,48 @@ TEST_F(SessionTest, CancelWhileWritingStopsAndEjects)
     EXPECT_EQ(driver.record().finishCalls, 0);
     // The log keeps the cancellation.
     EXPECT_EQ(log.messagesWithId(base::kMsgLogLine).back().text, texts.text(burn::kTextCancelledPage));
+}
+
+// The verify's stage shows the track being read back, and its bar the
+// elapsed and the estimated time on the session's clock.
+TEST_F(SessionTest, TheVerifyStageShowsItsTrackAndTimes)
+{
+    addWave("a.wav", {44100, 2, 16, 44100 * 20});
+    settings.normalize.normalize = false;
+    settings.verify = true;
+    driver.holdWritesFrom = 1; // the write thread stays inside writing; the test plays the verify's reports
+    auto session = open();
+    const burn::BurnDialogView& view = session->view();
+    EXPECT_TRUE(view.parameters.verify);
+    EXPECT_EQ(view.stageLabels[burn::kStageVerify], "");
+    session->pressAction();
+    EXPECT_EQ(view.stageLabels[burn::kStageVerify], "Verifying track 1");
+    EXPECT_EQ(view.stages[burn::kStageVerify], StageMark::Waiting);
+    runUntil(*session, [&] { return view.stages[2] == StageMark::Active; });
+
+    const auto report = [&](int id, std::int64_t wParam, std::int64_t lParam) {
+        base::Message m;
+        m.id = id;
+        m.wParam = wParam;
+        m.lParam = lParam;
+        session->handle(m);
+    };
+    report(burn::kMsgVerifyTrack, 1, 0);
+    EXPECT_EQ(view.stages[3], StageMark::Done);
+    EXPECT_EQ(view.stages[burn::kStageVerify], StageMark::Active);
+    clock += std::chrono::seconds(10);
+    report(burn::kMsgVerifyTrack, 2, 0);
+    report(burn::kMsgVerifyProgress, 250, 1000);
+    EXPECT_EQ(view.stageLabels[burn::kStageVerify], "Verifying track 2");
+    EXPECT_EQ(view.progressPercent, 25);
+    EXPECT_EQ(view.timeText, "Elapsed 00:10, estimated 00:40");
+    // Escape asks nothing while the disc is only read.
+    session->requestClose();
+    EXPECT_TRUE(prompter->asked().empty());
+    EXPECT_EQ(session->state(), BurnState::Cancelled);
+    EXPECT_EQ(view.cancelledText, texts.text(burn::kTextVerifyCancelled));
+    ASSERT_TRUE(ejector.waitFinished(std::chrono::seconds(10)));
+    expectCleanEnd(*session);
 }
 
 TEST_F(SessionTest, EscapeDuringARealWriteAsksBeforeStoppingAndTheCancelIsLogged)

@@ -31,7 +31,7 @@ TEST(CliArguments, EveryCommandHasItsOwnHelp)
         EXPECT_NE(program.output.find(line), std::string::npos) << line << program.output;
     const clitest::CliRun burn = runCli(dir, "burn --help");
     EXPECT_NE(burn.output.find("Exit status: 0 burned (or the simulation passed), 1 not burned (any failure, no or "
-                               "wrong medium,\na question answered No or Cancel)"),
+                               "wrong medium,\na question answered No or Cancel, a verify that failed)"),
               std::string::npos)
         << burn.output;
 

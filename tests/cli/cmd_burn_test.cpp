@@ -146,6 +146,36 @@ TEST_F(CliBurn, ExitStatusesTellWhetherTheDiscWasWrittenAndTheReasonIsPrintedOnc
     }
 }
 
+// --verify reads the written image back before the tray opens; a block the
+// recorder recorded wrong ends with status 1 and the track named once; a
+// simulation cannot be verified (status 2).
+TEST_F(CliBurn, VerifyReadsTheDiscBackAndAMarginalBlockEndsWithStatusOne)
+{
+    const clitest::CliRun simulated = runCli(dir, "burn --yes --simulate --verify " + files());
+    EXPECT_EQ(simulated.status, 2) << simulated.output;
+    EXPECT_NE(simulated.output.find("--verify cannot be used with --simulate"), std::string::npos) << simulated.output;
+
+    const clitest::CliRun verified = runCli(dir, "burn --yes --verify " + files());
+    EXPECT_EQ(verified.status, 0) << verified.output;
+    EXPECT_NE(verified.output.find("The audio CD is burned successfully!"), std::string::npos) << verified.output;
+    EXPECT_NE(verified.output.find("Verified: 2 tracks identical to their sources (offset +0 samples)"),
+              std::string::npos)
+        << verified.output;
+    EXPECT_TRUE(std::filesystem::exists(image(".bin"))) << verified.output;
+
+    testsupport::TempDir config;
+    ASSERT_EQ(runCli(config, "devices").status, 0); // the first start writes the image recorder
+    std::string ini = readText(config / "vdrive.ini");
+    ini += "corrupt_write_lba = 100 always\n";
+    testsupport::writeFile(config / "vdrive.ini", ini);
+    const clitest::CliRun marginal = runCli(config, "burn --yes --verify " + quoted((dir / "One.wav").string()));
+    EXPECT_EQ(marginal.status, 1) << marginal.output;
+    EXPECT_EQ(timesIn(marginal.output, "Verify failed: track 1 differs from its source at 00:01.25 (25 differing samples)."),
+              1u)
+        << marginal.output;
+    EXPECT_EQ(marginal.output.find("Verified:"), std::string::npos) << marginal.output;
+}
+
 TEST_F(CliBurn, CtrlCCancelsTheBurnEjectsAndEndsWith130)
 {
     // The first run writes the virtual recorder; then it runs at 1x, so that

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 
 #include <filesystem>
 #include <functional>
@@ -321,6 +322,49 @@ TEST_F(MainWindowRecorderTest, AWriteErrorEndsOnTheErrorPageWithTheSenseLineInTh
     // The tray opens after the failed write.
     ASSERT_TRUE(window->recorder().ejector().waitFinished(std::chrono::milliseconds(kDeadlineMs)));
     EXPECT_EQ(window->recorder().driver()->TestUnitReady(), driver::kUnitNotReady);
+}
+
+// "Verify after burning" on the settings page: the disc is read back and the
+// success page says how it compared; the box is kept for the next burn and
+// cannot be ticked for a simulation.
+TEST_F(MainWindowRecorderTest, VerifyAfterBurningShowsTheOutcomeOnTheSuccessPage)
+{
+    startOnVirtualRecorder(0, "[Recorder]\nmedium = cd-r\nstate = no\n");
+    addWaveFiles(2, 4);
+
+    bool started = false;
+    bool simulateOffersVerify = true;
+    QString successPage;
+    QElapsedTimer clock;
+    clock.start();
+    uitest::whileModal<BurnDialog>([&] { window->action(Command::BurnNow)->trigger(); }, [&](BurnDialog& dialog) {
+        auto* verify = dialog.findChild<QCheckBox*>("verify");
+        if (!started) {
+            started = true;
+            EXPECT_EQ(verify->text(), "Verify after burning");
+            dialog.session().setSimulate(true);
+            simulateOffersVerify = verify->isEnabled();
+            dialog.session().setSimulate(false);
+            verify->click();
+            dialog.pressAction();
+            return;
+        }
+        if (dialog.session().ended() && successPage.isEmpty()) {
+            for (QLabel* label : dialog.findChildren<QLabel*>())
+                if (label->isVisible())
+                    successPage += label->text() + "\n";
+        }
+        if (!successPage.isEmpty() || clock.elapsed() > kDeadlineMs)
+            dialog.pressCancel();
+    });
+    EXPECT_FALSE(simulateOffersVerify);
+    EXPECT_TRUE(successPage.contains("The audio CD is burned successfully!")) << successPage.toStdString();
+    EXPECT_TRUE(successPage.contains("Verified: 2 tracks identical to their sources (offset +0 samples)"))
+        << successPage.toStdString();
+    // The log window hears it through the GUI thread's queue.
+    EXPECT_TRUE(waitFor([&] { return window->logWindow()->plainText().contains("Verified: 2 tracks identical"); }))
+        << window->logWindow()->plainText().toStdString();
+    EXPECT_EQ(settings.verify, 1);
 }
 
 TEST_F(MainWindowRecorderTest, WhileTheTrayIsStillBeingEjectedCommandsWaitAndClosingAsks)
