@@ -318,6 +318,14 @@ constexpr Entry kStrings[] = {
     {3953, "The erase command could not be sent to the recorder. Check that the recorder is connected and switched on."},
     {3954, "The CD-RW is erased."},
     {3955, "Erasing was cancelled. The CD-RW is probably unusable until it is erased again."},
+    {4000, "The settings could not be saved to %s: %s"},
+    {4001, "The names could not be stored in the CD-player database %s: %s"},
+    {4002, "The CDDB answer is longer than %d bytes; the lookup was stopped."},
+    {4003, "%s must not hold any of the characters * : ? \" | / \\ < > or a control character."},
+    {4004, "Enter a text without * : ? \" | / \\ < > or control characters."},
+    {4005, "Enter a text of at most %d bytes."},
+    {4006, "The lowest level must not be above the highest level."},
+    {4007, "The lowest normalisation level (GENERAL.minRatio, %d) must not be above the highest (GENERAL.maxRatio, %d)."},
 };
 
 constexpr bool strictlyAscending()

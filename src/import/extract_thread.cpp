@@ -62,8 +62,15 @@ int ExtractThread::run()
         services_.progress.post(std::move(started));
         std::error_code ignored; // a folder that cannot be made shows when the file is created
         std::filesystem::create_directories(folder, ignored);
-        const std::filesystem::path path = folder / namer.fileName(track.title, track.rowIndex + 1);
-        if (extractTrack(*reader, track, path) != Outcome::Done)
+        const std::string name = namer.fileName(track.title, track.rowIndex + 1);
+        const std::optional<std::filesystem::path> path = pathInFolder(folder, name);
+        if (!path) { // the namer never gives such a name; nothing is written outside the folder
+            log(services_.texts.format(kTextCannotCreateFileNamed, (folder.string() + name).c_str(), ""),
+                base::LogKind::Error);
+            fail(services_.texts.text(kTextCannotCreateFile));
+            return -1;
+        }
+        if (extractTrack(*reader, track, *path) != Outcome::Done)
             return -1;
     }
     base::Message finished;
