@@ -93,16 +93,24 @@ SettingProblem checkSettingLevels(const Settings& settings)
     return settings.minRatio > settings.maxRatio ? SettingProblem::LevelsCrossed : SettingProblem::None;
 }
 
+SettingProblem storeSettingValue(Settings& settings, const SettingKey& key, std::string_view value)
+{
+    const SettingProblem problem = checkSettingValue(key, value);
+    if (problem != SettingProblem::None)
+        return problem;
+    if (key.number)
+        settings.*key.number = *parseSettingNumber(value);
+    else
+        settings.*key.text = std::string(value);
+    return SettingProblem::None;
+}
+
 std::string setSetting(Settings& settings, const SettingKey& key, std::string_view value,
                        const base::TextLookup& texts)
 {
-    if (const SettingProblem problem = checkSettingValue(key, value); problem != SettingProblem::None)
-        return commandRefusal(texts, key, problem, settings);
     Settings changed = settings;
-    if (key.number)
-        changed.*key.number = *parseSettingNumber(value);
-    else
-        changed.*key.text = std::string(value);
+    if (const SettingProblem problem = storeSettingValue(changed, key, value); problem != SettingProblem::None)
+        return commandRefusal(texts, key, problem, settings);
     if (const SettingProblem problem = checkSettingLevels(changed); problem != SettingProblem::None)
         return commandRefusal(texts, key, problem, changed);
     settings = std::move(changed);

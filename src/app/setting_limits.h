@@ -42,6 +42,12 @@ SettingProblem checkSettingValue(const SettingKey& key, std::string_view value);
 // above the highest ("maxRatio").
 SettingProblem checkSettingLevels(const Settings& settings);
 
+// Stores value in the key's member when the key may be written and the value
+// fits it (checkSettingValue), read with the one parser; the problem
+// otherwise, and settings stay as they were. The check across keys is the
+// caller's, once every value is in (the options sheet changes several).
+SettingProblem storeSettingValue(Settings& settings, const SettingKey& key, std::string_view value);
+
 // Stores value in the key's member when the key may be written, the value is
 // within its limits and the settings then still agree with each other.
 // Empty on success, else the text that names the limit ("options set");

@@ -70,6 +70,9 @@ WriteOutcome syncFolderOf(const std::string& path)
 WriteOutcome writeFileDurably(const std::string& path, std::string_view bytes)
 {
     const std::string target = linkTarget(path);
+    std::error_code ec;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec)))
+        return WriteOutcome::failed(ELOOP); // links in a loop name no file
     std::string temp;
     FileDescriptor file(createTemporary(target, temp));
     if (!file.isOpen())

@@ -17,7 +17,8 @@ struct [[nodiscard]] WriteOutcome {
 // The file that path names once every symbolic link on the way is followed
 // (a link in the final component, again and again, relative links against
 // their own folder). A link to nothing names the file it points to, which a
-// write creates. Path itself when it is no link, or when the links loop.
+// write creates. Path itself when it is no link, and a link when the links
+// loop (which writeFileDurably refuses).
 std::string linkTarget(const std::string& path);
 
 // Replaces the file at path with bytes: they are written to a new file beside

@@ -9,6 +9,7 @@
 #include <optional>
 #include <system_error>
 
+#include "base/durable_file.h"
 #include "import/import_messages.h"
 #include "import/track_file_names.h"
 #include "layout/add_request.h"
@@ -140,6 +141,9 @@ ExtractThread::Outcome ExtractThread::extractTrack(AudioRunReader& reader, const
     }
     if (!file->finish())
         return fail(texts.format(kTextWaveWriteFailed, path.c_str(), file->error().c_str()));
+    // The file's entry in its folder survives a crash only once the folder is synced.
+    if (const base::WriteOutcome synced = base::syncFolderOf(path.string()); !synced)
+        return fail(texts.format(kTextWaveWriteFailed, path.c_str(), synced.error.c_str()));
 
     const unsigned checksum = static_cast<unsigned>(crc);
     log(job_.secure ? texts.format(kTextTrackChecksumSecure, number, path.c_str(), checksum, reader.rereadRuns())

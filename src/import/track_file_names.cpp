@@ -110,7 +110,10 @@ std::string TrackFileNamer::fileName(std::string_view title, int trackNumber)
     const std::string base = name;
     for (int copy = 2; given_.count(name) != 0; ++copy) {
         const std::string suffix = " (" + std::to_string(copy) + ")";
-        name = mended(base::cutUtf8(base, room - suffix.size())) + suffix;
+        std::string stem = mended(base::cutUtf8(base, room - suffix.size()));
+        if (stem.empty()) // the cut left only dots
+            stem = std::to_string(trackNumber);
+        name = stem + suffix;
     }
     given_.insert(name);
     return name + std::string(kExtension);

@@ -208,6 +208,13 @@ TEST_F(PlaylistTest, WrittenLayoutsReadBackAndReplaceTheOldFileKeepingItsMode)
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3) << "no temporary file is left";
 
+    // A playlist reached through a symbolic link: the link stays, its file is rewritten.
+    std::filesystem::create_directory(dir / "lists");
+    std::filesystem::create_symlink("../out.pls", dir / "lists" / "linked.pls");
+    ASSERT_TRUE(writePlaylist((dir / "lists" / "linked.pls").string(), texts, items));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "lists" / "linked.pls"));
+    EXPECT_EQ(readPlaylist(path), (Paths{a.path, b.path}));
+
     EXPECT_FALSE(writePlaylist((dir / "out.txt").string(), texts, items));
     EXPECT_FALSE(writePlaylist((dir / "missing" / "out.m3u").string(), texts, items));
 }
