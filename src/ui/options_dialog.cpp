@@ -101,13 +101,15 @@ QComboBox* OptionsDialog::comboBox(const char* key, const std::vector<std::strin
 
 QWidget* OptionsDialog::limitedField(const char* key, int value, QWidget* page)
 {
-    return limitedField(key, std::to_string(value), page);
+    return limitedField(key, std::to_string(value), page, Refusal::Beside);
 }
 
-QWidget* OptionsDialog::limitedField(const char* key, const std::string& value, QWidget* page)
+QWidget* OptionsDialog::limitedField(const char* key, const std::string& value, QWidget* page, Refusal where)
 {
     auto* holder = new QWidget(page);
-    auto* row = new QHBoxLayout(holder);
+    // A text keeps the row's width: its refusal goes under it.
+    QBoxLayout* row = where == Refusal::Beside ? static_cast<QBoxLayout*>(new QHBoxLayout(holder))
+                                               : static_cast<QBoxLayout*>(new QVBoxLayout(holder));
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(lineEdit(key, value, holder));
     auto* refusal = new QLabel(holder);

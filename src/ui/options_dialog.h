@@ -64,8 +64,9 @@ private:
     QComboBox* comboBox(const char* key, const std::vector<std::string>& entries, int value, QWidget* page);
     // A field with the label for its refusal beside it, checked against its
     // setting's limits on OK.
+    enum class Refusal { Beside, Below };
     QWidget* limitedField(const char* key, int value, QWidget* page);
-    QWidget* limitedField(const char* key, const std::string& value, QWidget* page);
+    QWidget* limitedField(const char* key, const std::string& value, QWidget* page, Refusal where = Refusal::Below);
     app::SettingKey keyOf(const std::string& name) const;
     QPushButton* colourButton(const char* key, int value, QWidget* page);
     void chooseTempDir();
