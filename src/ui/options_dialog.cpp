@@ -116,7 +116,7 @@ QWidget* OptionsDialog::limitedField(const char* key, const std::string& value, 
     refusal->setObjectName(QString::fromUtf8(key) + "Refusal");
     refusal->setStyleSheet("color: #a00000");
     refusal->hide();
-    row->addWidget(refusal, 1);
+    row->addWidget(refusal, where == Refusal::Beside ? 1 : 0);
     refusals_[key] = refusal;
     return holder;
 }
