@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "import/cddb_response.h"
-#include "import/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ void check(bool holds)
 
 void checkText(const std::string& text, std::size_t maxBytes)
 {
-    check(text.size() <= maxBytes && cdimport::isValidUtf8(text));
+    check(text.size() <= maxBytes && base::isValidUtf8(text));
 }
 
 } // namespace

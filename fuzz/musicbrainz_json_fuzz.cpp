@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "import/musicbrainz_response.h"
-#include "import/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ void check(bool holds)
 
 void checkText(const std::string& text)
 {
-    check(text.size() <= cdimport::kMaxNameBytes && cdimport::isValidUtf8(text));
+    check(text.size() <= cdimport::kMaxNameBytes && base::isValidUtf8(text));
 }
 
 } // namespace
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view document(reinterpret_cast<const char*>(data), size);
     const auto answer = cdimport::readMusicBrainzAnswer(document, {"49HHV7Eb8UKF3aQiNmu1GR8vKTY-", 6});
     if (const auto* error = std::get_if<std::string>(&answer)) {
-        check(!error->empty() && cdimport::isValidUtf8(*error));
+        check(!error->empty() && base::isValidUtf8(*error));
         return 0;
     }
     for (const cdimport::MusicBrainzRelease& r : std::get<cdimport::MusicBrainzResult>(answer).releases) {

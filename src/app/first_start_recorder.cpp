@@ -31,7 +31,7 @@ bool ensureVirtualRecorderConfig(const std::filesystem::path& file)
         return true;
     if (file.has_parent_path())
         std::filesystem::create_directories(file.parent_path(), ec);
-    return base::writeFileDurably(file.string(), defaultVirtualRecorderConfig());
+    return base::writeFileDurably(file.string(), defaultVirtualRecorderConfig()).ok();
 }
 
 FirstStartChoice chooseFirstStartRecorder(bool firstStart, int& useAspiManager,
@@ -65,7 +65,9 @@ FirstStartChoice chooseStartRecorder(const AppPaths& paths, Settings& settings, 
         // The virtual recorder writes CD-TEXT, but no drive table lists it.
         settings.forceCdText = 1;
         ensureConfigDir(paths);
-        saveSettings(settings, paths);
+        // Start-up has checked that the folder can be written; a save that
+        // fails now is reported by the next one the user makes.
+        static_cast<void>(saveSettings(settings, paths));
     }
     return choice;
 }

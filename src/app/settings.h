@@ -1,5 +1,7 @@
 #pragma once
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,17 +114,51 @@ struct Settings {
     friend bool operator==(const Settings&, const Settings&) = default;
 };
 
-// One key of the settings file and the member that holds it: a number or a
-// text (cut to maxBytes when read; 0 for paths, which are never cut).
+// The whole numbers an integer setting may take, both ends included. The
+// default range is empty: every number key states its own.
+struct SettingRange {
+    int low = 1;
+    int high = 0;
+    constexpr bool given() const { return low <= high; }
+    constexpr bool holds(long long value) const { return value >= low && value <= high; }
+};
+inline constexpr SettingRange kAnyInt{std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
+
+// What loading does with a number of the file outside its key's range (the
+// file may have been edited by hand).
+enum class OutOfRange {
+    Keep,    // kept; its readers give it a meaning ("driver" 7 counts as 0)
+    Clamp,   // moved to the nearest end of the range
+    Default, // the default instead
+};
+
+// What a text may hold besides its length.
+enum class TextRule {
+    Any,
+    FileNamePart, // no character a file name cannot hold (* : ? " | / \ < >, control characters)
+};
+
+// One key of the settings file, the member that holds it and its limits, in
+// one entry: a number with its range, or a text with its length in bytes
+// (cut to it when read; 0 for paths, which are never cut) and its rule.
 struct SettingKey {
     std::string_view section;
     std::string_view name;
     int Settings::*number = nullptr;
     std::string Settings::*text = nullptr;
+    SettingRange range;
+    OutOfRange onLoad = OutOfRange::Keep;
     std::size_t maxBytes = 0;
+    bool path = false;
+    TextRule rule = TextRule::Any;
     // "RetryTimes" and "HelpFile": read, never written.
     bool readOnly() const;
 };
+
+// A number as a user or the file writes it: decimal with an optional sign,
+// or hexadecimal after "0x" (colours), blanks around it ignored. Nothing for
+// any other text or a number beyond int.
+std::optional<int> parseSettingNumber(std::string_view text);
 
 // Every key of the file, in reading order.
 std::vector<SettingKey> settingKeys();
@@ -130,18 +166,20 @@ std::vector<SettingKey> settingKeys();
 // The defaults, with the paths formed from the program's directories.
 Settings defaultSettings(const AppPaths& paths);
 
-// Reads every key of the profile, applying the defaults and the lower bounds
-// of "RetryTimes" and "MP3DecoderWatchDog". Creates the default temporary
-// folder first, so that it always exists.
+// Reads every key of the profile, applying the defaults and each key's
+// range as its entry says (the lower bounds of "RetryTimes" and
+// "MP3DecoderWatchDog" among them); a lowest normalisation level above the
+// highest is lowered to it. Creates the default temporary folder first, so
+// that it always exists.
 Settings loadSettings(const base::IniProfile& profile, const AppPaths& paths);
 // loadSettings from paths.settingsFile().
 Settings loadSettings(const AppPaths& paths);
 
 // Writes every key except "RetryTimes" and "HelpFile" into the profile,
-// keeping the file's other lines, and saves it. False when it could not be
-// written (callers do not report it).
-bool saveSettings(const Settings& settings, base::IniProfile& profile);
+// keeping the file's other lines, and saves it; the system's reason when it
+// could not be written.
+base::WriteOutcome saveSettings(const Settings& settings, base::IniProfile& profile);
 // saveSettings into paths.settingsFile(), creating the directory if needed.
-bool saveSettings(const Settings& settings, const AppPaths& paths);
+base::WriteOutcome saveSettings(const Settings& settings, const AppPaths& paths);
 
 } // namespace app

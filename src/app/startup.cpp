@@ -47,9 +47,10 @@ std::unique_ptr<RecorderSession> Application::openRecorder(base::Prompter& promp
 
 bool Application::saveSettings(std::string& error) const
 {
-    if (app::saveSettings(settings_, paths_))
+    const base::WriteOutcome saved = app::saveSettings(settings_, paths_);
+    if (saved)
         return true;
-    error = texts_.format(kTextSettingsNotSaved, paths_.settingsFile().c_str());
+    error = texts_.format(kTextSettingsNotSavedBecause, paths_.settingsFile().c_str(), saved.error.c_str());
     return false;
 }
 

@@ -79,7 +79,7 @@ bool writeLanguageId(const std::filesystem::path& deviceFile, std::string_view l
 {
     base::IniProfile profile(deviceFile);
     profile.set("Language", "LangID", windowsLanguageId(localeName));
-    return profile.save();
+    return profile.save().ok();
 }
 
 } // namespace app

@@ -115,8 +115,10 @@ std::optional<Id3Fields> readId3Fields(const std::filesystem::path& path)
 
 std::string saveId3Fields(const std::filesystem::path& path, const Id3Fields& fields, const base::TextLookup& texts)
 {
-    const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
-    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    // Through a symbolic link the file it points to is replaced; the link stays.
+    const std::filesystem::path target = base::linkTarget(path.string());
+    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     base::FileDescriptor copy(::mkstemp(pattern.data()));
     if (copy.get() < 0)
         return texts.format(kTextTagNotSaved, path.c_str(), std::strerror(errno));
@@ -125,13 +127,14 @@ std::string saveId3Fields(const std::filesystem::path& path, const Id3Fields& fi
         ::unlink(copyPath.c_str());
         return texts.format(kTextTagNotSaved, path.c_str(), reason);
     };
-    if (!copyInto(path, copy.get()) || !copy.close())
+    if (!copyInto(target, copy.get()) || !copy.close())
         return fail(std::strerror(errno));
     if (!tagCopy(copyPath, fields))
         return fail(texts.text(kTextTagNotWritten).c_str());
-    if (!syncFile(copyPath) || ::rename(copyPath.c_str(), path.c_str()) != 0)
+    if (!syncFile(copyPath) || ::rename(copyPath.c_str(), target.c_str()) != 0)
         return fail(std::strerror(errno));
-    base::syncFolderOf(path.string());
+    if (const base::WriteOutcome synced = base::syncFolderOf(target.string()); !synced)
+        return texts.format(kTextTagNotSaved, path.c_str(), synced.error.c_str());
     return {};
 }
 

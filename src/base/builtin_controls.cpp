@@ -56,6 +56,7 @@ constexpr Entry kControls[] = {
     {"OPTIONS_CDREADER", "1013", "Folder for extracted tracks:"},
     {"OPTIONS_CDREADER", "1014", "Secure extraction (read until two reads agree)"},
     {"OPTIONS_CDREADER", "1015", "Browse..."},
+    {"OPTIONS_CDREADER", "1016", "In file names, replace * : ? \" | / \\ < > with:"},
     {"OPTIONS_CDREADER", "Title", "CD Reader"},
     {"OPTIONS_CDWRITER", "1000", "Recorder:"},
     {"OPTIONS_CDWRITER", "1001", "Driver:"},

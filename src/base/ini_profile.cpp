@@ -4,6 +4,7 @@
 #include <sstream>
 #include <system_error>
 #include <utility>
+#include <cerrno>
 
 #include "base/durable_file.h"
 #include "base/text_util.h"
@@ -152,6 +153,11 @@ void IniProfile::set(std::string_view section, std::string_view key, std::string
     s->lines.insert(at, {std::string(key) + "=" + clean, std::string(key), clean});
 }
 
+void IniProfile::removeSection(std::string_view section)
+{
+    std::erase_if(sections_, [section](const Section& s) { return equalsIgnoreCase(s.name, section); });
+}
+
 void IniProfile::setInt(std::string_view section, std::string_view key, long long value)
 {
     set(section, key, std::to_string(value));
@@ -170,23 +176,23 @@ std::string IniProfile::serialize() const
     return out;
 }
 
-bool IniProfile::save() const
+WriteOutcome IniProfile::save() const
 {
     if (path_.empty())
-        return false;
+        return WriteOutcome::failed(ENOENT);
     std::error_code ec;
     if (path_.has_parent_path())
         std::filesystem::create_directories(path_.parent_path(), ec);
     return writeFileDurably(path_.string(), serialize());
 }
 
-bool IniProfile::writeString(std::string_view section, std::string_view key, std::string_view value)
+WriteOutcome IniProfile::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
     set(section, key, value);
     return save();
 }
 
-bool IniProfile::writeInt(std::string_view section, std::string_view key, long long value)
+WriteOutcome IniProfile::writeInt(std::string_view section, std::string_view key, long long value)
 {
     setInt(section, key, value);
     return save();

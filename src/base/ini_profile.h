@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/durable_file.h"
+
 namespace base {
 
 // An INI file with the semantics the program's files rely on: section and
@@ -31,11 +33,14 @@ public:
     // Changes the value in memory only; save() writes the file.
     void set(std::string_view section, std::string_view key, std::string_view value);
     void setInt(std::string_view section, std::string_view key, long long value);
-    // Writes the whole file atomically; false when it could not be written.
-    bool save() const;
+    // Writes the whole file atomically (through a symbolic link to its
+    // target); the system's reason when it could not be written.
+    WriteOutcome save() const;
     // set() then save().
-    bool writeString(std::string_view section, std::string_view key, std::string_view value);
-    bool writeInt(std::string_view section, std::string_view key, long long value);
+    WriteOutcome writeString(std::string_view section, std::string_view key, std::string_view value);
+    WriteOutcome writeInt(std::string_view section, std::string_view key, long long value);
+    // Removes the section and every key in it (in memory; save() writes the file).
+    void removeSection(std::string_view section);
 
     // The text as it would be saved.
     std::string serialize() const;

@@ -17,7 +17,7 @@ bool writeDeviceDescription(const std::filesystem::path& file, const DeviceDescr
     profile.setInt("Current", "Device", description.recorder + 1);
     profile.setInt("Current", "Driver", description.driver + 1);
     profile.set("Version", "Misc", description.versionLine);
-    return profile.save();
+    return profile.save().ok();
 }
 
 } // namespace device

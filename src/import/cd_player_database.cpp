@@ -24,10 +24,11 @@ DiscNames CdPlayerDatabase::lookup(std::uint32_t cdPlayerId, int trackCount) con
     return names;
 }
 
-bool CdPlayerDatabase::store(std::uint32_t cdPlayerId, const DiscNames& names) const
+base::WriteOutcome CdPlayerDatabase::store(std::uint32_t cdPlayerId, const DiscNames& names) const
 {
     base::IniProfile file(file_);
     const std::string section = cdPlayerSection(cdPlayerId);
+    file.removeSection(section);
     file.set(section, "Artist", names.artist);
     file.set(section, "Title", names.album);
     for (const auto& [index, title] : names.trackTitles)

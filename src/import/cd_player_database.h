@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "base/durable_file.h"
 #include "import/disc_names.h"
 
 // The local CD-player database, "Cdplayer.ini" in the writable directory: one
@@ -21,10 +22,12 @@ public:
     // 0 … trackCount − 1. Empty values are no names.
     DiscNames lookup(std::uint32_t cdPlayerId, int trackCount) const;
 
-    // Stores the names under the disc's section: "Artist", "Title", one key
-    // per track title and "NumTracks" (the number of titles). Line breaks in
-    // names become blanks. False when the file could not be written.
-    bool store(std::uint32_t cdPlayerId, const DiscNames& names) const;
+    // Replaces the disc's whole section with the names: "Artist", "Title",
+    // one key per track title and "NumTracks" (the number of titles), so that
+    // no title of an earlier store is left to win over the disc's CD-TEXT.
+    // Line breaks in names become blanks. The system's reason when the file
+    // could not be written.
+    base::WriteOutcome store(std::uint32_t cdPlayerId, const DiscNames& names) const;
 
 private:
     std::filesystem::path file_;

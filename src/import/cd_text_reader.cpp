@@ -4,9 +4,9 @@
 #include <array>
 
 #include "base/byte_order.h"
+#include "base/text_encoding.h"
 #include "base/text_util.h"
 #include "encode/crc16.h"
-#include "import/text_encoding.h"
 
 namespace cdimport {
 
@@ -91,7 +91,7 @@ private:
                 texts_[track_] = previous->second;
             return;
         }
-        texts_[track_] = base::cutUtf8(latin1ToUtf8(current_), kMaxNameBytes);
+        texts_[track_] = base::cutUtf8(base::latin1ToUtf8(current_), kMaxNameBytes);
     }
 
     std::map<int, std::string> texts_;

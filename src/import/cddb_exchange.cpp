@@ -32,8 +32,7 @@ HttpRequest cddbHttpRequest(const CddbRequest& request)
     // The form body's type; no Accept, Expect or Proxy-Connection header.
     http.headers = {"Content-Type: application/x-www-form-urlencoded", "Accept:", "Expect:", "Proxy-Connection:"};
     http.userAgent = userAgent();
-    if (request.useProxy)
-        http.proxy = "http://" + request.proxyHost + ":" + std::to_string(request.proxyPort);
+    http.proxy = proxyUrl(request.useProxy, request.proxyHost, request.proxyPort);
     http.http10 = true;
     http.connectTimeout = request.connectTimeout;
     http.receiveTimeout = request.receiveTimeout;
@@ -71,6 +70,8 @@ void CddbExchange::finish(const CddbRequest& request, const HttpResponse& respon
     }
     if (*status >= 400)
         return worker_.error(texts.format(kTextCddbRefused, cddbStatusLine(response.body).c_str()));
+    if (response.overLimit)
+        return worker_.error(texts.format(kTextCddbAnswerTooLarge, static_cast<int>(kCddbResponseLimit)));
     worker_.progress(kTextProcessing);
     base::Message message;
     if (request.kind == CddbCommandKind::Query) {

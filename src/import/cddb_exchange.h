@@ -11,8 +11,9 @@
 // thread of its own.
 namespace cdimport {
 
-// The longest CDDB answer read; a longer one is parsed as far as this.
-inline constexpr std::size_t kCddbResponseLimit = 10240;
+// The longest CDDB answer read; a longer one fails the lookup (message 4002)
+// rather than leaving the titles past the cut unnamed.
+inline constexpr std::size_t kCddbResponseLimit = 1 << 20;
 
 enum class CddbCommandKind { Query = 0, Read = 1 };
 
@@ -32,7 +33,8 @@ struct CddbRequest {
 
 // The HTTP request of an exchange: an HTTP/1.0 form POST to the script, with
 // a Host header and a User-Agent naming Sonatrix; through the proxy when one
-// is configured (the request line then holds the absolute URI).
+// is switched on (the request line then holds the absolute URI), else as the
+// environment's proxy variables say.
 HttpRequest cddbHttpRequest(const CddbRequest& request);
 
 // Reports to the notifier, in this order (every text from the message lookup):
@@ -43,7 +45,8 @@ HttpRequest cddbHttpRequest(const CddbRequest& request);
 // or, ending early, kMsgLookupError with the error text (236 with libcurl's
 // code and text, time-outs included; 3500 with the server's status line when
 // it answered with an HTTP error or not as a CDDB server; 3501 with its CDDB
-// status line when it refused the command; 240 when libcurl cannot be set up);
+// status line when it refused the command; 4002 for an answer longer than
+// kCddbResponseLimit; 240 when libcurl cannot be set up);
 // or, when cancelled, kMsgLookupProgress 238 "User Canceled." and nothing else.
 // Cancellation is checked before every step and wakes a waiting transfer.
 //

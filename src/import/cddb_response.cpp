@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "base/text_encoding.h"
 #include "base/text_util.h"
-#include "import/text_encoding.h"
 
 namespace cdimport {
 
@@ -60,7 +60,7 @@ std::string_view untilLineEnd(std::string_view text)
 // "category disc-id disc title"; nullopt without a category and a disc ID.
 std::optional<CddbMatch> matchFromLine(std::string_view raw)
 {
-    const std::string line = utf8OrLatin1(raw);
+    const std::string line = base::utf8OrLatin1(raw);
     std::string_view rest = line;
     const std::size_t categoryEnd = rest.find(' ');
     if (categoryEnd == 0 || categoryEnd == std::string_view::npos)
@@ -109,7 +109,7 @@ std::optional<int> cddbStatus(std::string_view body)
 
 std::string cddbStatusLine(std::string_view body)
 {
-    return base::cutUtf8(utf8OrLatin1(untilLineEnd(skipSpace(body))), kMaxMatchLine);
+    return base::cutUtf8(base::utf8OrLatin1(untilLineEnd(skipSpace(body))), kMaxMatchLine);
 }
 
 CddbQueryResult parseCddbQuery(std::string_view body)
@@ -157,9 +157,9 @@ CddbReadResult parseCddbRead(std::string_view body)
         }
     }
     if (discTitle)
-        result.discTitle = base::cutUtf8(base::trim(utf8OrLatin1(*discTitle)), kMaxDiscTitle);
+        result.discTitle = base::cutUtf8(base::trim(base::utf8OrLatin1(*discTitle)), kMaxDiscTitle);
     for (int number : order)
-        result.tracks.push_back({number, base::cutUtf8(base::trim(utf8OrLatin1(titles[number])), kMaxNameBytes)});
+        result.tracks.push_back({number, base::cutUtf8(base::trim(base::utf8OrLatin1(titles[number])), kMaxNameBytes)});
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <system_error>
 
+#include "base/durable_file.h"
 #include "import/import_messages.h"
 #include "import/track_file_names.h"
 #include "layout/add_request.h"
@@ -62,8 +63,15 @@ int ExtractThread::run()
         services_.progress.post(std::move(started));
         std::error_code ignored; // a folder that cannot be made shows when the file is created
         std::filesystem::create_directories(folder, ignored);
-        const std::filesystem::path path = folder / namer.fileName(track.title, track.rowIndex + 1);
-        if (extractTrack(*reader, track, path) != Outcome::Done)
+        const std::string name = namer.fileName(track.title, track.rowIndex + 1);
+        const std::optional<std::filesystem::path> path = pathInFolder(folder, name);
+        if (!path) { // the namer never gives such a name; nothing is written outside the folder
+            log(services_.texts.format(kTextCannotCreateFileNamed, (folder.string() + name).c_str(), ""),
+                base::LogKind::Error);
+            fail(services_.texts.text(kTextCannotCreateFile));
+            return -1;
+        }
+        if (extractTrack(*reader, track, *path) != Outcome::Done)
             return -1;
     }
     base::Message finished;
@@ -133,6 +141,9 @@ ExtractThread::Outcome ExtractThread::extractTrack(AudioRunReader& reader, const
     }
     if (!file->finish())
         return fail(texts.format(kTextWaveWriteFailed, path.c_str(), file->error().c_str()));
+    // The file's entry in its folder survives a crash only once the folder is synced.
+    if (const base::WriteOutcome synced = base::syncFolderOf(path.string()); !synced)
+        return fail(texts.format(kTextWaveWriteFailed, path.c_str(), synced.error.c_str()));
 
     const unsigned checksum = static_cast<unsigned>(crc);
     log(job_.secure ? texts.format(kTextTrackChecksumSecure, number, path.c_str(), checksum, reader.rereadRuns())

@@ -103,8 +103,6 @@ bool configure(CURL* easy, const HttpRequest& request, curl_slist* headers, Tran
         && curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK
         && curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
         && curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errors) == CURLE_OK
-        && curl_easy_setopt(easy, CURLOPT_PROXY, request.proxy.c_str()) == CURLE_OK
-        && curl_easy_setopt(easy, CURLOPT_NOPROXY, "") == CURLE_OK
         && curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::max(connectMs, 1L)) == CURLE_OK
         && curl_easy_setopt(easy, CURLOPT_USERAGENT, request.userAgent.c_str()) == CURLE_OK
         && curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers) == CURLE_OK
@@ -116,6 +114,11 @@ bool configure(CURL* easy, const HttpRequest& request, curl_slist* headers, Tran
         && curl_easy_setopt(easy, CURLOPT_HEADERDATA, &state) == CURLE_OK
         && curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody) == CURLE_OK
         && curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state) == CURLE_OK;
+    // A proxy the user named is used for every host; without one libcurl
+    // follows the environment.
+    if (ok && !request.proxy.empty())
+        ok = curl_easy_setopt(easy, CURLOPT_PROXY, request.proxy.c_str()) == CURLE_OK
+            && curl_easy_setopt(easy, CURLOPT_NOPROXY, "") == CURLE_OK;
     if (ok && request.postBody) {
         ok = curl_easy_setopt(easy, CURLOPT_POST, 1L) == CURLE_OK
             && curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
@@ -204,6 +207,11 @@ HttpResponse completed(CURL* easy, TransferState& state, CURLcode result, const 
 }
 
 } // namespace
+
+std::string proxyUrl(bool useProxy, const std::string& host, int port)
+{
+    return useProxy ? "http://" + host + ":" + std::to_string(port) : std::string();
+}
 
 struct HttpTransfer::Multi {
     CURLM* handle = nullptr;

@@ -20,7 +20,8 @@ struct HttpRequest {
     std::optional<std::string> postBody;  // a POST with this body; a GET without
     std::vector<std::string> headers;     // "Name: value" lines; "Name:" removes a header curl would add
     std::string userAgent;
-    std::string proxy;                    // "http://host:port"; empty: direct (the environment's proxies are ignored)
+    std::string proxy;                    // "http://host:port"; empty: the environment's proxies as libcurl reads
+                                          // them (http_proxy, https_proxy, no_proxy)
     bool http10 = false;                  // HTTP/1.0 instead of HTTP/1.1
     std::chrono::milliseconds connectTimeout{10000};
     std::chrono::milliseconds receiveTimeout{10000}; // longest silence once connected
@@ -41,6 +42,10 @@ struct HttpResponse {
 
     bool succeeded() const { return httpStatus >= 200 && httpStatus < 300; }
 };
+
+// The proxy of the "CDDB" settings page, which every lookup uses:
+// "http://host:port" when it is switched on, else empty.
+std::string proxyUrl(bool useProxy, const std::string& host, int port);
 
 // Called on the transfer's thread as the exchange moves on.
 struct HttpSteps {

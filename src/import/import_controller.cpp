@@ -311,6 +311,9 @@ void ImportController::queryMusicBrainz()
     request.server = settings_.musicBrainzServer;
     request.disc = std::move(*disc);
     request.contact = settings_.email;
+    request.useProxy = settings_.useProxy;
+    request.proxyHost = settings_.proxyServer;
+    request.proxyPort = settings_.proxyPort;
     startMusicBrainz(std::move(request));
 }
 
@@ -448,7 +451,11 @@ void ImportController::applyLookupNames(const DiscNames& found, const std::strin
         DiscNames stored = found;
         stored.artist = names_.artist;
         stored.album = names_.album;
-        CdPlayerDatabase(settings_.cdPlayerDatabase).store(cdPlayerId_, stored);
+        if (const base::WriteOutcome saved = CdPlayerDatabase(settings_.cdPlayerDatabase).store(cdPlayerId_, stored);
+            !saved)
+            services_.prompter.ask(services_.texts.format(kTextCdPlayerDatabaseNotSaved,
+                                                          settings_.cdPlayerDatabase.c_str(), saved.error.c_str()),
+                                   view_.caption, base::Buttons::Ok, base::Icon::Error);
     }
 }
 

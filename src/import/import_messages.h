@@ -66,5 +66,7 @@ inline constexpr int kTextTrackChecksum = 3510;           // log: track, file, C
 inline constexpr int kTextTrackChecksumSecure = 3511;     // log: track, file, CRC32, runs read again
 inline constexpr int kTextWaveWriteFailed = 3512;         // file, the system's reason
 inline constexpr int kTextCannotCreateFileNamed = 3513;   // log: file, the system's reason
+inline constexpr int kTextCdPlayerDatabaseNotSaved = 4001; // "...%s...%s" Cdplayer.ini, the system's reason
+inline constexpr int kTextCddbAnswerTooLarge = 4002;       // "...%d..." the most bytes read
 
 } // namespace cdimport

@@ -32,6 +32,7 @@ HttpRequest musicBrainzHttpRequest(const MusicBrainzRequest& request)
     http.url = musicBrainzUrl(request);
     http.headers = {"Accept: application/json"};
     http.userAgent = userAgent(request.contact);
+    http.proxy = proxyUrl(request.useProxy, request.proxyHost, request.proxyPort);
     http.connectTimeout = request.connectTimeout;
     http.receiveTimeout = request.receiveTimeout;
     http.maxBodyBytes = kMusicBrainzResponseLimit;

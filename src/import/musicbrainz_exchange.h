@@ -19,13 +19,18 @@ struct MusicBrainzRequest {
     std::string server;                             // "MusicBrainzServer": "https://musicbrainz.org"
     MusicBrainzDiscId disc;
     std::string contact;                            // "Email", named in the User-Agent when set
+    bool useProxy = false;                          // "bProxy": the proxy of the CDDB settings
+    std::string proxyHost;                          // "ProxyServer"
+    int proxyPort = 80;                             // "ProxyPort"
     std::chrono::milliseconds connectTimeout{10000};
     std::chrono::milliseconds receiveTimeout{10000};
 };
 
 // <server>/ws/2/discid/<id>?toc=<toc>&inc=artist-credits+recordings&fmt=json
 std::string musicBrainzUrl(const MusicBrainzRequest& request);
-// A GET of that URL with a User-Agent naming Sonatrix, its version and the contact.
+// A GET of that URL with a User-Agent naming Sonatrix, its version and the
+// contact; through the proxy when one is switched on, else as the
+// environment's proxy variables say.
 HttpRequest musicBrainzHttpRequest(const MusicBrainzRequest& request);
 
 // Reports to the notifier, in this order:

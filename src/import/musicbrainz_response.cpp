@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/text_encoding.h"
 #include "base/text_util.h"
-#include "import/text_encoding.h"
 
 namespace cdimport {
 
@@ -112,7 +112,7 @@ std::variant<MusicBrainzResult, std::string> readMusicBrainzAnswer(std::string_v
         // An answer without a list of releases is no disc ID answer.
         releases = &root.at("releases").get_ref<const json::array_t&>();
     } catch (const json::exception& e) {
-        return utf8OrLatin1(e.what());
+        return base::utf8OrLatin1(e.what());
     }
     MusicBrainzResult result;
     for (const json& release : *releases) {

@@ -62,14 +62,16 @@ bool LayoutFiles::openDropped(const std::string& path)
 
 bool LayoutFiles::load(const std::string& path)
 {
-    emptyLayout();
-    tracks_.setLayoutPath(path);
+    // Read first: a file that cannot be read leaves the layout and its path
+    // as they were, so that a later Save cannot write an empty layout over it.
     std::optional<std::vector<std::string>> entries = readPlaylist(path);
     if (!entries) {
         prompter_.ask(texts_.format(audio::kTextCantOpenFileLine, path.c_str()), {}, base::Buttons::Ok,
                       base::Icon::Warning);
         return false;
     }
+    emptyLayout();
+    tracks_.setLayoutPath(path);
     adds_.add(*entries, AddOrigin::LayoutFile);
     return true;
 }

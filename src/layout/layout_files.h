@@ -52,8 +52,9 @@ public:
 
 private:
     void emptyLayout();
-    // Empties the layout and queues the playlist's entries; the layout path
-    // becomes path. False (after message 119) when the file cannot be read.
+    // Reads the playlist, then empties the layout and queues its entries; the
+    // layout path becomes path. False (after message 119) when the file
+    // cannot be read: the layout and its path are then unchanged.
     bool load(const std::string& path);
     // Writes the checked rows to path (".m3u" added when its extension names
     // no playlist format); false after message 132 when that fails.

@@ -9,8 +9,9 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "base/text_util.h"
 #include "base/file_descriptor.h"
+#include "base/text_encoding.h"
+#include "base/text_util.h"
 #include "layout/playlist_format.h"
 
 namespace layout {
@@ -18,6 +19,7 @@ namespace layout {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kFileScheme = "file://";
 
 bool startsWithIgnoreCase(std::string_view text, std::string_view prefix)
 {
@@ -35,69 +37,53 @@ bool hasDrive(std::string_view entry)
     return entry.size() >= 2 && std::isalpha(static_cast<unsigned char>(entry[0])) && entry[1] == ':';
 }
 
-// The length of the well-formed UTF-8 sequence at the start of text, 0 when
-// it is not one (overlong forms, surrogates and values past U+10FFFF are not).
-std::size_t utf8SequenceLength(std::string_view text)
+void addEntry(std::vector<std::string>& entries, std::string_view entry, std::string_view folder,
+              EntryEncoding encoding)
 {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80)
-        return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (text.size() < length || byte(1) < low || byte(1) > high)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if ((byte(i) & 0xC0) != 0x80)
-            return 0;
-    return length;
-}
-
-bool isValidUtf8(std::string_view text)
-{
-    while (!text.empty()) {
-        const std::size_t length = utf8SequenceLength(text);
-        if (length == 0)
-            return false;
-        text.remove_prefix(length);
-    }
-    return true;
-}
-
-std::string latin1ToUtf8(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out += c;
-        } else {
-            out += static_cast<char>(0xC0 | (b >> 6));
-            out += static_cast<char>(0x80 | (b & 0x3F));
-        }
-    }
-    return out;
-}
-
-void addEntry(std::vector<std::string>& entries, std::string_view entry, std::string_view folder)
-{
-    if (std::optional<std::string> path = resolvePlaylistEntry(entry, folder))
+    if (std::optional<std::string> path = playlistEntryPath(entry, folder, encoding))
         entries.push_back(std::move(*path));
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The path of a "file://" URL on this machine, percent-decoded; nothing for
+// another host, a path that is not absolute, a broken escape or a NUL.
+std::optional<std::string> fileUrlPath(std::string_view url)
+{
+    std::string_view rest = url.substr(kFileScheme.size());
+    if (startsWithIgnoreCase(rest, "localhost/"))
+        rest.remove_prefix(std::string_view("localhost").size());
+    if (rest.empty() || rest.front() != '/')
+        return std::nullopt;
+    std::string path;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] != '%') {
+            path += rest[i];
+            continue;
+        }
+        const int high = i + 2 < rest.size() ? hexValue(rest[i + 1]) : -1;
+        const int low = high >= 0 ? hexValue(rest[i + 2]) : -1;
+        if (low < 0 || (high == 0 && low == 0))
+            return std::nullopt;
+        path += static_cast<char>(high << 4 | low);
+        i += 2;
+    }
+    return path;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st = {};
+    return ::stat(path.c_str(), &st) == 0;
 }
 
 std::string_view withoutLineEnd(std::string_view line)
@@ -137,6 +123,8 @@ std::optional<std::string> readWholeFile(const std::string& path)
 
 std::optional<std::string> resolvePlaylistEntry(std::string_view entry, std::string_view folder)
 {
+    if (startsWithIgnoreCase(entry, kFileScheme))
+        return fileUrlPath(entry);
     if (entry.empty() || isNetworkEntry(entry))
         return std::nullopt;
     std::string path(entry);
@@ -156,30 +144,34 @@ std::optional<std::string> resolvePlaylistEntry(std::string_view entry, std::str
     return resolved + path;
 }
 
-std::string playlistTextAsUtf8(std::string_view bytes, bool utf8ByDefinition)
+std::optional<std::string> playlistEntryPath(std::string_view entry, std::string_view folder,
+                                             EntryEncoding encoding)
 {
-    if (bytes.starts_with(kByteOrderMark))
-        return std::string(bytes.substr(kByteOrderMark.size()));
-    if (utf8ByDefinition || isValidUtf8(bytes))
-        return std::string(bytes);
-    return latin1ToUtf8(bytes);
+    std::optional<std::string> path = resolvePlaylistEntry(entry, folder);
+    if (!path || encoding == EntryEncoding::Utf8 || base::isValidUtf8(entry) || exists(*path))
+        return path;
+    return resolvePlaylistEntry(base::latin1ToUtf8(entry), folder);
 }
 
-std::vector<std::string> m3uEntries(std::string_view text, std::string_view folder)
+std::vector<std::string> m3uEntries(std::string_view text, std::string_view folder, EntryEncoding encoding)
 {
+    if (text.starts_with(kByteOrderMark))
+        text.remove_prefix(kByteOrderMark.size());
     std::vector<std::string> entries;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const std::string line = base::trim(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (!line.empty() && line.front() != '#')
-            addEntry(entries, line, folder);
+            addEntry(entries, line, folder, encoding);
     }
     return entries;
 }
 
-std::vector<std::string> plsEntries(std::string_view text, std::string_view folder)
+std::vector<std::string> plsEntries(std::string_view text, std::string_view folder, EntryEncoding encoding)
 {
+    if (text.starts_with(kByteOrderMark))
+        text.remove_prefix(kByteOrderMark.size());
     std::vector<std::string> entries;
     std::size_t at = 0;
     while (true) {
@@ -200,7 +192,7 @@ std::vector<std::string> plsEntries(std::string_view text, std::string_view fold
         const std::string_view value = withoutLineEnd(text.substr(equals + 1, lineEnd - equals - 1));
         at = lineEnd;
         if (key.starts_with("File"))
-            addEntry(entries, value, folder);
+            addEntry(entries, value, folder, encoding);
     }
     return entries;
 }
@@ -214,13 +206,13 @@ std::optional<std::vector<std::string>> readPlaylist(const std::string& path)
     const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
     const std::string folder = (ec ? std::filesystem::path(path) : absolute).parent_path().string();
     const PlaylistFormat format = playlistFormat(path);
-    const std::string text = playlistTextAsUtf8(*bytes, format == PlaylistFormat::M3u8);
     switch (format) {
     case PlaylistFormat::M3u:
+        return m3uEntries(*bytes, folder, EntryEncoding::Utf8OrLatin1);
     case PlaylistFormat::M3u8:
-        return m3uEntries(text, folder);
+        return m3uEntries(*bytes, folder, EntryEncoding::Utf8);
     case PlaylistFormat::Pls:
-        return plsEntries(text, folder);
+        return plsEntries(*bytes, folder, EntryEncoding::Utf8OrLatin1);
     case PlaylistFormat::None:
         break;
     }

@@ -83,7 +83,7 @@ std::string playlistText(PlaylistFormat format, const base::TextLookup& texts,
 bool writePlaylist(const std::string& path, const base::TextLookup& texts, std::span<const TrackItem* const> items)
 {
     const PlaylistFormat format = playlistFormat(path);
-    return format != PlaylistFormat::None && base::writeFileDurably(path, playlistText(format, texts, items));
+    return format != PlaylistFormat::None && base::writeFileDurably(path, playlistText(format, texts, items)).ok();
 }
 
 } // namespace layout

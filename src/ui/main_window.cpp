@@ -24,6 +24,7 @@
 #include <algorithm>
 
 #include "app/about_text.h"
+#include "app/app_messages.h"
 #include "app/volume_control.h"
 #include "burn/burn_now.h"
 #include "burn/burn_session.h"
@@ -479,9 +480,17 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     player_->close();
     storeWindowSettings();
-    app::saveSettings(settings_, paths_);
+    reportSettingsSave(app::saveSettings(settings_, paths_));
     log_->close();
     event->accept();
+}
+
+void MainWindow::reportSettingsSave(const base::WriteOutcome& saved)
+{
+    if (!saved)
+        prompter_.ask(texts_.format(app::kTextSettingsNotSavedBecause, paths_.settingsFile().c_str(),
+                                    saved.error.c_str()),
+                      {}, base::Buttons::Ok, base::Icon::Error);
 }
 
 QString MainWindow::statusText() const
@@ -720,7 +729,7 @@ void MainWindow::showOptions()
         // A new access method that found no recorder stops the apply: the
         // values stay chosen and are saved when the window closes.
         if (outcome == device::ApplyOutcome::Applied)
-            app::saveSettings(settings_, paths_);
+            reportSettingsSave(app::saveSettings(settings_, paths_));
         return true;
     }, this);
     if (dialog.exec() != QDialog::Accepted)

@@ -148,6 +148,8 @@ private:
     void buildSearchPane();
     void applySettings();
     void storeWindowSettings();
+    // A settings file that could not be written: an error box with the reason.
+    void reportSettingsSave(const base::WriteOutcome& saved);
     void handleMessage(base::Message message);
     void refreshSummary();
     void refreshCommands();

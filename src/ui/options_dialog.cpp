@@ -101,15 +101,22 @@ QComboBox* OptionsDialog::comboBox(const char* key, const std::vector<std::strin
 
 QWidget* OptionsDialog::limitedField(const char* key, int value, QWidget* page)
 {
+    return limitedField(key, std::to_string(value), page, Refusal::Beside);
+}
+
+QWidget* OptionsDialog::limitedField(const char* key, const std::string& value, QWidget* page, Refusal where)
+{
     auto* holder = new QWidget(page);
-    auto* row = new QHBoxLayout(holder);
+    // A text keeps the row's width: its refusal goes under it.
+    QBoxLayout* row = where == Refusal::Beside ? static_cast<QBoxLayout*>(new QHBoxLayout(holder))
+                                               : static_cast<QBoxLayout*>(new QVBoxLayout(holder));
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(lineEdit(key, std::to_string(value), holder));
+    row->addWidget(lineEdit(key, value, holder));
     auto* refusal = new QLabel(holder);
     refusal->setObjectName(QString::fromUtf8(key) + "Refusal");
     refusal->setStyleSheet("color: #a00000");
     refusal->hide();
-    row->addWidget(refusal, 1);
+    row->addWidget(refusal, where == Refusal::Beside ? 1 : 0);
     refusals_[key] = refusal;
     return holder;
 }
@@ -177,6 +184,7 @@ QWidget* OptionsDialog::buildReaderPage()
     folderRow->addWidget(browse);
     form->addRow(caption(kPage, "1013", page), folderRow);
     form->addRow(captionedCheckBox(kPage, "1014", "SecureRip", settings_.secureRip, page));
+    form->addRow(caption(kPage, "1016", page), limitedField("replaceStr1", settings_.replaceString, page));
     return page;
 }
 
@@ -185,13 +193,13 @@ QWidget* OptionsDialog::buildCddbPage()
     constexpr const char* kPage = "OPTIONS_CDDB";
     auto* page = new QWidget(pages_);
     auto* form = new QFormLayout(page);
-    form->addRow(caption(kPage, "1020", page), lineEdit("Server", settings_.cddbServer, page));
-    form->addRow(caption(kPage, "1021", page), lineEdit("QueryScript", settings_.queryScript, page));
-    form->addRow(caption(kPage, "1022", page), lineEdit("Email", settings_.email, page));
+    form->addRow(caption(kPage, "1020", page), limitedField("Server", settings_.cddbServer, page));
+    form->addRow(caption(kPage, "1021", page), limitedField("QueryScript", settings_.queryScript, page));
+    form->addRow(caption(kPage, "1022", page), limitedField("Email", settings_.email, page));
     form->addRow(captionedCheckBox(kPage, "1023", "bProxy", settings_.useProxy, page));
-    form->addRow(caption(kPage, "1024", page), lineEdit("ProxyServer", settings_.proxyServer, page));
+    form->addRow(caption(kPage, "1024", page), limitedField("ProxyServer", settings_.proxyServer, page));
     form->addRow(caption(kPage, "1025", page), limitedField("ProxyPort", settings_.proxyPort, page));
-    form->addRow(caption(kPage, "1026", page), lineEdit("MusicBrainzServer", settings_.musicBrainzServer, page));
+    form->addRow(caption(kPage, "1026", page), limitedField("MusicBrainzServer", settings_.musicBrainzServer, page));
     return page;
 }
 
@@ -268,12 +276,33 @@ QString OptionsDialog::refusal(const char* key) const
     return it == refusals_.end() || it->second->isHidden() ? QString() : it->second->text();
 }
 
+app::SettingKey OptionsDialog::keyOf(const std::string& name) const
+{
+    std::string unused;
+    return app::findSettingKey(name, texts_, unused).value_or(app::SettingKey{});
+}
+
+// Every field's value is checked against its key's entry, then the settings
+// they make together (the normalisation levels); a refusal is shown next to
+// its field, and the first one's page is brought up.
 bool OptionsDialog::checkLimits()
 {
-    bool allowed = true;
+    std::map<std::string, std::string> refusals;
+    app::Settings chosen = settings_;
     for (const auto& [key, label] : refusals_) {
         const std::string value = field<QLineEdit>(this, key.c_str())->text().toStdString();
-        const std::string refusal = app::refuseSettingValue(texts_, key, value);
+        const app::SettingKey settingKey = keyOf(key);
+        if (const app::SettingProblem problem = app::storeSettingValue(chosen, settingKey, value);
+            problem != app::SettingProblem::None)
+            refusals[key] = app::fieldRefusal(texts_, settingKey, problem);
+    }
+    if (const app::SettingProblem crossed = app::checkSettingLevels(chosen);
+        crossed != app::SettingProblem::None && !refusals.count("minRatio") && !refusals.count("maxRatio"))
+        refusals["minRatio"] = app::fieldRefusal(texts_, keyOf("minRatio"), crossed);
+    bool allowed = true;
+    for (const auto& [key, label] : refusals_) {
+        const auto found = refusals.find(key);
+        const std::string refusal = found == refusals.end() ? std::string() : found->second;
         label->setText(QString::fromStdString(refusal));
         label->setVisible(!refusal.empty());
         if (!refusal.empty() && allowed) {
@@ -306,12 +335,7 @@ app::Settings OptionsDialog::chosenSettings() const
     s.cdPlayerIni = flag("CDPlayerINI");
     s.tempDir = text("TempDir");
     s.secureRip = flag("SecureRip");
-    s.cddbServer = text("Server");
-    s.queryScript = text("QueryScript");
-    s.email = text("Email");
     s.useProxy = flag("bProxy");
-    s.proxyServer = text("ProxyServer");
-    s.musicBrainzServer = text("MusicBrainzServer");
     s.useAspiManager = flag("UseASPIManager");
     s.backgroundColor = colours_.at("BackgroundColor");
     s.textColor = colours_.at("textColor");
@@ -319,14 +343,9 @@ app::Settings OptionsDialog::chosenSettings() const
     s.timeColor = colours_.at("timeColor");
     s.listFile = flag("ListFile");
     s.forceCdText = flag("ForceCDText");
-    // A number outside its limits keeps the old value.
-    for (auto [key, member] : {std::pair{"ProxyPort", &app::Settings::proxyPort},
-                               std::pair{"normalizeRatio", &app::Settings::normalizeRatio},
-                               std::pair{"maxRatio", &app::Settings::maxRatio},
-                               std::pair{"minRatio", &app::Settings::minRatio},
-                               std::pair{"MP3DecoderWatchDog", &app::Settings::mp3DecoderWatchDog}})
-        if (app::refuseSettingValue(texts_, key, text(key)).empty())
-            s.*member = std::stoi(base::trim(text(key)));
+    // The checked fields through the one parser; a value that does not fit keeps the old one.
+    for (const auto& [key, label] : refusals_)
+        static_cast<void>(app::storeSettingValue(s, keyOf(key), text(key.c_str())));
     return s;
 }
 

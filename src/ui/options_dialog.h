@@ -27,8 +27,8 @@ struct OptionsChoices {
 
 // The options sheet (Preference ▸ Options...): the "CD Writer", "CD Reader",
 // "CDDB" and "Misc." pages over a copy of the settings. OK first checks the
-// numbers against their limits (a refusal is shown next to its field and
-// nothing is stored), then hands the chosen settings to `apply`, which
+// fields against their settings' limits (a refusal is shown next to its
+// field and nothing is stored), then hands the chosen settings to `apply`, which
 // returns false to keep the sheet open (the recorder is still busy).
 class OptionsDialog final : public QDialog {
     Q_OBJECT
@@ -62,8 +62,12 @@ private:
     QCheckBox* checkBox(const char* key, int value, QWidget* page);
     QLineEdit* lineEdit(const char* key, const std::string& value, QWidget* page);
     QComboBox* comboBox(const char* key, const std::vector<std::string>& entries, int value, QWidget* page);
-    // A number field with the label for its refusal beside it.
+    // A field with the label for its refusal beside it, checked against its
+    // setting's limits on OK.
+    enum class Refusal { Beside, Below };
     QWidget* limitedField(const char* key, int value, QWidget* page);
+    QWidget* limitedField(const char* key, const std::string& value, QWidget* page, Refusal where = Refusal::Below);
+    app::SettingKey keyOf(const std::string& name) const;
     QPushButton* colourButton(const char* key, int value, QWidget* page);
     void chooseTempDir();
     bool checkLimits();

@@ -71,7 +71,7 @@ bool writeStateFile(const std::filesystem::path& file, const PersistedState& sta
         ini.set(kSessionSection, "report", state.openSessionReport.string());
     base::IniProfile target(file);
     target.parse(ini.serialize());
-    return target.save();
+    return target.save().ok();
 }
 
 } // namespace vdrive

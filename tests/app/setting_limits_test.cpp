@@ -86,6 +86,10 @@ TEST(SettingLimits, ValuesWithinTheLimitsAreStoredAndOthersRefusedNamingTheLimit
         {"AlbumTitle", std::string(259, 'a'), "", std::string(259, 'a')},
         {"AlbumTitle", std::string(260, 'a'), "MISC.AlbumTitle takes a text of at most 259 bytes.", ""},
         {"TempDir", "/tmp/" + std::string(2000, 'd'), "", "/tmp/" + std::string(2000, 'd')},
+        {"replaceStr1", "/", "GENERAL.replaceStr1 must not hold any of the characters * : ? \" | / \\ < > or a "
+                             "control character.", ""},
+        {"replaceStr1", " - ", "", " - "},
+        {"ProxyPort", "0x1F90", "", "8080"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + c.value.substr(0, 20));
@@ -100,36 +104,74 @@ TEST(SettingLimits, ValuesWithinTheLimitsAreStoredAndOthersRefusedNamingTheLimit
     }
 }
 
-TEST(SettingLimits, ValuesAreCheckedAgainstTheirKeysLimits)
+// The options sheet's words for the same checks, shown next to the field.
+TEST(SettingLimits, FieldRefusalsNameTheLimitInTheSheetsWords)
 {
     struct Case {
         const char* key;
-        const char* value;
+        std::string value;
         const char* refusal; // empty: allowed
     };
     const Case cases[] = {
         {"normalizeRatio", "97", ""},
         {"NORMALIZERATIO", " 100 ", ""},   // keys compare without case, blanks around the number are fine
         {"normalizeRatio", "0", "Enter a whole number from 1 to 100."},
-        {"maxRatio", "101", "Enter a whole number from 1 to 100."},
         {"minRatio", "9x", "Enter a whole number from 1 to 100."},
         {"minRatio", "", "Enter a whole number from 1 to 100."},
-        {"ProxyPort", "65535", ""},
+        {"ProxyPort", "0x1F90", ""},       // the parser that checks is the one that stores
         {"ProxyPort", "65536", "Enter a whole number from 1 to 65535."},
         {"MP3DecoderWatchDog", "409599", "Enter a whole number of at least 409600."},
-        {"MP3DecoderWatchDog", "99999999999", "Enter a whole number from 409600 to 2147483647."},
-        {"CDRomType", "11", ""},
-        {"CDRomType", "-1", "Enter a whole number from 0 to 11."},
-        {"BackgroundColor", "16777216", "Enter a whole number from 0 to 16777215."},
-        {"Server", "anything at all", ""}, // texts have no limits
+        {"MP3DecoderWatchDog", "99999999999", "Enter a whole number of at least 409600."},
+        {"Server", std::string(1023, 's'), ""},
+        {"Server", std::string(1024, 's'), "Enter a text of at most 1023 bytes."},
+        {"replaceStr1", "-", ""},
+        {"replaceStr1", "/", "Enter a text without * : ? \" | / \\ < > or control characters."},
+        {"replaceStr1", "a\tb", "Enter a text without * : ? \" | / \\ < > or control characters."},
+        {"TempDir", "/tmp/" + std::string(2000, 'd'), ""}, // paths are never cut
     };
-    const base::TextLookup texts;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
-        EXPECT_EQ(app::refuseSettingValue(texts, c.key, c.value), c.refusal);
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value.substr(0, 20));
+        const SettingKey key = keyNamed(c.key);
+        EXPECT_EQ(fieldRefusal(texts, key, checkSettingValue(key, c.value)), c.refusal);
+        Settings settings;
+        EXPECT_EQ(storeSettingValue(settings, key, c.value) == SettingProblem::None, *c.refusal == '\0');
     }
-    EXPECT_FALSE(app::settingLimit("Email").has_value());
-    EXPECT_EQ(app::settingLimit("driver")->max, 2);
+    Settings stored;
+    ASSERT_EQ(storeSettingValue(stored, keyNamed("ProxyPort"), "0x1F90"), SettingProblem::None);
+    EXPECT_EQ(stored.proxyPort, 8080);
+}
+
+// Levels that contradict each other are refused whichever of the two moves,
+// and nothing is stored.
+TEST(SettingLimits, TheLowestLevelMayNotRiseAboveTheHighest)
+{
+    Settings settings; // minRatio 90, maxRatio 99
+    const Settings before = settings;
+    EXPECT_EQ(setSetting(settings, keyNamed("minRatio"), "100", texts),
+              "The lowest normalisation level (GENERAL.minRatio, 100) must not be above the highest "
+              "(GENERAL.maxRatio, 99).");
+    EXPECT_EQ(setSetting(settings, keyNamed("maxRatio"), "80", texts),
+              "The lowest normalisation level (GENERAL.minRatio, 90) must not be above the highest "
+              "(GENERAL.maxRatio, 80).");
+    EXPECT_EQ(settings, before);
+    EXPECT_EQ(setSetting(settings, keyNamed("minRatio"), "99", texts), "");
+    EXPECT_EQ(checkSettingLevels(settings), SettingProblem::None);
+    settings.minRatio = 100;
+    EXPECT_EQ(checkSettingLevels(settings), SettingProblem::LevelsCrossed);
+    EXPECT_EQ(fieldRefusal(texts, keyNamed("minRatio"), SettingProblem::LevelsCrossed),
+              "The lowest level must not be above the highest level.");
+}
+
+// Every key states its limits in its one entry.
+TEST(SettingLimits, EveryKeyHasItsLimits)
+{
+    for (const SettingKey& key : settingKeys()) {
+        SCOPED_TRACE(settingName(key));
+        if (key.number)
+            EXPECT_TRUE(key.range.given());
+        else
+            EXPECT_TRUE(key.path || key.maxBytes > 0);
+    }
 }
 
 } // namespace

@@ -52,6 +52,24 @@ TEST(Id3TagEditor, SavedFieldsReadBackAndTheFileIsReplacedWhole)
     EXPECT_EQ(filesIn(dir.path()), 1u);
 }
 
+TEST(Id3TagEditor, AnMp3ReachedThroughALinkIsSavedWhereTheLinkPoints)
+{
+    testsupport::TempDir dir;
+    fs::create_directory(dir / "music");
+    fs::create_directory(dir / "layout");
+    const fs::path song = dir / "music" / "song.mp3";
+    testsupport::writeMp3File(song, {"Old Title", "Old Artist", "Old Album", 40, {}});
+    const fs::path link = dir / "layout" / "song.mp3";
+    fs::create_symlink("../music/song.mp3", link);
+    const base::TextLookup texts;
+    const audio::Id3Fields fields{"New Title", "Artist", "Album", 2001, 3, "Rock", ""};
+    EXPECT_EQ(audio::saveId3Fields(link, fields, texts), "");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(audio::readId3Fields(song), fields);
+    EXPECT_EQ(filesIn(dir / "layout"), 1u);
+    EXPECT_EQ(filesIn(dir / "music"), 1u);
+}
+
 TEST(Id3TagEditor, AFileThatIsNoMp3IsLeftAsItWas)
 {
     testsupport::TempDir dir;

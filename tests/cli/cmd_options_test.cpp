@@ -51,6 +51,9 @@ TEST(CliOptions, SetStoresAValueWithinItsLimitsAndRefusesOthers)
         {"x 1", "sonatrix-cli options set: x names more than one setting"},
         {"Nope 1", "sonatrix-cli options set: There is no setting Nope."},
         {"RetryTimes 3", "sonatrix-cli options set: The setting MISC.RetryTimes is read only."},
+        {"replaceStr1 /", "sonatrix-cli options set: GENERAL.replaceStr1 must not hold any of the characters"},
+        {"minRatio 100", "sonatrix-cli options set: The lowest normalisation level (GENERAL.minRatio, 100) must "
+                         "not be above the highest (GENERAL.maxRatio, 99)."},
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.arguments);

@@ -243,31 +243,35 @@ TEST(CddbExchange, ACutOffAnswerIsReadAsFarAsItCame)
     EXPECT_EQ(entry->tracks, (std::vector<cdimport::CddbTrackTitle>{{0, "One"}}));
 }
 
-TEST(CddbExchange, AnswerOverTenKilobytesIsParsedAsFarAsItWasRead)
+// A read entry of 25 tracks with long titles, as far larger than the old
+// 10 KiB cut: every title arrives. Past the limit the lookup fails instead.
+TEST(CddbExchange, AnEntryIsReadWholeUpToTheLimitAndALongerOneFails)
 {
-    std::string body = "211 Found inexact matches\r\n";
-    std::size_t within = 0;
-    for (int i = 0; i < 400; ++i) {
-        char line[64];
-        std::snprintf(line, sizeof line, "rock %08x Artist %03d / Album %03d\r\n", i, i, i);
-        body += line;
-        if (body.size() <= cdimport::kCddbResponseLimit)
-            ++within;
-    }
-    body += ".\r\n";
-    ASSERT_GT(body.size(), cdimport::kCddbResponseLimit);
+    std::string entry = "210 rock 1f02d803\r\nDTITLE=Artist / Album\r\n";
+    for (int i = 0; i < 25; ++i)
+        entry += "TTITLE" + std::to_string(i) + "=" + std::string(600, static_cast<char>('a' + i)) + "\r\n";
+    entry += ".\r\n";
+    ASSERT_GT(entry.size(), 15000u);
+    std::string huge = "210 rock 1f02d803\r\nDTITLE=Artist / Album\r\n";
+    while (huge.size() <= cdimport::kCddbResponseLimit)
+        huge += "EXTD=" + std::string(1000, 'x') + "\r\n";
+    huge += "TTITLE0=One\r\n.\r\n";
+
     testsupport::LoopbackHttpServer server;
-    server.addAnswer(HttpAnswer::ok(body));
-    Exchange run;
-    run.run(requestTo(server));
-    auto result = run.result<cdimport::CddbQueryResult>(cdimport::kMsgCddbQueryFinished);
+    server.addAnswer(HttpAnswer::ok(entry));
+    server.addAnswer(HttpAnswer::ok(huge));
+    Exchange whole;
+    whole.run(requestTo(server, CddbCommandKind::Read));
+    auto result = whole.result<cdimport::CddbReadResult>(cdimport::kMsgCddbReadFinished);
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->matches.size(), within);
-    EXPECT_EQ(result->matches.back().discId, ([&] {
-                  char id[16];
-                  std::snprintf(id, sizeof id, "%08zx", within - 1);
-                  return std::string(id);
-              })());
+    ASSERT_EQ(result->tracks.size(), 25u);
+    EXPECT_EQ(result->tracks[24].title, std::string(255, 'y'));
+
+    Exchange tooLarge;
+    tooLarge.run(requestTo(server, CddbCommandKind::Read));
+    EXPECT_EQ(tooLarge.errors(), (std::vector<std::string>{"The CDDB answer is longer than 1048576 bytes; "
+                                                           "the lookup was stopped."}));
+    EXPECT_FALSE(tooLarge.result<cdimport::CddbReadResult>(cdimport::kMsgCddbReadFinished));
 }
 
 TEST(CddbExchange, SlowAnswerThatKeepsComingIsRead)

@@ -234,6 +234,12 @@ TEST(TrackFileNames, FolderAndNames)
         {"long, cut on a character", "_", {longUtf8}, {longUtf8.substr(0, 250) + ".wav"}},
         {"long duplicates", "_", {std::string(260, 'a'), std::string(260, 'a')},
          {std::string(251, 'a') + ".wav", std::string(247, 'a') + " (2).wav"}},
+        {"separators in the replacement are dropped", "/", {"?etc?passwd", "a\\b"}, {"etcpasswd.wav", "ab.wav"}},
+        {"the replacement is cleaned of every such character", "..\x01/_\n", {"a:b"}, {"a.._b.wav"}},
+        {"control characters are replaced", "_", {"a\tb\x7F\nc"}, {"a_b__c.wav"}},
+        {"dot names become track names", "_", {".", "..", "..."}, {"Track 01.wav", "Track 02.wav", "Track 03.wav"}},
+        {"blanks around and dots after go", "_", {"  Name . . "}, {"Name.wav"}},
+        {"a cut leaves no blank at the end", "_", {std::string(250, 'a') + " b"}, {std::string(250, 'a') + ".wav"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -244,6 +250,22 @@ TEST(TrackFileNames, FolderAndNames)
             EXPECT_LE(name.size(), 255u);
         }
     }
+}
+
+TEST(TrackFileNames, AJoinedNameMustLieInTheFolder)
+{
+    const fs::path folder("/tmp/x/DISC#1/");
+    EXPECT_EQ(cdimport::pathInFolder(folder, "Song.wav"), fs::path("/tmp/x/DISC#1/Song.wav"));
+    EXPECT_EQ(cdimport::pathInFolder(fs::path("/tmp/x/DISC#1"), "..Song.wav"), fs::path("/tmp/x/DISC#1/..Song.wav"));
+    for (const char* name : {"", ".", "..", "/etc/passwd", "../up.wav", "a/b.wav"})
+        EXPECT_FALSE(cdimport::pathInFolder(folder, name)) << name;
+    EXPECT_FALSE(cdimport::pathInFolder(folder, std::string("a\0b.wav", 7)));
+
+    EXPECT_TRUE(cdimport::isCleanReplacement("_"));
+    EXPECT_TRUE(cdimport::isCleanReplacement(""));
+    EXPECT_TRUE(cdimport::isCleanReplacement("\xC3\xA9 - "));
+    for (const char* replacement : {"/", "\\", ":", "a*", "\t", "\x7F"})
+        EXPECT_FALSE(cdimport::isCleanReplacement(replacement)) << replacement;
 }
 
 TEST_F(Extraction, FreeSpaceMustExceedTheNeed)

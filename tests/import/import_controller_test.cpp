@@ -4,17 +4,23 @@
 // choice, failures, closing during a lookup, and the start of an extraction.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "base/ini_profile.h"
 #include "base/message_queue.h"
+#include "base/recording_notifier.h"
 #include "base/prompter.h"
 #include "base/text_lookup.h"
 #include "disc/toc.h"
 #include "encode/cd_text_pack_builder.h"
+#include "import/extract_thread.h"
 #include "import/import_controller.h"
+#include "import/import_messages.h"
 #include "import/musicbrainz_disc_id.h"
+#include "layout/layout_messages.h"
 #include "reader_rig.h"
 #include "support/loopback_http_server.h"
 #include "support/scsi_target_port.h"
@@ -423,6 +429,145 @@ TEST_F(ImportDialogRules, ExtractHandsTheCheckedRowsToTheExtraction)
     controller->queryCddb();
     EXPECT_TRUE(server.requests().empty());
     EXPECT_EQ(jobs.size(), 1u);
+}
+
+// Titles from the disc's CD-TEXT and a replacement text of "/" (a hand-edited
+// settings file): every file lands in the disc's folder, named safely.
+TEST_F(ImportDialogRules, ExtractedFilesStayInTheDiscsFolderWhateverTheTitlesAndReplacement)
+{
+    rig.faults().serveCdText(cdTextPacks("Album", "Band", {"?..?..?escaped", "..", " x?y. "}));
+    cdimport::ImportSettings s = settings();
+    s.replaceString = "/";
+    open(s);
+    ASSERT_EQ(titles(shown), (std::vector<std::string>{"?..?..?escaped", "..", " x?y. "}));
+    for (int row = 0; row < 3; ++row)
+        controller->setChecked(row, true);
+    controller->extract(*this);
+    ASSERT_EQ(jobs.size(), 1u);
+
+    base::RecordingNotifier progress;
+    base::RecordingNotifier mainWindow;
+    base::ManualResetEvent cancel;
+    cdimport::ExtractThread worker(jobs[0], {texts, progress, &mainWindow, nullptr, std::make_shared<InstantClock>()},
+                                   cancel);
+    ASSERT_EQ(worker.run(), 0);
+    const fs::path folder = dir.path() / "temp" / "DISC#4200";
+    std::vector<std::string> written;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path() / "temp"))
+        written.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{".", "....escaped.wav", "Track 02.wav", "xy.wav"}));
+    EXPECT_FALSE(fs::exists(dir.path() / "escaped.wav"));
+    EXPECT_EQ(mainWindow.messagesWithId(layout::kMsgQueueExtractedFile).size(), 3u);
+}
+
+// A lookup that finds fewer titles than were stored before replaces the
+// disc's whole entry: the old titles do not come back over the CD-TEXT.
+TEST_F(ImportDialogRules, StoringNamesReplacesTheDiscsWholeEntry)
+{
+    testsupport::writeFile(dir.path() / "Cdplayer.ini",
+                           "[4200]\nArtist=Old\nTitle=Old Album\n0=Old One\n1=Old Two\n2=Old Three\nNumTracks=3\n"
+                           "[99]\nTitle=Other Disc\n");
+    rig.faults().serveCdText(cdTextPacks("Text Album", "Text Band", {"T1", "T2", "T3"}));
+    server.addAnswer(HttpAnswer::raw(http("200 rock 0c004103 New / Album\r\n")));
+    server.addAnswer(HttpAnswer::raw(http("210 rock 0c004103\r\nDTITLE=New / Album\r\nTTITLE0=New One\r\n.\r\n")));
+    open(settings());
+    EXPECT_EQ(titles(shown), (std::vector<std::string>{"Old One", "Old Two", "Old Three"}));
+    controller->queryCddb();
+    runLookup();
+    EXPECT_EQ(readText(dir.path() / "Cdplayer.ini"),
+              "[99]\nTitle=Other Disc\n[4200]\nArtist=New\nTitle=Album\n0=New One\nNumTracks=1\n");
+    open(settings()); // the next load: the disc's CD-TEXT names what the lookup did not
+    EXPECT_EQ(titles(shown), (std::vector<std::string>{"New One", "T2", "T3"}));
+}
+
+// A Cdplayer.ini that cannot be written is said where the user asked for the names.
+TEST_F(ImportDialogRules, ANameStoreThatFailsIsShown)
+{
+    server.addAnswer(HttpAnswer::raw(http("200 rock 0c004103 New / Album\r\n")));
+    server.addAnswer(HttpAnswer::raw(http("210 rock 0c004103\r\nDTITLE=New / Album\r\nTTITLE0=New One\r\n.\r\n")));
+    cdimport::ImportSettings s = settings();
+    testsupport::writeFile(dir.path() / "not a folder", "");
+    s.cdPlayerDatabase = dir.path() / "not a folder" / "Cdplayer.ini";
+    open(s);
+    controller->queryCddb();
+    runLookup();
+    EXPECT_EQ(titles(shown)[0], "New One");
+    ASSERT_FALSE(prompter.asked().empty());
+    EXPECT_EQ(prompter.asked().back().text, "The names could not be stored in the CD-player database "
+                                                + s.cdPlayerDatabase.string() + ": Not a directory");
+    EXPECT_EQ(prompter.asked().back().icon, base::Icon::Error);
+}
+
+// An environment variable for one test, restored when it ends.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment()
+    {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// The first line of each request the proxy stand-in read.
+std::vector<std::string> requestLines(const testsupport::LoopbackHttpServer& proxy)
+{
+    std::vector<std::string> lines;
+    for (const std::string& request : proxy.requests())
+        lines.push_back(request.substr(0, request.find("\r\n")));
+    return lines;
+}
+
+// Both lookups use the proxy of the CDDB page when it is on, and the
+// environment's proxy when it is off (as behind a mandatory proxy).
+TEST_F(ImportDialogRules, BothLookupsGoThroughTheProxy)
+{
+    const std::string notFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    const ScopedEnvironment noExceptions("no_proxy", "");
+    for (const bool fromSettings : {true, false}) {
+        SCOPED_TRACE(fromSettings);
+        testsupport::LoopbackHttpServer proxy;
+        proxy.addAnswer(HttpAnswer::raw(notFound));
+        proxy.addAnswer(HttpAnswer::raw(http("202 No match for disc ID 0c004103.\r\n")));
+        cdimport::ImportSettings s = settings();
+        s.cddbServer = "cddb.example.org";
+        s.musicBrainzServer = "http://musicbrainz.example.org";
+        std::optional<ScopedEnvironment> environment;
+        if (fromSettings) {
+            s.useProxy = true;
+            s.proxyServer = "127.0.0.1";
+            s.proxyPort = proxy.port();
+            environment.emplace("http_proxy", "http://127.0.0.1:1"); // a named proxy wins over the environment
+        } else {
+            environment.emplace("http_proxy", "http://" + proxy.hostAndPort());
+        }
+        open(s);
+        const auto disc = cdimport::musicBrainzDiscId(*controller->toc());
+        ASSERT_TRUE(disc);
+        controller->queryMusicBrainz();
+        runLookup();
+        controller->queryCddb();
+        runLookup();
+        EXPECT_EQ(requestLines(proxy),
+                  (std::vector<std::string>{"GET http://musicbrainz.example.org/ws/2/discid/" + disc->id
+                                                + "?toc=1+3+5025+150+1650+3150&inc=artist-credits+recordings&fmt=json "
+                                                  "HTTP/1.1",
+                                            "POST http://cddb.example.org/~cddb/cddb.cgi HTTP/1.0"}));
+        for (const auto& question : prompter.asked())
+            EXPECT_EQ(question.icon, base::Icon::Information) << question.text; // no match, no failure
+    }
 }
 
 TEST_F(ImportDialogRules, TheReaderChoiceLoadsTheOtherDiscAndAMissingTransportLeavesTheDialogEmpty)

@@ -152,16 +152,23 @@ TEST_F(LayoutFilesTest, OpeningQueuesTheEntriesAndLeavesTheLayoutUnmodified)
     EXPECT_EQ(tracks.windowTitle(), "Sonatrix - [mix]");
 }
 
-TEST_F(LayoutFilesTest, AnUnreadablePlaylistShowsMessage119AfterTheLayoutWasEmptied)
+TEST_F(LayoutFilesTest, AnUnreadablePlaylistShowsMessage119AndLeavesTheLayoutAsItWas)
 {
     makeModifiedLayout();
+    tracks.markSaved(path("mine.m3u"));
+    tracks.setChecked(1, true);
     prompter.script({base::Answer::No, base::Answer::Ok});
     EXPECT_FALSE(files.openDropped(path("gone.pls")));
     ASSERT_EQ(prompter.asked.size(), 2u);
     EXPECT_EQ(prompter.asked[1].text, "Can't open file " + path("gone.pls") + ".\n");
     EXPECT_EQ(prompter.asked[1].icon, base::Icon::Warning);
-    EXPECT_EQ(tracks.rowCount(), 0u);
-    EXPECT_EQ(tracks.layoutPath(), path("gone.pls"));
+    EXPECT_EQ(tracks.rowCount(), 4u);
+    EXPECT_EQ(tracks.layoutPath(), path("mine.m3u"));
+    EXPECT_TRUE(tracks.isModified());
+    // A Save now writes the rows to the layout's own file, not over the unreadable one.
+    ASSERT_TRUE(files.save());
+    EXPECT_EQ(readPlaylist(path("mine.m3u"))->size(), 4u);
+    EXPECT_FALSE(std::filesystem::exists(path("gone.pls")));
 }
 
 TEST_F(LayoutFilesTest, TheSavePromptDecidesWhetherNewOpenAndADropGoOn)

@@ -121,22 +121,65 @@ TEST_F(PlaylistTest, PlsReaderTakesFileKeysInFileOrder)
               (Paths{"/lists/second.mp3", "/abs/first.mp3", "/lists/ spaced.mp3", "/lists/last.mp3"}));
 }
 
-TEST_F(PlaylistTest, TextIsUtf8WhenValidElseLatin1AndM3u8IsAlwaysUtf8)
+TEST_F(PlaylistTest, FileUrlsNameTheirDecodedPathOnThisMachine)
 {
-    EXPECT_EQ(playlistTextAsUtf8("caf\xC3\xA9.mp3", false), "caf\xC3\xA9.mp3");
-    EXPECT_EQ(playlistTextAsUtf8("caf\xE9 \xC0.mp3", false), "caf\xC3\xA9 \xC3\x80.mp3");
-    EXPECT_EQ(playlistTextAsUtf8("caf\xE9.mp3", true), "caf\xE9.mp3");
-    EXPECT_EQ(playlistTextAsUtf8("\xEF\xBB\xBF#EXTM3U\n", false), "#EXTM3U\n");
-    // Overlong forms and surrogates are not UTF-8.
-    EXPECT_EQ(playlistTextAsUtf8("\xC0\xAF", false), "\xC3\x80\xC2\xAF");
-    EXPECT_EQ(playlistTextAsUtf8("\xED\xA0\x80", false), "\xC3\xAD\xC2\xA0\xC2\x80");
+    struct Case {
+        const char* entry;
+        std::optional<std::string> path;
+    };
+    const Case cases[] = {
+        {"file:///music/Caf%C3%A9%20Noir.mp3", "/music/Caf\xC3\xA9 Noir.mp3"},
+        {"FILE://localhost/music/a%2fb.mp3", "/music/a/b.mp3"},
+        {"file://otherhost/music/a.mp3", std::nullopt},
+        {"file://music/a.mp3", std::nullopt},
+        {"file:///music/bad%2.mp3", std::nullopt},
+        {"file:///music/nul%00.mp3", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(resolvePlaylistEntry(c.entry, "/lists"), c.path) << c.entry;
+}
+
+// A real playlist whose lines come in three encodings, as files gathered from
+// several players do: every entry must name its file.
+TEST_F(PlaylistTest, EachLineIsDecodedOnItsOwn)
+{
+    const std::string utf8Name = "Caf\xC3\xA9.mp3";          // a UTF-8 file name
+    const std::string rawName = "Gar\xE7on.mp3";              // a file name in ISO 8859-1 bytes
+    const std::string windowsName = "\xC3\x89t\xC3\xA9.mp3"; // "Été", listed by a Windows player
+    for (const std::string& name : {utf8Name, rawName, windowsName})
+        testsupport::writeFile(dir / name, "x");
+    const std::string lines = utf8Name + "\r\n" + rawName + "\r\n\xC9t\xE9.mp3\r\n"
+        + "file://" + (dir / "Caf%C3%A9.mp3").string() + "\r\n";
+    testsupport::writeFile(dir / "mixed.m3u", "\xEF\xBB\xBF#EXTM3U\r\n" + lines);
+    const Paths expected{(dir / utf8Name).string(), (dir / rawName).string(), (dir / windowsName).string(),
+                         (dir / utf8Name).string()};
+    EXPECT_EQ(readPlaylist((dir / "mixed.m3u").string()), expected);
+    testsupport::writeFile(dir / "mixed.pls", "[playlist]\nFile1=" + utf8Name + "\nFile2=" + rawName
+                                                  + "\nFile3=\xC9t\xE9.mp3\n");
+    EXPECT_EQ(readPlaylist((dir / "mixed.pls").string()), Paths(expected.begin(), expected.end() - 1));
+    // ".m3u8" is UTF-8 by definition: bytes are kept as they are.
+    testsupport::writeFile(dir / "mixed.m3u8", "\xC9t\xE9.mp3\n" + utf8Name + "\n");
+    EXPECT_EQ(readPlaylist((dir / "mixed.m3u8").string()),
+              (Paths{(dir / "\xC9t\xE9.mp3").string(), (dir / utf8Name).string()}));
+}
+
+TEST_F(PlaylistTest, NamesInAnyEncodingRoundTripExactly)
+{
+    const TrackItem a = item((dir / "Gar\xE7on.mp3").string(), "A", "", 1);
+    const TrackItem b = item((dir / "Caf\xC3\xA9.mp3").string(), "B", "", 1);
+    const TrackItem c = item((dir / "\xC3\xA9\xE9.mp3").string(), "C", "", 1); // neither UTF-8 nor meant as Latin-1
+    for (const TrackItem* t : {&a, &b, &c})
+        testsupport::writeFile(t->path, "x");
+    const TrackItem* items[] = {&a, &b, &c};
+    for (const char* name : {"round.m3u", "round.m3u8", "round.pls"}) {
+        const std::string path = (dir / name).string();
+        ASSERT_TRUE(writePlaylist(path, texts, items)) << name;
+        EXPECT_EQ(readPlaylist(path), (Paths{a.path, b.path, c.path})) << name;
+    }
 }
 
 TEST_F(PlaylistTest, ReadingAFileUsesItsExtensionAndFolder)
 {
-    testsupport::writeFile(dir / "latin.m3u", "#EXTM3U\r\nS\xE9rie/\xC9t\xE9.mp3\r\n");
-    EXPECT_EQ(readPlaylist((dir / "latin.m3u").string()),
-              Paths{(dir / "S\xC3\xA9rie/\xC3\x89t\xC3\xA9.mp3").string()});
     testsupport::writeFile(dir / "list.pls", "[playlist]\nFile1=a.mp3\n");
     EXPECT_EQ(readPlaylist((dir / "list.pls").string()), Paths{(dir / "a.mp3").string()});
     testsupport::writeFile(dir / "list.txt", "a.mp3\n");
@@ -164,6 +207,13 @@ TEST_F(PlaylistTest, WrittenLayoutsReadBackAndReplaceTheOldFileKeepingItsMode)
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3) << "no temporary file is left";
+
+    // A playlist reached through a symbolic link: the link stays, its file is rewritten.
+    std::filesystem::create_directory(dir / "lists");
+    std::filesystem::create_symlink("../out.pls", dir / "lists" / "linked.pls");
+    ASSERT_TRUE(writePlaylist((dir / "lists" / "linked.pls").string(), texts, items));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "lists" / "linked.pls"));
+    EXPECT_EQ(readPlaylist(path), (Paths{a.path, b.path}));
 
     EXPECT_FALSE(writePlaylist((dir / "out.txt").string(), texts, items));
     EXPECT_FALSE(writePlaylist((dir / "missing" / "out.m3u").string(), texts, items));

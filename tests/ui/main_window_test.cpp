@@ -224,6 +224,18 @@ TEST_F(MainWindowTest, ClosingStoresGeometryAndColumnWidthsInTheSettingsFile)
     EXPECT_EQ(settings.titleWidth, 222);
 }
 
+// A settings file that cannot be written is said when the window closes,
+// with the system's reason, instead of being lost in silence.
+TEST_F(MainWindowTest, ClosingSaysWhenTheSettingsCannotBeSaved)
+{
+    std::filesystem::create_directories(paths.settingsFile()); // a folder where the file should be
+    window->close();
+    ASSERT_EQ(prompter.asked().size(), 1u);
+    EXPECT_EQ(prompter.asked()[0].text,
+              "The settings could not be saved to " + paths.settingsFile().string() + ": Is a directory");
+    EXPECT_EQ(prompter.asked()[0].icon, base::Icon::Error);
+}
+
 // A reloaded text lookup reaches the open windows at once: menus, the log
 // window's caption and the list's column headers, and back again.
 TEST_F(MainWindowTest, ALanguageSwitchReappliesEveryText)
