@@ -318,6 +318,9 @@ constexpr Entry kStrings[] = {
     {3953, "The erase command could not be sent to the recorder. Check that the recorder is connected and switched on."},
     {3954, "The CD-RW is erased."},
     {3955, "Erasing was cancelled. The CD-RW is probably unusable until it is erased again."},
+    {4075, "Home"},
+    {4076, "Checked: %d track, %02d:%02d"},
+    {4077, "Checked: %d tracks, %02d:%02d"},
 };
 
 constexpr bool strictlyAscending()

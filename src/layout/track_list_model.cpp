@@ -336,6 +336,14 @@ std::string TrackListModel::statusText() const
                          static_cast<int>(ms.seconds));
 }
 
+std::string TrackListModel::checkedText() const
+{
+    const MinutesSeconds ms = minutesSeconds(totals_.checkedBytes);
+    return texts_.format(totals_.checkedCount == 1 ? kTextCheckedTotalsOne : kTextCheckedTotals,
+                         static_cast<int>(totals_.checkedCount), static_cast<int>(ms.minutes),
+                         static_cast<int>(ms.seconds));
+}
+
 std::string tocLine(const base::TextLookup& texts, std::size_t number, const TrackItem& item)
 {
     const MinutesSeconds ms = minutesSeconds(item.byteLength);
@@ -407,9 +415,15 @@ void TrackListModel::recomputeTotals()
 {
     Totals t;
     for (const Row& r : rows_) {
+        const std::uint64_t seconds = r.item->byteLength / disc::kFrameBytes / disc::kFramesPerSecond;
         ++t.count;
-        t.seconds += r.item->byteLength / disc::kFrameBytes / disc::kFramesPerSecond;
+        t.seconds += seconds;
         t.bytes += r.item->byteLength;
+        if (r.checked) {
+            ++t.checkedCount;
+            t.checkedSeconds += seconds;
+            t.checkedBytes += r.item->byteLength;
+        }
     }
     totals_ = t;
     notifySummary();

@@ -21,6 +21,10 @@ struct Totals {
     std::size_t count = 0;     // rows, checked or not
     std::uint64_t seconds = 0; // per row whole seconds, summed
     std::uint64_t bytes = 0;
+    // The same for the checked rows alone: what the next burn writes.
+    std::size_t checkedCount = 0;
+    std::uint64_t checkedSeconds = 0;
+    std::uint64_t checkedBytes = 0;
 };
 
 // Which main-window commands the track list allows right now.
@@ -111,6 +115,8 @@ public:
     const Totals& totals() const { return totals_; }
     // "Total Tracks:%d  Total Length: %02d:%02d"
     std::string statusText() const;
+    // "Checked: %d tracks, %02d:%02d" (one track: "Checked: 1 track, ...").
+    std::string checkedText() const;
     // The listing of the checked tracks for the clipboard.
     std::string copyTocText() const;
     CommandStates commandStates() const;

@@ -30,6 +30,7 @@
 #include "device/import_drive.h"
 #include "driver/cdr_driver.h"
 #include "driver/tray_commands.h"
+#include "layout/dropped_folders.h"
 #include "layout/file_inspection.h"
 #include "layout/general_properties.h"
 #include "layout/layout_messages.h"
@@ -202,8 +203,10 @@ void MainWindow::buildCentralWidgets()
 
     deviceLabel_ = new QLabel(this);
     totalsLabel_ = new QLabel(this);
+    checkedLabel_ = new QLabel(this);
     statusBar()->addWidget(deviceLabel_, 1);
     statusBar()->addPermanentWidget(totalsLabel_);
+    statusBar()->addPermanentWidget(checkedLabel_);
 
     connect(tableModel_, &TrackTableModel::layoutSummaryChanged, this, &MainWindow::refreshSummary);
     connect(tableModel_, &TrackTableModel::layoutSelectionChanged, this, &MainWindow::syncSelectionToView);
@@ -235,7 +238,8 @@ void MainWindow::buildCentralWidgets()
 
 void MainWindow::buildSearchPane()
 {
-    searchPane_ = new SearchPane(texts_, prompter_, *addFlow_, settings_.listFile != 0, settings_.mp3DecoderWatchDog);
+    searchPane_ = new SearchPane(texts_, prompter_, *addFlow_, settings_.listFile != 0, settings_.mp3DecoderWatchDog,
+                                 qs(settings_.searchFolder));
     splitter_->insertWidget(0, searchPane_);
     splitter_->setStretchFactor(1, 1);
     applyListLook(searchPane_->searchList(), searchPane_->tableModel(), settings_);
@@ -416,6 +420,7 @@ void MainWindow::storeWindowSettings()
     settings_.searchPanel = !sizes.isEmpty() && sizes.first() > 0 ? 1 : 0;
     if (settings_.searchPanel != 0)
         settings_.splitX = sizes.first();
+    settings_.searchFolder = searchPane_->currentFolder().toStdString();
 }
 
 void MainWindow::retranslate()
@@ -489,6 +494,11 @@ QString MainWindow::statusText() const
     return totalsLabel_->text();
 }
 
+QString MainWindow::checkedStatusText() const
+{
+    return checkedLabel_->text();
+}
+
 QString MainWindow::deviceText() const
 {
     return deviceLabel_->text();
@@ -508,8 +518,15 @@ void MainWindow::addFiles(const QStringList& paths)
     addFlow_->add(files, layout::AddOrigin::Files);
 }
 
-void MainWindow::dropFiles(const QStringList& paths)
+void MainWindow::dropFiles(const QStringList& dropped)
 {
+    // A dropped folder stands for the audio files in it and its subfolders.
+    std::vector<std::string> names;
+    for (const QString& path : dropped)
+        names.push_back(path.toStdString());
+    QStringList paths;
+    for (const std::string& path : layout::expandDroppedFolders(names))
+        paths << qs(path);
     QString playlist;
     QStringList others;
     for (const QString& path : paths) {
@@ -789,7 +806,9 @@ void MainWindow::handleMessage(base::Message message)
 void MainWindow::refreshSummary()
 {
     totalsLabel_->setText(qs(tracks_.statusText()));
+    checkedLabel_->setText(qs(tracks_.checkedText()));
     gauge_->setSeconds(tracks_.totals().seconds);
+    gauge_->setCheckedSeconds(tracks_.totals().checkedSeconds);
     setWindowTitle(qs(tracks_.windowTitle()));
     refreshCommands();
 }

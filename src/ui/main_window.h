@@ -76,6 +76,9 @@ public:
     // The recorder: transport, driver, status text and the eject after a burn.
     app::RecorderSession& recorder() { return *recorder_; }
     QString statusText() const;
+    // "Checked: 5 tracks, 21:34" beside the totals.
+    QString checkedStatusText() const;
+    CapacityGaugeWidget* gauge() const { return gauge_; }
     QString deviceText() const;
     // The virtual image recorder, when it is the selected writer.
     const std::optional<app::ImageRecorder>& imageRecorder() const { return imageRecorder_; }
@@ -186,6 +189,7 @@ private:
     CapacityGaugeWidget* gauge_ = nullptr;
     QLabel* deviceLabel_ = nullptr;
     QLabel* totalsLabel_ = nullptr;
+    QLabel* checkedLabel_ = nullptr;
     LogWindow* log_ = nullptr;
     std::map<Command, QAction*> actions_;
     std::vector<QMenu*> menus_;
