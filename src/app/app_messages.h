@@ -17,6 +17,7 @@ inline constexpr int kTextValueBetween = 3100; // "Enter a whole number from %d 
 inline constexpr int kTextValueAtLeast = 3101; // "Enter a whole number of at least %d."
 inline constexpr int kTextAboutPurpose = 3102;   // what the program does
 inline constexpr int kTextAboutLicence = 3103;   // "Licence: %s"
+inline constexpr int kTextLicenceName = 4079;    // "GNU General Public License, version 3 or later"
 inline constexpr int kTextAboutLibraries = 3104; // "Libraries:"
 inline constexpr int kTextNewVersion = 3105;     // "This is %s. ..."
 

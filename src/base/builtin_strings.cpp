@@ -321,6 +321,8 @@ constexpr Entry kStrings[] = {
     {4075, "Home"},
     {4076, "Checked: %d track, %02d:%02d"},
     {4077, "Checked: %d tracks, %02d:%02d"},
+    {4078, "Total %d tracks selected, Length: %02d:%02d"},
+    {4079, "GNU General Public License, version 3 or later"},
 };
 
 constexpr bool strictlyAscending()

@@ -162,9 +162,10 @@ void ImportController::refreshStatus()
         view_.status = texts.text(kTextNoTracksSelected);
         return;
     }
+    // Minutes and seconds as the rows show their lengths.
     const std::uint32_t seconds = frames / disc::kFramesPerSecond;
-    view_.status = texts.format(kTextTracksSelected, count, static_cast<int>(seconds / 60), static_cast<int>(seconds % 60),
-                                static_cast<int>(frames % disc::kFramesPerSecond));
+    view_.status = texts.format(kTextTracksSelectedLength, count, static_cast<int>(seconds / 60),
+                                static_cast<int>(seconds % 60));
 }
 
 void ImportController::refreshCommands()

@@ -66,7 +66,7 @@ GeneralPropertiesResult generalProperties(TrackListModel& model, std::size_t row
     const TrackItem& item = model.item(row);
     const TypeTexts typeText = typeTexts(item.fileType);
     GeneralProperties page;
-    page.name = item.path;
+    page.name = std::filesystem::path(item.path).filename().string();
     page.location = item.path;
     page.type = texts.text(typeText.type);
     page.size = byteSizeText(texts, size);

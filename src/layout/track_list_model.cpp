@@ -97,9 +97,15 @@ void TrackListModel::insertRow(TrackItem item)
     // The totals grow by the new row alone: appending thousands of search
     // candidates stays linear.
     const TrackItem& added = *rows_.back().item;
+    const std::uint64_t seconds = added.byteLength / disc::kBytesPerSecond;
     ++totals_.count;
-    totals_.seconds += added.byteLength / disc::kBytesPerSecond;
+    totals_.seconds += seconds;
     totals_.bytes += added.byteLength;
+    if (rows_.back().checked) {
+        ++totals_.checkedCount;
+        totals_.checkedSeconds += seconds;
+        totals_.checkedBytes += added.byteLength;
+    }
     notifySummary();
 }
 
@@ -415,7 +421,7 @@ void TrackListModel::recomputeTotals()
 {
     Totals t;
     for (const Row& r : rows_) {
-        const std::uint64_t seconds = r.item->byteLength / disc::kFrameBytes / disc::kFramesPerSecond;
+        const std::uint64_t seconds = r.item->byteLength / disc::kBytesPerSecond;
         ++t.count;
         t.seconds += seconds;
         t.bytes += r.item->byteLength;

@@ -28,8 +28,8 @@ constexpr const char* kSection = "IMPORT_DIALOG";
 // The buttons in their order, by their control numbers in the language file's section.
 constexpr const char* kButtonKeys[] = {"1001", "1002", "1003", "1004", "1005", "1006", "1007", "2"};
 
-// Column widths of the track list.
-constexpr int kColumnWidths[] = {40, 270, 75};
+// Column widths of the track list; the first holds a check box and "99".
+constexpr int kColumnWidths[] = {72, 270, 75};
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QUrl>
@@ -397,9 +398,24 @@ void MainWindow::applySettings()
     if (settings_.windowWidth > 0 && settings_.windowHeight > 0)
         setGeometry(settings_.windowX, settings_.windowY, settings_.windowWidth, settings_.windowHeight);
     else
-        resize(820, 520);
+        resize(firstWindowSize());
     if (settings_.windowMaximized != 0)
         setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+QSize MainWindow::firstWindowSize() const
+{
+    // Wide enough for the search pane and every column of the track list,
+    // within the screen (a 1366×768 screen shows them all).
+    constexpr int kFrameRoom = 64;
+    constexpr int kFirstHeight = 660;
+    const int left = settings_.searchPanel != 0 ? std::max(settings_.splitX, 0) : 0;
+    const int columns = kNumberColumnWidth + settings_.titleWidth + settings_.artistWidth + settings_.albumWidth
+        + settings_.lengthWidth + settings_.locationWidth;
+    QSize size(left + columns + kFrameRoom, kFirstHeight);
+    if (const QScreen* shown = screen())
+        size = size.boundedTo(shown->availableGeometry().size() - QSize(16, 48));
+    return size;
 }
 
 void MainWindow::storeWindowSettings()
@@ -809,7 +825,8 @@ void MainWindow::refreshSummary()
     checkedLabel_->setText(qs(tracks_.checkedText()));
     gauge_->setSeconds(tracks_.totals().seconds);
     gauge_->setCheckedSeconds(tracks_.totals().checkedSeconds);
-    setWindowTitle(qs(tracks_.windowTitle()));
+    // "[*]": the desktop's mark of unsaved changes, shown while the layout is modified.
+    setWindowTitle(qs(tracks_.windowTitle()) + "[*]");
     refreshCommands();
 }
 
@@ -823,6 +840,7 @@ void MainWindow::refreshCommands()
     };
     for (const auto& [command, enabled] : states)
         action(command)->setEnabled(enabled && isAvailable(command));
+    setWindowModified(tracks_.isModified());
     const bool tray = recorder_ && recorder_->trayCommandsEnabled();
     action(Command::EjectCd)->setEnabled(tray);
     action(Command::CloseTray)->setEnabled(tray);

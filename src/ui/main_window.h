@@ -150,6 +150,8 @@ private:
     void buildCentralWidgets();
     void buildSearchPane();
     void applySettings();
+    // The size of the first window, before any was remembered.
+    QSize firstWindowSize() const;
     void storeWindowSettings();
     void handleMessage(base::Message message);
     void refreshSummary();

@@ -85,7 +85,7 @@ TEST(ImportDialog, ShowsTheDiscExtractsTheCheckedTracksAndKeepsTheChoices)
         EXPECT_EQ(dialog.mediumTimer()->interval(), 2000);
 
         list->topLevelItem(1)->setCheckState(0, Qt::Checked);
-        EXPECT_EQ(dialog.statusLine()->text().toStdString(), "Total 1 tracks selected, Length : 00:02: 0");
+        EXPECT_EQ(dialog.statusLine()->text().toStdString(), "Total 1 tracks selected, Length: 00:02");
         dialog.secureBox()->setChecked(true);
         EXPECT_TRUE(dialog.controller().settings().secure);
 

@@ -185,9 +185,9 @@ TEST_F(ImportDialogRules, OpeningShowsTheDiscAndTheCheckedTracksLength)
     controller->setChecked(0, true);
     controller->setChecked(2, true);
     EXPECT_TRUE(shown.rows[2].checked);
-    EXPECT_EQ(shown.status, "Total 2 tracks selected, Length : 00:45: 0");
+    EXPECT_EQ(shown.status, "Total 2 tracks selected, Length: 00:45");
     controller->setChecked(0, false);
-    EXPECT_EQ(shown.status, "Total 1 tracks selected, Length : 00:25: 0");
+    EXPECT_EQ(shown.status, "Total 1 tracks selected, Length: 00:25");
 }
 
 TEST_F(ImportDialogRules, NamesFromCdplayerIniComeFirstAndTheDiscsCdTextFillsTheRest)
@@ -274,7 +274,7 @@ TEST_F(ImportDialogRules, CddbInexactMatchReadsTheChosenCandidateAndStoresTheNam
     EXPECT_EQ(shown.caption, "Import Audio CD Tracks - (Second Artist / Second Album)");
     EXPECT_EQ(titles(shown), (std::vector<std::string>{"Opening", "Track 02", "Closing"}));
     EXPECT_TRUE(shown.rows[1].checked);
-    EXPECT_EQ(shown.status, "Total 1 tracks selected, Length : 00:20: 0");
+    EXPECT_EQ(shown.status, "Total 1 tracks selected, Length: 00:20");
     EXPECT_TRUE(prompter.asked().empty());
     EXPECT_EQ(readText(dir.path() / "Cdplayer.ini"),
               "[4200]\nArtist=Second Artist\nTitle=Second Album\n0=Opening\n2=Closing\nNumTracks=2\n");

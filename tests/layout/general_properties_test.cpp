@@ -29,6 +29,7 @@ TEST(GeneralProperties, WaveFileShowsSizeLengthAndPcmInfo)
 
     GeneralPropertiesResult r = generalProperties(model, 0, texts);
     ASSERT_TRUE(r.page) << r.error;
+    EXPECT_EQ(r.page->name, "tune.wav");
     EXPECT_EQ(r.page->location, path);
     EXPECT_EQ(r.page->size, "1764044 Bytes");
     EXPECT_EQ(r.page->length, "00:11");

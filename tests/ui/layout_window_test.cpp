@@ -178,7 +178,7 @@ TEST_F(LayoutWindowTest, RowsDraggedFromTheSearchListAndDroppedPlaylistsReachThe
     drop(window->trackView()->viewport(), files);
     ASSERT_TRUE(pumpUntil([&] { return tracks()->rowCount() == 2 && cell(tracks(), 1, 1) == "extra"; }));
     EXPECT_EQ(cell(tracks(), 0, 1), "Alpha");
-    EXPECT_EQ(window->windowTitle(), "Sonatrix - [list]");
+    EXPECT_EQ(window->windowTitle(), "Sonatrix - [list][*]");
     EXPECT_TRUE(prompter.asked.empty()) << "the layout was not modified";
 }
 

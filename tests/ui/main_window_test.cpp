@@ -110,7 +110,7 @@ TEST_F(MainWindowTest, AddedWaveFilesBecomeNumberedRowsWithTotalsAndRefusalsGoTo
     EXPECT_EQ(m->data(m->index(1, 0), Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
     EXPECT_EQ(window->statusText(), "Total Tracks:2  Total Length: 00:17");
     EXPECT_EQ(window->deviceText(), "No CD-Writer is Found");
-    EXPECT_EQ(window->windowTitle(), "Sonatrix - [New CD Layout]");
+    EXPECT_EQ(window->windowTitle(), "Sonatrix - [New CD Layout][*]");
 
     // The failures are error lines with the time in front, and the log shows itself.
     ASSERT_TRUE(pumpUntil([&] { return window->logWindow()->isVisible(); }));
