@@ -323,6 +323,7 @@ constexpr Entry kStrings[] = {
     {4077, "Checked: %d tracks, %02d:%02d"},
     {4078, "Total %d tracks selected, Length: %02d:%02d"},
     {4079, "GNU General Public License, version 3 or later"},
+    {4080, "Reading the disc…"},
 };
 
 constexpr bool strictlyAscending()
