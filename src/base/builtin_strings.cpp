@@ -324,6 +324,7 @@ constexpr Entry kStrings[] = {
     {4078, "Total %d tracks selected, Length: %02d:%02d"},
     {4079, "GNU General Public License, version 3 or later"},
     {4080, "Reading the disc…"},
+    {4081, "The names could not be saved to %s."},
 };
 
 constexpr bool strictlyAscending()

@@ -643,7 +643,9 @@ void ImportController::applyLookupNames(const DiscNames& found, const std::strin
         DiscNames stored = found;
         stored.artist = names_.artist;
         stored.album = names_.album;
-        CdPlayerDatabase(settings_.cdPlayerDatabase).store(cdPlayerId_, stored);
+        if (!CdPlayerDatabase(settings_.cdPlayerDatabase).store(cdPlayerId_, stored))
+            services_.prompter.ask(services_.texts.format(kTextCdPlayerNotSaved, settings_.cdPlayerDatabase.c_str()),
+                                   view_.caption, base::Buttons::Ok, base::Icon::Error);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/app_paths.h"
 #include "app/language_files.h"
+#include "app/options_flow.h"
 #include "app/image_recorder.h"
 #include "app/recorder_session.h"
 #include "app/settings.h"
@@ -19,6 +20,7 @@
 #include "layout/track_list_model.h"
 #include "player/track_list_rows.h"
 
+class QEventLoop;
 class QLabel;
 class QSplitter;
 
@@ -181,6 +183,8 @@ private:
     std::unique_ptr<layout::LayoutFiles> layoutFiles_;
     // After the notifier: the drivers post their sense lines to it.
     std::unique_ptr<app::RecorderSession> recorder_;
+    // The Options command's lists, policy and save, over the recorder.
+    std::unique_ptr<app::OptionsFlow> options_;
     std::unique_ptr<PlayerHost> player_;
     std::unique_ptr<player::TrackListRows> searchRows_; // the search list as the player sees it
 
@@ -200,6 +204,7 @@ private:
     ProgramStarter startProgram_;
     std::optional<app::ImageRecorder> imageRecorder_;
     bool syncingSelection_ = false;
+    QEventLoop* optionsProbeWait_ = nullptr; // while the Options command waits for its reader list
     // MusicBrainz takes one request a second from this program, whichever dialog asks.
     cdimport::RequestSpacing musicBrainzSpacing_{driver::makeSystemPacer()};
 };

@@ -293,6 +293,21 @@ TEST_F(ImportDialogRules, CddbInexactMatchReadsTheChosenCandidateAndStoresTheNam
     EXPECT_EQ(titles(shown), (std::vector<std::string>{"Opening", "Track 02", "Closing"}));
 }
 
+TEST_F(ImportDialogRules, NamesThatCannotBeStoredInCdplayerIniAreShownAndTheFailureReported)
+{
+    server.addAnswer(HttpAnswer::raw(http("200 rock 11111111 Band / Album\r\n")));
+    server.addAnswer(HttpAnswer::raw(http("210 rock 11111111\r\nDTITLE=Band / Album\r\nTTITLE0=One\r\n.\r\n")));
+    cdimport::ImportSettings s = settings();
+    fs::create_directories(dir.path() / "Cdplayer.ini"); // a folder: nothing can be written there
+    open(s);
+    controller->queryCddb();
+    runLookup();
+    EXPECT_EQ(titles(shown), (std::vector<std::string>{"One", "Track 02", "Track 03"}));
+    ASSERT_EQ(prompter.asked().size(), 1u);
+    EXPECT_EQ(prompter.asked()[0].text,
+              "The names could not be saved to " + (dir.path() / "Cdplayer.ini").string() + ".");
+}
+
 TEST_F(ImportDialogRules, MusicBrainzReleasesNameTheDiscAfterTheChoice)
 {
     open(settings());
