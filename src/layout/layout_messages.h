@@ -18,6 +18,8 @@ inline constexpr int kMsgSearchFinished = 1245;
 // exist); the payload is a std::vector<TrackItem> of candidates in the order
 // found, lParam the run number.
 inline constexpr int kMsgSearchCandidate = 1253;
+// A checked candidate's exact length; text: the path, payload: std::optional<std::uint32_t>.
+inline constexpr int kMsgLengthMeasured = 1764;
 // Posted when the add thread starts working through a non-empty queue
 // (show the busy cursor).
 inline constexpr int kMsgAddBusy = 1700;

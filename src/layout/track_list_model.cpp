@@ -124,12 +124,35 @@ CheckOutcome TrackListModel::setChecked(std::size_t row, bool checked)
         renumber();
         return CheckOutcome::Done;
     }
-    if (!r.item->lengthExact && !makeLengthExact(row))
-        return CheckOutcome::FileError; // the row stays checked
+    if (!r.item->lengthExact) {
+        if (requester_)
+            requester_(r.item->path); // the row keeps its estimate until the answer comes
+        else if (!makeLengthExact(row))
+            return CheckOutcome::FileError; // the row stays checked
+    }
     select(row);
     recomputeTotals();
     renumber();
     return CheckOutcome::Done;
+}
+
+bool TrackListModel::lengthMeasured(const std::string& path, std::optional<std::uint32_t> byteLength)
+{
+    bool waiting = false;
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        TrackItem& item = *rows_[row].item;
+        if (item.lengthExact || item.path != path)
+            continue;
+        waiting = true;
+        if (byteLength) {
+            item.byteLength = *byteLength;
+            item.lengthExact = true;
+            notifyRowChanged(row);
+        }
+    }
+    if (waiting && byteLength)
+        recomputeTotals();
+    return byteLength.has_value() || !waiting;
 }
 
 bool TrackListModel::makeLengthExact(std::size_t row)

@@ -61,6 +61,15 @@ public:
 
     void setObserver(TrackListObserver* observer) { observer_ = observer; }
     void setExactLengthMeasurer(ExactLengthMeasurer measurer) { measurer_ = std::move(measurer); }
+    // Measures elsewhere instead (a worker thread): checking an estimated row
+    // asks the requester for its file and leaves the row checked with its
+    // estimate until lengthMeasured() brings the answer.
+    using LengthRequester = std::function<void(const std::string& path)>;
+    void setLengthRequester(LengthRequester requester) { requester_ = std::move(requester); }
+    // The answer for a file (nullopt: it could not be measured): every
+    // estimated row of the file takes the exact length. False when it could
+    // not be measured and such a row is still there (the caller shows "File Error!").
+    bool lengthMeasured(const std::string& path, std::optional<std::uint32_t> byteLength);
 
     // --- rows
     std::size_t rowCount() const { return rows_.size(); }
@@ -159,6 +168,7 @@ private:
     const base::TextLookup& texts_;
     TrackListObserver* observer_ = nullptr;
     ExactLengthMeasurer measurer_;
+    LengthRequester requester_;
     std::vector<Row> rows_;
     std::optional<std::size_t> selected_;
     bool dragging_ = false;

@@ -74,7 +74,7 @@ SearchPane::SearchPane(const base::TextLookup& texts, base::Prompter& prompter, 
 {
     controller_ = std::make_unique<layout::SearchController>(texts, notifier_, prompter, &adds);
     controller_->setListFiles(listFiles);
-    controller_->results().setExactLengthMeasurer(layout::mp3LengthMeasurer(texts, mp3Watchdog));
+    controller_->setLengthMeasurer(layout::mp3LengthMeasurer(texts, mp3Watchdog));
 
     buildPlaces();
     buildFolderTree(startFolder);
