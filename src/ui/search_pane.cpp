@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMimeData>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QEvent>
@@ -32,6 +33,10 @@
 namespace ui {
 
 namespace {
+
+// How long after a folder has loaded the tree scrolls to the chosen folder:
+// the model sorts the new rows on a zero timer first.
+constexpr int kScrollAfterLoadMs = 50;
 
 QString qs(const std::string& text)
 {
@@ -132,11 +137,11 @@ void SearchPane::buildFolderTree(const QString& startFolder)
     tree_->viewport()->setAcceptDrops(true);
     tree_->viewport()->installEventFilter(this);
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, &SearchPane::folderChosen);
-    // The tree fills in its folders in the background: keep the chosen one in view meanwhile.
-    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-        scrollToCurrentFolder();
-        if (loaded == scrollPending_)
-            scrollPending_.clear(); // its subfolders are shown: the user scrolls from here
+    // The tree fills in and sorts its folders in the background: the chosen
+    // one is kept in view (after the model's sort has run) until the user
+    // takes over the tree.
+    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this] {
+        QTimer::singleShot(kScrollAfterLoadMs, this, [this] { scrollToCurrentFolder(); });
     });
 
     const QFileInfo start(startFolder);
@@ -158,6 +163,8 @@ bool SearchPane::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != tree_->viewport())
         return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel)
+        scrollPending_.clear(); // the user moves around the tree now
     // A folder dropped on the tree is chosen; nothing is moved or copied.
     const auto droppedFolder = [](const QDropEvent* drop) {
         const QMimeData* mime = drop->mimeData();
