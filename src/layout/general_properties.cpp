@@ -72,7 +72,7 @@ GeneralPropertiesResult generalProperties(TrackListModel& model, std::size_t row
     page.size = byteSizeText(texts, size);
     page.length = lengthClock(item.byteLength);
     page.formatCaption = texts.text(typeText.formatCaption);
-    page.formatDescription = item.formatDescription;
+    page.formatDescription = item.describeFormat ? item.describeFormat(texts) : item.formatDescription;
     result.page = std::move(page);
     return result;
 }
