@@ -11,11 +11,23 @@ if(SONATRIX_FUZZ)
 elseif(SONATRIX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # System libraries' leaks that LeakSanitizer is told to ignore, compiled
+  # into every program and test program (sonatrix_sanitizer_defaults).
+  file(READ ${PROJECT_SOURCE_DIR}/cmake/lsan_suppressions.txt LSAN_SUPPRESSIONS)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/lsan_default_suppressions.cpp.in
+                 ${CMAKE_BINARY_DIR}/lsan_default_suppressions.cpp @ONLY)
 elseif(SONATRIX_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
 add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
+
+# Gives an executable the sanitizer build's LeakSanitizer suppressions.
+function(sonatrix_sanitizer_defaults target)
+  if(SONATRIX_SANITIZE)
+    target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/lsan_default_suppressions.cpp)
+  endif()
+endfunction()
 
 # sonatrix_library(<folder> [USES folders...] [LIBS targets...])
 # Builds src/<folder>/*.cpp into the static library sonatrix_<folder>.
@@ -48,6 +60,7 @@ function(sonatrix_test folder)
   target_include_directories(test_${folder} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(test_${folder} PRIVATE ${ARG_DEPS} sonatrix_testsupport GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(test_${folder} PRIVATE SONATRIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  sonatrix_sanitizer_defaults(test_${folder})
   gtest_discover_tests(test_${folder} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -18,8 +18,6 @@ namespace app {
 
 namespace {
 
-constexpr const char* kLicence = "GNU General Public License, version 3 or later";
-
 std::string dotted(int major, int minor, int patch)
 {
     return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
@@ -44,7 +42,7 @@ std::vector<std::string> libraryLines()
 std::string aboutText(const base::TextLookup& texts, std::string_view toolkit)
 {
     std::string text = texts.text(device::kTextVersionLine) + "\n" + texts.text(kTextAboutPurpose) + "\n\n"
-        + texts.format(kTextAboutLicence, kLicence) + "\n\n" + texts.text(kTextAboutLibraries) + "\n";
+        + texts.format(kTextAboutLicence, texts.text(kTextLicenceName).c_str()) + "\n\n" + texts.text(kTextAboutLibraries) + "\n";
     if (!toolkit.empty())
         text += "  " + std::string(toolkit) + "\n";
     for (const std::string& line : libraryLines())

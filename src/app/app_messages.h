@@ -6,7 +6,6 @@ namespace app {
 inline constexpr int kTextStillBusy = 161;      // "The CD-ROM is still busy, will you exit anyway?"
 inline constexpr int kTextStillEjecting = 3700; // a burn's tray is still being ejected
 inline constexpr int kTextConfigDirUnusable = 3701; // "...%s...%s" folder, reason
-inline constexpr int kTextSettingsNotSaved = 3702;  // "...%s" settings file
 inline constexpr int kTextSettingsNotSavedBecause = 4000; // "...%s...%s" settings file, the system's reason
 inline constexpr int kTextUnknownSetting = 3250;    // "...%s..." the name given
 inline constexpr int kTextAmbiguousSetting = 3251;  // "%s...%s...%s" the name given, two keys it may mean
@@ -23,6 +22,7 @@ inline constexpr int kTextTextAtMost = 4005;        // "...%d..." most bytes
 inline constexpr int kTextLevelsCrossed = 4006;     // the lowest normalisation level above the highest
 inline constexpr int kTextAboutPurpose = 3102;   // what the program does
 inline constexpr int kTextAboutLicence = 3103;   // "Licence: %s"
+inline constexpr int kTextLicenceName = 4079;    // "GNU General Public License, version 3 or later"
 inline constexpr int kTextAboutLibraries = 3104; // "Libraries:"
 inline constexpr int kTextNewVersion = 3105;     // "This is %s. ..."
 

@@ -1,6 +1,7 @@
 #include "app/language_files.h"
 
 #include <algorithm>
+#include <iterator>
 #include <system_error>
 
 #include "base/ini_profile.h"
@@ -30,7 +31,34 @@ bool isFile(const fs::path& path)
     return fs::is_regular_file(path, ec);
 }
 
+// Language files are named by the three-letter ISO 639-2 code; locales
+// carry the two-letter ISO 639-1 code.
+struct LanguageCode {
+    std::string_view locale;
+    std::string_view file;
+};
+constexpr LanguageCode kLanguageCodes[] = {
+    {"cs", "ces"}, {"da", "dan"}, {"de", "deu"}, {"el", "ell"}, {"en", "eng"}, {"es", "spa"}, {"fi", "fin"},
+    {"fr", "fra"}, {"hu", "hun"}, {"it", "ita"}, {"ja", "jpn"}, {"ko", "kor"}, {"nb", "nor"}, {"nl", "nld"},
+    {"nn", "nor"}, {"no", "nor"}, {"pl", "pol"}, {"pt", "por"}, {"ro", "ron"}, {"ru", "rus"}, {"sk", "slk"},
+    {"sv", "swe"}, {"tr", "tur"}, {"uk", "ukr"}, {"zh", "zho"},
+};
+
 } // namespace
+
+fs::path languageFileForLocale(std::string_view localeName, const AppPaths& paths)
+{
+    // "ll_CC.charset@modifier": only the language counts.
+    const std::string_view language = localeName.substr(0, localeName.find_first_of("_.@"));
+    const auto code = std::find_if(std::begin(kLanguageCodes), std::end(kLanguageCodes),
+                                   [&](const LanguageCode& c) { return c.locale == language; });
+    if (code == std::end(kLanguageCodes) || code->file == "eng")
+        return {};
+    fs::path file = paths.languageDir() / ("lang_" + std::string(code->file) + ".ini");
+    if (!isFile(file) || base::IniProfile(file).readString("General", "Language").empty())
+        return {};
+    return file;
+}
 
 fs::path helpFolderFor(const fs::path& languageFile, const AppPaths& paths)
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app_paths.h"
@@ -16,6 +17,11 @@ std::filesystem::path englishLanguageFile(const AppPaths& paths);
 // The language file to use: the "Language" setting when that file exists,
 // else the English file.
 std::filesystem::path currentLanguageFile(const Settings& settings, const AppPaths& paths);
+
+// The installed language file for a POSIX locale name ("de_DE.UTF-8" gives
+// Language/lang_deu.ini when it exists); empty for C, POSIX, English and
+// languages without a file.
+std::filesystem::path languageFileForLocale(std::string_view localeName, const AppPaths& paths);
 
 // A message lookup over the current language file.
 base::TextLookup makeTextLookup(const Settings& settings, const AppPaths& paths);

@@ -74,6 +74,7 @@ constexpr Key kMiscKeys[] = {
     pathKey("MISC", "HelpFile", &Settings::helpFile),
     textKey("MISC", "AlbumTitle", &Settings::albumTitle, kMaxShortText),
     textKey("MISC", "AlbumArtist", &Settings::albumArtist, kMaxShortText),
+    pathKey("MISC", "SearchFolder", &Settings::searchFolder),
 };
 
 constexpr Key kCddbKeys[] = {
@@ -180,6 +181,7 @@ constexpr KeyName kSaveOrder[] = {
     {"MISC", "ForceCDText"},
     {"MISC", "AlbumTitle"},
     {"MISC", "AlbumArtist"},
+    {"MISC", "SearchFolder"},
 };
 
 constexpr std::span<const Key> kKeyTables[] = {kGeneralKeys, kMiscKeys,   kCddbKeys,     kReaderKeys,

@@ -68,6 +68,7 @@ struct Settings {
     std::string helpFile;           // "HelpFile": the help pages' folder, read only
     std::string albumTitle = kDefaultAlbumTitle;   // "AlbumTitle"
     std::string albumArtist = kDefaultAlbumArtist; // "AlbumArtist"
+    std::string searchFolder;       // "SearchFolder": the search pane's folder; empty: the home folder
 
     // CDDB
     std::string cddbServer = kDefaultCddbServer; // "Server"

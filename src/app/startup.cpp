@@ -65,6 +65,10 @@ std::unique_ptr<Application> startUp(const fs::path& configDirOption, std::strin
     writeLanguageId(paths.deviceFile(), userLocaleName());
     const bool firstStart = !fs::exists(paths.settingsFile());
     Settings settings = loadSettings(paths);
+    // A first start speaks the desktop's language when a file is installed for it.
+    if (firstStart)
+        if (const fs::path language = languageFileForLocale(userLocaleName(), paths); !language.empty())
+            settings.language = language.string();
     // "HelpFile" is never written, so the help of a chosen language is found
     // again from the language file.
     if (settings.helpFile == defaultSettings(paths).helpFile)

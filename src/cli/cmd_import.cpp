@@ -134,7 +134,7 @@ public:
     explicit LookupProgress(TerminalLine& line) : line_(line) {}
     void viewChanged(const cdimport::ImportView& view) override
     {
-        if (!view.commandsEnabled && view.status != shown_)
+        if (!view.commandsEnabled && !view.driveBusy && view.status != shown_)
             line_.printError(view.status + "\n");
         shown_ = view.status;
     }
@@ -333,10 +333,11 @@ int runImport(const CLI::App& command, const ImportOptions& options)
     cdimport::RequestSpacing spacing(driver::makeSystemPacer());
     cdimport::ImportController controller(
         importSettings, {texts, prompter, messages, chooser, spacing,
-                         device::transportMaker(app::transportSettingsFor(settings, paths), prompter, texts)});
+                         device::promptingTransportMaker(app::transportSettingsFor(settings, paths), texts)});
     LookupProgress progress(line);
     controller.setObserver(&progress);
     controller.open();
+    cdimport::waitForDrive(controller, messages);
     const device::ScsiTransport* transport = controller.transport();
     if (!transport || !transport->currentEntry()) {
         std::fprintf(stderr, "No CD device found.\n");
@@ -376,6 +377,7 @@ int runImport(const CLI::App& command, const ImportOptions& options)
 
     TerminalExtraction extraction(texts, prompter, line, interrupt);
     controller.extract(extraction);
+    cdimport::waitForDrive(controller, messages);
     switch (extraction.state) {
     case cdimport::ExtractionController::State::Finished:
         std::printf("%d files written to %s.\n", extraction.filesWritten, controller.settings().tempDir.c_str());

@@ -35,7 +35,16 @@ std::string addressText(const DeviceEntry& entry)
 
 std::string deviceListText(const DeviceEntry& entry)
 {
-    return entry.vendor + entry.product + addressText(entry);
+    // The fields keep their padding, so the list reads as fixed-width
+    // columns; a field that fills its whole width ("SONATRIX") would run into
+    // the next one, so a blank separates them then.
+    std::string text;
+    for (const std::string& field : {entry.vendor, entry.product, addressText(entry)}) {
+        if (!text.empty() && text.back() != ' ' && text.back() != '\t')
+            text += ' ';
+        text += field;
+    }
+    return text;
 }
 
 } // namespace device

@@ -33,8 +33,9 @@ void copyInquiryTexts(std::span<const std::uint8_t> inquiry, DeviceEntry& entry)
 
 // "(host:target:lun)".
 std::string addressText(const DeviceEntry& entry);
-// Vendor, product and address joined without separators: the recorder list
-// and the import dialog's device box show devices this way.
+// Vendor, product and address with their padding, a blank between two
+// fields only where the first fills its whole width: the recorder list and
+// the import dialog's device box show devices this way.
 std::string deviceListText(const DeviceEntry& entry);
 
 } // namespace device

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "device/command_timeouts.h"
 #include "device/mode_page.h"
 
 namespace device {
@@ -40,7 +41,7 @@ SgIoRequest PassThroughTransport::buildRequest(std::span<const std::uint8_t> cdb
         request.dataIn = dataIn;
     }
     request.senseCapacity = static_cast<std::uint8_t>(kSenseLength);
-    request.timeoutMs = kTimeoutMs;
+    request.timeoutMs = commandTimeoutMs(cdb);
     return request;
 }
 

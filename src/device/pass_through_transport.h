@@ -9,12 +9,11 @@ namespace device {
 
 // The operating system's pass-through: at most 8 optical drives, each opened
 // as a device node, commands sent as SG_IO requests with 14 bytes of sense
-// and a 1,000-second time-out. The node opened for commands stays open until
+// and a time-out by the command's class (command_timeouts.h). The node opened for commands stays open until
 // CloseDevice (or another SelectDevice); the next command reopens it.
 class PassThroughTransport final : public ScsiTransport {
 public:
     static constexpr std::size_t kMaxDrives = 8;
-    static constexpr std::uint32_t kTimeoutMs = 1000 * 1000;
 
     explicit PassThroughTransport(TransportSettings settings, std::unique_ptr<PassThroughPort> port = makeSgIoPort());
 

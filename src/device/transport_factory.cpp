@@ -26,4 +26,11 @@ TransportMaker transportMaker(TransportSettings settings, base::Prompter& prompt
     };
 }
 
+PromptingTransportMaker promptingTransportMaker(TransportSettings settings, const base::TextLookup& texts)
+{
+    return [settings = std::move(settings), &texts](int useAspiManager, base::Prompter& prompter) {
+        return makeTransport(useAspiManager, settings, prompter, texts);
+    };
+}
+
 } // namespace device

@@ -59,13 +59,56 @@ ImportController::~ImportController()
     waitForWorkers();
 }
 
+// What one drive job found, handed from its worker thread to handle().
+struct ImportController::DriveOutcome {
+    // Open: the transport made and initialised on the worker.
+    std::unique_ptr<device::ScsiTransport> transport;
+    bool transportMade = false;
+    // Open and SelectReader: the device box.
+    bool ready = false;
+    std::vector<std::string> devices;
+    int device = -1;
+    // Poll and every job that read the disc.
+    bool discRead = false;
+    Medium medium = Medium::NotReady;
+    bool mediumChanged = false;
+    std::optional<DiscToc> toc;
+    std::optional<std::vector<std::uint8_t>> cdText;
+};
+
+namespace {
+
+// The device box's texts and selection after an Init.
+void listDevices(const device::ScsiTransport& transport, bool ready, std::vector<std::string>& devices, int& device)
+{
+    devices.clear();
+    for (const device::DeviceEntry& entry : transport.devices())
+        devices.push_back(device::deviceListText(entry));
+    device = ready && transport.currentEntry() ? transport.currentIndex() : -1;
+}
+
+} // namespace
+
 void ImportController::open()
 {
-    drive_ = device::setUpImportDrive(services_.makeTransport, settings_.useAspiManager, settings_.reader,
-                                      services_.prompter, services_.texts);
-    view_.devices = drive_.deviceList;
-    view_.device = drive_.ready && drive_.transport->currentEntry() ? drive_.transport->currentIndex() : -1;
-    loadDisc();
+    const int useAspiManager = settings_.useAspiManager;
+    const int reader = settings_.reader;
+    device::PromptingTransportMaker maker = services_.makeTransport;
+    base::Prompter& held = heldQuestions_;
+    const base::TextLookup& texts = services_.texts;
+    startDriveJob(DriveJob::Open, [maker, useAspiManager, reader, &held, &texts](DriveOutcome& outcome) {
+        const device::TransportMaker bound = [&](int aspi) { return maker ? maker(aspi, held) : nullptr; };
+        device::ImportDrive drive = device::setUpImportDrive(bound, useAspiManager, reader, held, texts);
+        outcome.transportMade = drive.transport != nullptr;
+        outcome.ready = drive.ready;
+        outcome.devices = drive.deviceList;
+        if (drive.transport) {
+            outcome.device = drive.ready && drive.transport->currentEntry() ? drive.transport->currentIndex() : -1;
+            if (drive.ready)
+                readDisc(*drive.transport, outcome);
+        }
+        outcome.transport = std::move(drive.transport);
+    });
 }
 
 void ImportController::selectReader(int index)
@@ -73,15 +116,112 @@ void ImportController::selectReader(int index)
     settings_.reader = index;
     if (!drive_.transport || lookup_ != Lookup::None || extracting_)
         return;
-    drive_.ready = drive_.transport->Init(index, 0) != 0;
-    view_.devices.clear();
-    for (const device::DeviceEntry& entry : drive_.transport->devices())
-        view_.devices.push_back(device::deviceListText(entry));
-    view_.device = drive_.ready && drive_.transport->currentEntry() ? drive_.transport->currentIndex() : -1;
-    if (drive_.ready)
-        loadDisc();
-    else
+    device::ScsiTransport* transport = drive_.transport.get();
+    startDriveJob(
+        DriveJob::SelectReader,
+        [transport, index](DriveOutcome& outcome) {
+            outcome.ready = transport->Init(index, 0) != 0;
+            listDevices(*transport, outcome.ready, outcome.devices, outcome.device);
+            if (outcome.ready)
+                readDisc(*transport, outcome);
+        },
+        [this, index] { selectReader(index); });
+}
+
+bool ImportController::startDriveJob(DriveJob job, DriveWork work, std::function<void()> retry)
+{
+    if (driveJob_ != DriveJob::None) {
+        if (driveJob_ == DriveJob::Poll && retry)
+            afterDrive_.push_back(std::move(retry));
+        return false;
+    }
+    driveJob_ = job;
+    if (job != DriveJob::Poll) {
+        view_.driveBusy = true;
+        if (job == DriveJob::Open || job == DriveJob::SelectReader || job == DriveJob::Load || job == DriveJob::Eject)
+            view_.status = services_.texts.text(kTextReadingDisc);
+        refreshCommands();
         changed();
+    }
+    base::Notifier& messages = services_.workerMessages;
+    workers_.start([work = std::move(work), &messages] {
+        auto outcome = std::make_shared<DriveOutcome>();
+        work(*outcome);
+        base::Message done;
+        done.id = kMsgDriveJobDone;
+        done.payload = std::move(outcome);
+        messages.post(std::move(done));
+    });
+    return true;
+}
+
+void ImportController::showHeldQuestions()
+{
+    const std::vector<base::ScriptedPrompter::Question> asked = heldQuestions_.asked();
+    for (; questionsShown_ < asked.size(); ++questionsShown_) {
+        const base::ScriptedPrompter::Question& q = asked[questionsShown_];
+        services_.prompter.ask(q.text, q.caption, q.buttons, q.icon);
+    }
+}
+
+void ImportController::driveJobDone(DriveOutcome& outcome)
+{
+    const DriveJob job = driveJob_;
+    driveJob_ = DriveJob::None;
+    view_.driveBusy = false;
+    if (job == DriveJob::Open) {
+        drive_.transport = std::move(outcome.transport);
+        drive_.ready = outcome.ready;
+        drive_.deviceList = outcome.devices;
+    }
+    if (closing())
+        return;
+    showHeldQuestions();
+    switch (job) {
+    case DriveJob::Open:
+    case DriveJob::SelectReader:
+        if (job == DriveJob::SelectReader)
+            drive_.ready = outcome.ready;
+        view_.devices = outcome.devices;
+        view_.device = outcome.device;
+        showDisc(outcome);
+        break;
+    case DriveJob::Load:
+    case DriveJob::Eject:
+        showDisc(outcome);
+        break;
+    case DriveJob::Poll:
+        if (outcome.medium != medium_ || outcome.mediumChanged) {
+            afterDrive_.clear(); // the disc changed under them
+            loadDisc();
+        }
+        break;
+    case DriveJob::StopForExtraction:
+        runExtraction();
+        break;
+    case DriveJob::Play:
+    case DriveJob::Stop:
+    case DriveJob::None:
+        refreshStatus();
+        refreshCommands();
+        changed();
+        break;
+    }
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(afterDrive_);
+    for (const auto& command : waiting)
+        command();
+}
+
+void ImportController::readDisc(device::ScsiTransport& transport, DriveOutcome& outcome)
+{
+    outcome.discRead = true;
+    bool ignored = false;
+    outcome.medium = mediumState(transport, ignored);
+    outcome.toc = readDiscToc(transport);
+    // Once per load; a reader that refuses format 5 is simply skipped.
+    if (outcome.toc)
+        outcome.cdText = readCdTextResponse(transport);
 }
 
 void ImportController::clearDisc()
@@ -102,20 +242,28 @@ void ImportController::loadDisc()
 {
     if (lookup_ != Lookup::None || extracting_)
         return;
-    clearDisc();
-    if (drive_.transport && drive_.ready) {
-        bool ignored = false;
-        medium_ = mediumState(ignored);
-        toc_ = readDiscToc(*drive_.transport);
+    if (!drive_.transport || !drive_.ready) {
+        showDisc(DriveOutcome{});
+        return;
     }
+    device::ScsiTransport* transport = drive_.transport.get();
+    startDriveJob(
+        DriveJob::Load, [transport](DriveOutcome& outcome) { readDisc(*transport, outcome); }, [this] { loadDisc(); });
+}
+
+void ImportController::showDisc(const DriveOutcome& outcome)
+{
+    clearDisc();
+    if (outcome.discRead)
+        medium_ = outcome.medium;
+    toc_ = outcome.toc;
     if (toc_) {
         checked_.assign(toc_->tracks.size(), false);
         cdPlayerId_ = cdimport::cdPlayerId(*toc_);
         if (settings_.useCdPlayerDatabase)
             cdPlayerNames_ = CdPlayerDatabase(settings_.cdPlayerDatabase).lookup(cdPlayerId_, toc_->trackCount());
-        // Once per load; a reader that refuses format 5 is simply skipped.
-        if (auto response = readCdTextResponse(*drive_.transport))
-            cdTextNames_ = cdimport::cdTextNames(parseCdText(*response), toc_->firstTrack);
+        if (outcome.cdText)
+            cdTextNames_ = cdimport::cdTextNames(parseCdText(*outcome.cdText), toc_->firstTrack);
         names_ = withMissingNamesFrom(cdPlayerNames_, cdTextNames_);
         discTitle_ = discTitleOf(names_);
         rebuildRows();
@@ -145,6 +293,9 @@ void ImportController::refreshStatus()
 {
     if (lookup_ != Lookup::None)
         return; // the lookup's progress stays in view
+    if (view_.driveBusy && driveJob_ != DriveJob::Play && driveJob_ != DriveJob::Stop
+        && driveJob_ != DriveJob::StopForExtraction)
+        return; // "Reading the disc…" stays until the disc has been read
     const base::TextLookup& texts = services_.texts;
     if (rows_.empty()) {
         view_.status = texts.text(kTextNoAudioCd);
@@ -162,14 +313,15 @@ void ImportController::refreshStatus()
         view_.status = texts.text(kTextNoTracksSelected);
         return;
     }
+    // Minutes and seconds as the rows show their lengths.
     const std::uint32_t seconds = frames / disc::kFramesPerSecond;
-    view_.status = texts.format(kTextTracksSelected, count, static_cast<int>(seconds / 60), static_cast<int>(seconds % 60),
-                                static_cast<int>(frames % disc::kFramesPerSecond));
+    view_.status = texts.format(kTextTracksSelectedLength, count, static_cast<int>(seconds / 60),
+                                static_cast<int>(seconds % 60));
 }
 
 void ImportController::refreshCommands()
 {
-    view_.commandsEnabled = lookup_ == Lookup::None && !extracting_;
+    view_.commandsEnabled = lookup_ == Lookup::None && !extracting_ && !view_.driveBusy;
 }
 
 void ImportController::retranslate()
@@ -213,30 +365,48 @@ void ImportController::play(const std::vector<int>& rows)
 {
     if (!drive_.transport || !view_.commandsEnabled)
         return;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
     for (int row : rows)
         if (row >= 0 && static_cast<std::size_t>(row) < rows_.size())
-            drive_.transport->PlayAudio(rows_[static_cast<std::size_t>(row)].startLba,
-                                        rows_[static_cast<std::size_t>(row)].endLba);
+            ranges.emplace_back(rows_[static_cast<std::size_t>(row)].startLba, rows_[static_cast<std::size_t>(row)].endLba);
+    device::ScsiTransport* transport = drive_.transport.get();
+    startDriveJob(
+        DriveJob::Play,
+        [transport, ranges](DriveOutcome&) {
+            for (const auto& [start, end] : ranges)
+                transport->PlayAudio(start, end);
+        },
+        [this, rows] { play(rows); });
 }
 
 void ImportController::stopPlaying()
 {
-    if (drive_.transport && view_.commandsEnabled)
-        drive_.transport->StopUnit();
+    if (!drive_.transport || !view_.commandsEnabled)
+        return;
+    device::ScsiTransport* transport = drive_.transport.get();
+    startDriveJob(
+        DriveJob::Stop, [transport](DriveOutcome&) { transport->StopUnit(); }, [this] { stopPlaying(); });
 }
 
 void ImportController::eject()
 {
     if (!drive_.transport || !view_.commandsEnabled)
         return;
-    drive_.transport->Eject();
-    loadDisc();
+    device::ScsiTransport* transport = drive_.transport.get();
+    const bool ready = drive_.ready;
+    startDriveJob(
+        DriveJob::Eject,
+        [transport, ready](DriveOutcome& outcome) {
+            transport->Eject();
+            if (ready)
+                readDisc(*transport, outcome);
+        },
+        [this] { eject(); });
 }
 
-ImportController::Medium ImportController::mediumState(bool& changedMedium)
+ImportController::Medium ImportController::mediumState(device::ScsiTransport& transport, bool& changedMedium)
 {
     static constexpr std::array<std::uint8_t, 6> kTestUnitReady{};
-    device::ScsiTransport& transport = *drive_.transport;
     int result = transport.SendCommand(kTestUnitReady, {}, {});
     if (result == device::kSendCheckCondition) {
         std::array<std::uint8_t, device::kSenseLength> sense{};
@@ -252,18 +422,24 @@ ImportController::Medium ImportController::mediumState(bool& changedMedium)
 
 void ImportController::pollMedium()
 {
-    if (!drive_.transport || !drive_.ready || lookup_ != Lookup::None || extracting_ || workers_.running() || closing())
+    if (!drive_.transport || !drive_.ready || lookup_ != Lookup::None || extracting_ || workers_.running() || closing()
+        || driveJob_ != DriveJob::None)
         return;
-    bool changedMedium = false;
-    if (mediumState(changedMedium) != medium_ || changedMedium)
-        loadDisc();
+    device::ScsiTransport* transport = drive_.transport.get();
+    startDriveJob(DriveJob::Poll, [transport](DriveOutcome& outcome) {
+        outcome.medium = mediumState(*transport, outcome.mediumChanged);
+    });
 }
 
 void ImportController::extract(ExtractionRunner& runner)
 {
     if (lookup_ != Lookup::None || extracting_ || !requireRows())
         return;
-    drive_.transport->StopUnit();
+    if (driveJob_ != DriveJob::None) {
+        if (driveJob_ == DriveJob::Poll)
+            afterDrive_.push_back([this, &runner] { extract(runner); });
+        return;
+    }
     ExtractJob job;
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (checked_[i])
@@ -279,19 +455,34 @@ void ImportController::extract(ExtractionRunner& runner)
     job.tempDir = settings_.tempDir;
     job.replaceString = settings_.replaceString;
     job.secure = settings_.secure;
+    pendingExtraction_ = std::move(job);
+    extractionRunner_ = &runner;
+    // Playback stops first, on the drive's worker like every command.
+    device::ScsiTransport* transport = drive_.transport.get();
+    startDriveJob(DriveJob::StopForExtraction, [transport](DriveOutcome&) { transport->StopUnit(); });
+}
 
+void ImportController::runExtraction()
+{
+    if (!pendingExtraction_ || !extractionRunner_)
+        return;
+    ExtractJob job = std::move(*pendingExtraction_);
+    pendingExtraction_.reset();
+    ExtractionRunner& runner = *extractionRunner_;
+    extractionRunner_ = nullptr;
     extracting_ = true;
     refreshCommands();
     changed();
     runner.runExtraction(std::move(job));
     extracting_ = false;
+    refreshStatus();
     refreshCommands();
     changed();
 }
 
 void ImportController::queryCddb()
 {
-    if (lookup_ != Lookup::None || extracting_ || !requireRows())
+    if (lookup_ != Lookup::None || extracting_ || view_.driveBusy || !requireRows())
         return;
     lookup_ = Lookup::CddbQuery;
     startCddb(CddbCommandKind::Query, cddbQueryCommand(cddbDisc(*toc_), settings_.email, cddbClientText()));
@@ -299,7 +490,7 @@ void ImportController::queryCddb()
 
 void ImportController::queryMusicBrainz()
 {
-    if (lookup_ != Lookup::None || extracting_ || !requireRows())
+    if (lookup_ != Lookup::None || extracting_ || view_.driveBusy || !requireRows())
         return;
     std::optional<MusicBrainzDiscId> disc = musicBrainzDiscId(*toc_);
     if (!disc) { // no audio track to look up
@@ -363,6 +554,10 @@ void ImportController::pressClose()
 
 void ImportController::handle(const base::Message& message)
 {
+    if (message.id == kMsgDriveJobDone) {
+        driveJobDone(*std::any_cast<const std::shared_ptr<DriveOutcome>&>(message.payload));
+        return;
+    }
     if (handleWorkerEnded(message) || closing() || lookup_ == Lookup::None)
         return;
     switch (message.id) {
@@ -457,6 +652,12 @@ void ImportController::applyLookupNames(const DiscNames& found, const std::strin
                                                           settings_.cdPlayerDatabase.c_str(), saved.error.c_str()),
                                    view_.caption, base::Buttons::Ok, base::Icon::Error);
     }
+}
+
+void waitForDrive(ImportController& controller, base::MessageQueue& messages)
+{
+    while (controller.driveBusy())
+        messages.dispatch([&](const base::Message& m) { controller.handle(m); }, std::chrono::milliseconds(50));
 }
 
 } // namespace cdimport

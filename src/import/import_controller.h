@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/manual_reset_event.h"
+#include "base/message_queue.h"
 #include "base/notifier.h"
 #include "base/prompter.h"
 #include "base/text_lookup.h"
@@ -41,8 +43,9 @@ struct ImportView {
     int device = -1;                   // the selected device; −1 without any
     std::vector<ImportRow> rows;
     int firstSelected = -1;            // the row to select after a load; −1 without rows
-    std::string status;                // 265, 246, 245, or a lookup's progress
-    bool commandsEnabled = true;       // command buttons and track list: off while a lookup or an extraction runs
+    std::string status;                // 265, 246, 4078, "Reading the disc…", or a lookup's progress
+    bool commandsEnabled = true;       // command buttons and track list: off while a lookup, an extraction or a drive command runs
+    bool driveBusy = false;            // a drive command the user started runs (the busy cursor)
     bool secure = false;               // "SecureRip"
 };
 
@@ -66,6 +69,14 @@ public:
 // lookup running → idle; every ending (error, no match, a cancelled choice,
 // names found) enables the commands again. Close cancels a running lookup and
 // closes the window once its thread has ended.
+//
+// No drive command runs on the front end's thread: opening, loading the
+// disc, the medium poll, Play, Stop, Eject and the stop before an extraction
+// each run as one drive job on a worker thread (one at a time), which hands
+// its outcome back through workerMessages. Meanwhile the commands are
+// disabled and the view says the drive is busy ("Reading the disc…" while the
+// disc is read); a command pressed during a medium poll runs after it. The
+// transport's set-up messages are held and shown when the job has ended.
 class ImportController final : public base::ViewController<ImportView> {
 public:
     struct Services {
@@ -74,7 +85,7 @@ public:
         base::Notifier& workerMessages;
         MatchChooser& chooser;
         RequestSpacing& musicBrainzSpacing; // one for the program's life
-        device::TransportMaker makeTransport;
+        device::PromptingTransportMaker makeTransport;
     };
 
     ImportController(ImportSettings settings, Services services);
@@ -120,10 +131,16 @@ public:
     const DiscNames& cdPlayerNames() const { return cdPlayerNames_; }
     const DiscNames& cdTextNames() const { return cdTextNames_; }
     bool lookupRunning() const { return lookup_ != Lookup::None; }
+    // A drive job runs (the command line and tests hand messages to handle()
+    // until it has ended).
+    bool driveBusy() const { return driveJob_ != DriveJob::None; }
 
 private:
     enum class Lookup { None, CddbQuery, CddbRead, MusicBrainz };
     enum class Medium { Ready, NotReady };
+    enum class DriveJob { None, Open, SelectReader, Load, Poll, Play, Stop, Eject, StopForExtraction };
+    struct DriveOutcome;
+    using DriveWork = std::function<void(DriveOutcome&)>;
 
     void clearDisc();
     void showNames(const std::string& discTitle);
@@ -134,7 +151,18 @@ private:
     bool requireRows();
     void info(int textId);
     // The reader's state; a reported medium change counts as a change.
-    Medium mediumState(bool& changed);
+    static Medium mediumState(device::ScsiTransport& transport, bool& changed);
+    // Reads the medium state, the table of contents and the CD-TEXT (worker thread).
+    static void readDisc(device::ScsiTransport& transport, DriveOutcome& outcome);
+
+    // Runs work on a worker thread; false (and nothing started) while another
+    // job runs: a command that arrives during a medium poll is run after it.
+    bool startDriveJob(DriveJob job, DriveWork work, std::function<void()> retry = {});
+    void driveJobDone(DriveOutcome& outcome);
+    // Takes what readDisc found: rows, names, caption and status.
+    void showDisc(const DriveOutcome& outcome);
+    void showHeldQuestions();
+    void runExtraction();
 
     void startCddb(CddbCommandKind kind, std::string command);
     void startMusicBrainz(MusicBrainzRequest request);
@@ -151,6 +179,10 @@ private:
     ImportSettings settings_;
     Services services_;
     base::ManualResetEvent stop_;
+    // The transport's set-up messages, asked on a worker thread and shown
+    // afterwards; before the drive, whose transport keeps a reference.
+    base::ScriptedPrompter heldQuestions_{{}, base::Answer::Ok};
+    std::size_t questionsShown_ = 0;
     device::ImportDrive drive_;
     std::optional<DiscToc> toc_;
     std::vector<TrackRow> rows_;
@@ -163,8 +195,16 @@ private:
     Medium medium_ = Medium::NotReady;
     Lookup lookup_ = Lookup::None;
     bool extracting_ = false;
+    DriveJob driveJob_ = DriveJob::None;
+    std::vector<std::function<void()>> afterDrive_; // commands pressed during a medium poll
+    std::optional<ExtractJob> pendingExtraction_;
+    ExtractionRunner* extractionRunner_ = nullptr;
     std::shared_ptr<CddbExchange> cddb_;
     std::shared_ptr<MusicBrainzExchange> musicBrainz_;
 };
+
+// Hands the queue's messages to the controller until its drive job has
+// ended: the command line and tests, which run no event loop.
+void waitForDrive(ImportController& controller, base::MessageQueue& messages);
 
 } // namespace cdimport

@@ -5,6 +5,7 @@ namespace cdimport {
 
 // From the CDDB and MusicBrainz workers to the import dialog. The error and
 // progress texts travel in Message::text; the results in Message::payload.
+inline constexpr int kMsgDriveJobDone = 1762;     // payload: the import dialog's drive job outcome
 inline constexpr int kMsgLookupError = 1624;        // text: error, shown with the error icon
 inline constexpr int kMsgLookupProgress = 1625;     // text: for the status line
 inline constexpr int kMsgCddbQueryFinished = 1626;  // payload: CddbQueryResult
@@ -41,6 +42,8 @@ inline constexpr int kTextInitError = 240;        // "Error while init WinSock"
 inline constexpr int kTextSending = 241;          // "Sending query command..."
 inline constexpr int kTextReceiving = 242;        // "Receiving query result..."
 inline constexpr int kTextProcessing = 243;       // "Processing query result..."
+inline constexpr int kTextReadingDisc = 4080;          // "Reading the disc…"
+inline constexpr int kTextTracksSelectedLength = 4078; // "Total %d tracks selected, Length: %02d:%02d"
 inline constexpr int kTextTracksSelected = 245;   // "Total %d tracks selected, Length : %02d:%02d:%2d"
 inline constexpr int kTextNoTracksSelected = 246; // "No tracks selected."
 inline constexpr int kTextAllocError = 247;       // "Error while alloc memory."

@@ -66,13 +66,13 @@ GeneralPropertiesResult generalProperties(TrackListModel& model, std::size_t row
     const TrackItem& item = model.item(row);
     const TypeTexts typeText = typeTexts(item.fileType);
     GeneralProperties page;
-    page.name = item.path;
+    page.name = std::filesystem::path(item.path).filename().string();
     page.location = item.path;
     page.type = texts.text(typeText.type);
     page.size = byteSizeText(texts, size);
     page.length = lengthClock(item.byteLength);
     page.formatCaption = texts.text(typeText.formatCaption);
-    page.formatDescription = item.formatDescription;
+    page.formatDescription = item.describeFormat ? item.describeFormat(texts) : item.formatDescription;
     result.page = std::move(page);
     return result;
 }

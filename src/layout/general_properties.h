@@ -12,7 +12,7 @@ class TrackListModel;
 
 // What the "General" page of a track's property sheet shows.
 struct GeneralProperties {
-    std::string name;              // the path, as the page's display name
+    std::string name;              // the file's name
     std::string location;          // the path
     std::string type;              // "MP3 audio file", "FLAC audio file", ...
     std::string size;              // "%d Bytes" with the file size

@@ -18,6 +18,8 @@ inline constexpr int kMsgSearchFinished = 1245;
 // exist); the payload is a std::vector<TrackItem> of candidates in the order
 // found, lParam the run number.
 inline constexpr int kMsgSearchCandidate = 1253;
+// A checked candidate's exact length; text: the path, payload: std::optional<std::uint32_t>.
+inline constexpr int kMsgLengthMeasured = 1764;
 // Posted when the add thread starts working through a non-empty queue
 // (show the busy cursor).
 inline constexpr int kMsgAddBusy = 1700;
@@ -32,6 +34,8 @@ inline constexpr int kTextPcmInfo = 130;           // "PCM Info:"
 inline constexpr int kTextCantCreateFile = 132;     // "Error while create file %s.\n"
 inline constexpr int kTextSaveLayoutQuestion = 133; // "The CD layout is modified. Do you want to save it?"
 inline constexpr int kTextTotals = 175;
+inline constexpr int kTextCheckedTotalsOne = 4076; // "Checked: %d track, %02d:%02d"
+inline constexpr int kTextCheckedTotals = 4077;    // "Checked: %d tracks, %02d:%02d"
 inline constexpr int kTextNewLayout = 181;
 inline constexpr int kTextByteSize = 182;
 inline constexpr int kTextUnknownArtistName = 183; // "Unknown Artist - %s"

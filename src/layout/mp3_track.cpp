@@ -21,6 +21,9 @@ InspectionResult inspectMp3Track(const AddRequest& request, const base::TextLook
     item.path = request.path;
     item.fileType = info.fileType;
     item.formatDescription = std::move(info.formatDescription);
+    item.describeFormat = [facts = info](const base::TextLookup& texts) {
+        return audio::mp3FormatDescription(texts, facts);
+    };
     item.initiallyChecked = request.checked;
     item.lengthExact = info.lengthExact;
     item.stereo = info.stereo;

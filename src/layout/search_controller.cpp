@@ -192,6 +192,24 @@ void SearchController::addPaths(const std::vector<std::string>& paths)
         adds_->add(paths, AddOrigin::Search);
 }
 
+void SearchController::setLengthMeasurer(TrackListModel::ExactLengthMeasurer measurer)
+{
+    measurer_ = std::move(measurer);
+    results_.setLengthRequester([this](const std::string& path) { measureLength(path); });
+}
+
+void SearchController::measureLength(const std::string& path)
+{
+    base::Notifier& messages = workerMessages_;
+    workers_.start([measurer = measurer_, path, &messages] {
+        base::Message measured;
+        measured.id = kMsgLengthMeasured;
+        measured.text = path;
+        measured.payload = measurer ? measurer(path) : std::nullopt;
+        messages.post(std::move(measured));
+    });
+}
+
 void SearchController::handle(const base::Message& message)
 {
     if (message.id == base::kMsgWorkerEnded && listingThread_ != 0 && message.wParam == listingThread_) {
@@ -212,6 +230,10 @@ void SearchController::handle(const base::Message& message)
     case kMsgSearchFinished:
         if (message.lParam == search_.id)
             finishSearch(static_cast<std::size_t>(message.wParam));
+        break;
+    case kMsgLengthMeasured:
+        if (!results_.lengthMeasured(message.text, std::any_cast<std::optional<std::uint32_t>>(message.payload)))
+            prompter_.ask(texts_.text(kTextFileError), {}, base::Buttons::Ok, base::Icon::Error);
         break;
     default:
         break;

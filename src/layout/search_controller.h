@@ -47,6 +47,10 @@ public:
     // The search list: candidates with estimated lengths, unchecked.
     TrackListModel& results() { return results_; }
     const TrackListModel& results() const { return results_; }
+    // Measures a checked candidate's exact length on a worker thread; the
+    // row shows "~" until then, and "File Error!" when it cannot be measured.
+    void setLengthMeasurer(TrackListModel::ExactLengthMeasurer measurer);
+
     // The setting "ListFile": whether choosing a folder lists its MP3 files.
     void setListFiles(bool on) { listFiles_ = on; }
 
@@ -96,6 +100,7 @@ private:
     void setSearching(bool searching);
     void finishSearch(std::size_t found);
     void applyTexts();
+    void measureLength(const std::string& path);
 
     const base::TextLookup& texts_;
     base::Notifier& workerMessages_;
@@ -103,6 +108,7 @@ private:
     AddFlow* adds_;
     base::ManualResetEvent stop_;
     TrackListModel results_;
+    TrackListModel::ExactLengthMeasurer measurer_;
     bool listFiles_ = true;
     std::int64_t lastRunId_ = 0;
     Run listing_;

@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "audio/file_type.h"
+#include "base/text_lookup.h"
 #include "disc/cd_audio.h"
 
 namespace layout {
@@ -20,6 +22,9 @@ struct TrackItem {
     std::string path;
     FileType fileType = FileType::None;
     std::string formatDescription;
+    // The description again in the current language (the Properties page
+    // after a language switch); empty: formatDescription as it is.
+    std::function<std::string(const base::TextLookup&)> describeFormat;
     // Peak scan of an earlier burn, kept so a track is scanned only once.
     bool leaveUnscaled = false;
     bool peakKnown = false;

@@ -97,9 +97,15 @@ void TrackListModel::insertRow(TrackItem item)
     // The totals grow by the new row alone: appending thousands of search
     // candidates stays linear.
     const TrackItem& added = *rows_.back().item;
+    const std::uint64_t seconds = added.byteLength / disc::kBytesPerSecond;
     ++totals_.count;
-    totals_.seconds += added.byteLength / disc::kBytesPerSecond;
+    totals_.seconds += seconds;
     totals_.bytes += added.byteLength;
+    if (rows_.back().checked) {
+        ++totals_.checkedCount;
+        totals_.checkedSeconds += seconds;
+        totals_.checkedBytes += added.byteLength;
+    }
     notifySummary();
 }
 
@@ -118,12 +124,35 @@ CheckOutcome TrackListModel::setChecked(std::size_t row, bool checked)
         renumber();
         return CheckOutcome::Done;
     }
-    if (!r.item->lengthExact && !makeLengthExact(row))
-        return CheckOutcome::FileError; // the row stays checked
+    if (!r.item->lengthExact) {
+        if (requester_)
+            requester_(r.item->path); // the row keeps its estimate until the answer comes
+        else if (!makeLengthExact(row))
+            return CheckOutcome::FileError; // the row stays checked
+    }
     select(row);
     recomputeTotals();
     renumber();
     return CheckOutcome::Done;
+}
+
+bool TrackListModel::lengthMeasured(const std::string& path, std::optional<std::uint32_t> byteLength)
+{
+    bool waiting = false;
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        TrackItem& item = *rows_[row].item;
+        if (item.lengthExact || item.path != path)
+            continue;
+        waiting = true;
+        if (byteLength) {
+            item.byteLength = *byteLength;
+            item.lengthExact = true;
+            notifyRowChanged(row);
+        }
+    }
+    if (waiting && byteLength)
+        recomputeTotals();
+    return byteLength.has_value() || !waiting;
 }
 
 bool TrackListModel::makeLengthExact(std::size_t row)
@@ -336,6 +365,14 @@ std::string TrackListModel::statusText() const
                          static_cast<int>(ms.seconds));
 }
 
+std::string TrackListModel::checkedText() const
+{
+    const MinutesSeconds ms = minutesSeconds(totals_.checkedBytes);
+    return texts_.format(totals_.checkedCount == 1 ? kTextCheckedTotalsOne : kTextCheckedTotals,
+                         static_cast<int>(totals_.checkedCount), static_cast<int>(ms.minutes),
+                         static_cast<int>(ms.seconds));
+}
+
 std::string tocLine(const base::TextLookup& texts, std::size_t number, const TrackItem& item)
 {
     const MinutesSeconds ms = minutesSeconds(item.byteLength);
@@ -407,9 +444,15 @@ void TrackListModel::recomputeTotals()
 {
     Totals t;
     for (const Row& r : rows_) {
+        const std::uint64_t seconds = r.item->byteLength / disc::kBytesPerSecond;
         ++t.count;
-        t.seconds += r.item->byteLength / disc::kFrameBytes / disc::kFramesPerSecond;
+        t.seconds += seconds;
         t.bytes += r.item->byteLength;
+        if (r.checked) {
+            ++t.checkedCount;
+            t.checkedSeconds += seconds;
+            t.checkedBytes += r.item->byteLength;
+        }
     }
     totals_ = t;
     notifySummary();

@@ -21,6 +21,10 @@ struct Totals {
     std::size_t count = 0;     // rows, checked or not
     std::uint64_t seconds = 0; // per row whole seconds, summed
     std::uint64_t bytes = 0;
+    // The same for the checked rows alone: what the next burn writes.
+    std::size_t checkedCount = 0;
+    std::uint64_t checkedSeconds = 0;
+    std::uint64_t checkedBytes = 0;
 };
 
 // Which main-window commands the track list allows right now.
@@ -57,6 +61,15 @@ public:
 
     void setObserver(TrackListObserver* observer) { observer_ = observer; }
     void setExactLengthMeasurer(ExactLengthMeasurer measurer) { measurer_ = std::move(measurer); }
+    // Measures elsewhere instead (a worker thread): checking an estimated row
+    // asks the requester for its file and leaves the row checked with its
+    // estimate until lengthMeasured() brings the answer.
+    using LengthRequester = std::function<void(const std::string& path)>;
+    void setLengthRequester(LengthRequester requester) { requester_ = std::move(requester); }
+    // The answer for a file (nullopt: it could not be measured): every
+    // estimated row of the file takes the exact length. False when it could
+    // not be measured and such a row is still there (the caller shows "File Error!").
+    bool lengthMeasured(const std::string& path, std::optional<std::uint32_t> byteLength);
 
     // --- rows
     std::size_t rowCount() const { return rows_.size(); }
@@ -111,6 +124,8 @@ public:
     const Totals& totals() const { return totals_; }
     // "Total Tracks:%d  Total Length: %02d:%02d"
     std::string statusText() const;
+    // "Checked: %d tracks, %02d:%02d" (one track: "Checked: 1 track, ...").
+    std::string checkedText() const;
     // The listing of the checked tracks for the clipboard.
     std::string copyTocText() const;
     CommandStates commandStates() const;
@@ -153,6 +168,7 @@ private:
     const base::TextLookup& texts_;
     TrackListObserver* observer_ = nullptr;
     ExactLengthMeasurer measurer_;
+    LengthRequester requester_;
     std::vector<Row> rows_;
     std::optional<std::size_t> selected_;
     bool dragging_ = false;

@@ -1,5 +1,7 @@
 #include "layout/wave_track.h"
 
+#include "audio/audio_messages.h"
+
 #include "audio/wave_file.h"
 
 namespace layout {
@@ -19,6 +21,9 @@ InspectionResult inspectWaveTrack(const AddRequest& request, const base::TextLoo
     item.path = request.path;
     item.fileType = FileType::Wave;
     item.formatDescription = std::move(info.formatDescription);
+    item.describeFormat = [stereo = info.stereo, rate = info.sampleRate](const base::TextLookup& texts) {
+        return texts.format(stereo ? audio::kTextWaveStereoFormat : audio::kTextWaveMonoFormat, static_cast<int>(rate));
+    };
     item.initiallyChecked = request.checked;
     item.lengthExact = true;
     item.stereo = info.stereo;

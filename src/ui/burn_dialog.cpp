@@ -1,5 +1,7 @@
 #include "ui/burn_dialog.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -239,6 +241,8 @@ void BurnDialog::viewChanged(const burn::BurnDialogView& view)
 
     action_->setText(qs(view.actionText));
     action_->setEnabled(view.actionEnabled);
+    // The ended pages have only Close: OK is hidden rather than left greyed out.
+    action_->setVisible(!session_->ended());
     cancel_->setText(qs(view.cancelText));
     // Enter closes the success, failure and cancelled pages.
     cancel_->setDefault(session_->ended());
@@ -247,7 +251,18 @@ void BurnDialog::viewChanged(const burn::BurnDialogView& view)
     cancel_->setEnabled(!session_->closing());
     if (session_->closing())
         setCursor(Qt::BusyCursor);
+    if (session_->ended())
+        fitPage();
     rendering_ = false;
+}
+
+void BurnDialog::fitPage()
+{
+    // The message pages wrap their text: the window grows to show every line.
+    layout()->activate();
+    const int needed = std::max(heightForWidth(width()), sizeHint().height());
+    if (needed > height())
+        resize(width(), needed);
 }
 
 void BurnDialog::closeView(bool accepted)

@@ -47,6 +47,8 @@ public:
 
     // The buttons, as a click runs them.
     void pressAction();
+    QPushButton* actionButton() const { return action_; }
+    QLabel* successSummary() const { return successSummary_; }
     void pressCancel();
 
     // A line the success page of a real write adds (where the image
@@ -67,6 +69,8 @@ private:
     QWidget* buildSettingsPage();
     QWidget* buildProgressPage();
     QWidget* buildMessagePage(QLabel*& heading, QLabel*& body);
+    // Grows the window until the page's text fits.
+    void fitPage();
 
     const base::TextLookup& texts_;
     // Declared before the session: the session joins the burn threads,

@@ -11,6 +11,9 @@ namespace ui {
 namespace {
 const QColor kGreen(0x45, 0xB5, 0x2D);
 const QColor kRed(0xD8, 0x24, 0x24);
+const QColor kCheckedGreen(0x23, 0x5E, 0x16);
+const QColor kCheckedRed(0x80, 0x10, 0x10);
+const QColor kCheckedEnd(0x10, 0x10, 0x10);
 constexpr int kBarHeight = 14;
 constexpr int kMargin = 4;
 } // namespace
@@ -27,6 +30,20 @@ void CapacityGaugeWidget::setSeconds(std::uint64_t seconds)
         return;
     seconds_ = seconds;
     update();
+}
+
+void CapacityGaugeWidget::setCheckedSeconds(std::uint64_t seconds)
+{
+    if (seconds == checkedSeconds_)
+        return;
+    checkedSeconds_ = seconds;
+    update();
+}
+
+QRect CapacityGaugeWidget::barRect() const
+{
+    const int labelRoom = fontMetrics().horizontalAdvance(QStringLiteral("80")) / 2 + 2;
+    return {kMargin + labelRoom, kMargin, width() - 2 * (kMargin + labelRoom), kBarHeight};
 }
 
 QSize CapacityGaugeWidget::sizeHint() const
@@ -50,8 +67,7 @@ void CapacityGaugeWidget::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QFontMetrics fm = fontMetrics();
-    const int labelRoom = fm.horizontalAdvance(QStringLiteral("80")) / 2 + 2;
-    const QRect bar(kMargin + labelRoom, kMargin, width() - 2 * (kMargin + labelRoom), kBarHeight);
+    const QRect bar = barRect();
     if (bar.width() <= 0)
         return;
 
@@ -62,6 +78,19 @@ void CapacityGaugeWidget::paintEvent(QPaintEvent*)
     p.fillRect(QRect(bar.left(), bar.top(), greenEnd, bar.height()), kGreen);
     if (redEnd > greenEnd)
         p.fillRect(QRect(bar.left() + greenEnd, bar.top(), redEnd - greenEnd, bar.height()), kRed);
+
+    // The checked rows: a darker fill in the lower half and a line at its end.
+    const layout::GaugeExtents c = layout::gaugeExtents(checkedSeconds_);
+    const int checkedGreenEnd = layout::gaugePixel(c.greenEnd, bar.width());
+    const int checkedRedEnd = layout::gaugePixel(c.redEnd, bar.width());
+    const int half = bar.height() / 2;
+    p.fillRect(QRect(bar.left(), bar.top() + half, checkedGreenEnd, bar.height() - half), kCheckedGreen);
+    if (checkedRedEnd > checkedGreenEnd)
+        p.fillRect(QRect(bar.left() + checkedGreenEnd, bar.top() + half, checkedRedEnd - checkedGreenEnd,
+                         bar.height() - half),
+                   kCheckedRed);
+    if (checkedSeconds_ > 0 && checkedRedEnd > 0)
+        p.fillRect(QRect(bar.left() + checkedRedEnd - 1, bar.top(), 2, bar.height()), kCheckedEnd);
     p.setPen(palette().color(QPalette::Mid));
     p.drawRect(bar.adjusted(0, 0, -1, -1));
 

@@ -8,7 +8,9 @@
 namespace ui {
 
 // The capacity gauge under the track list: an 80-minute scale ruled every
-// 10 minutes, filled green up to 74 minutes and red beyond.
+// 10 minutes, filled green up to 74 minutes and red beyond for every row; the
+// lower half of the bar is filled darker up to the length of the checked
+// rows, which the next burn writes, and a line marks where that ends.
 class CapacityGaugeWidget final : public QWidget {
     Q_OBJECT
 public:
@@ -16,6 +18,10 @@ public:
 
     void setSeconds(std::uint64_t seconds);
     std::uint64_t seconds() const { return seconds_; }
+    void setCheckedSeconds(std::uint64_t seconds);
+    std::uint64_t checkedSeconds() const { return checkedSeconds_; }
+    // The bar's rectangle in the widget (for tests).
+    QRect barRect() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -28,6 +34,7 @@ protected:
 private:
     const base::TextLookup& texts_;
     std::uint64_t seconds_ = 0;
+    std::uint64_t checkedSeconds_ = 0;
 };
 
 } // namespace ui

@@ -1,17 +1,12 @@
 #include "ui/file_dialog_filter.h"
 
+#include "layout/file_filters.h"
+
 namespace ui {
 
 QString dialogFilter(const std::string& message, const QString& patterns)
 {
-    QString text = QString::fromStdString(message).trimmed();
-    const qsizetype open = text.lastIndexOf('(');
-    if (text.endsWith(')') && open >= 0) {
-        QString inside = text.mid(open + 1, text.size() - open - 2);
-        inside.replace(';', ' ');
-        return text.left(open + 1) + inside + ")";
-    }
-    return text + " (" + patterns + ")";
+    return QString::fromStdString(layout::fileFilter(message, patterns.toStdString()));
 }
 
 } // namespace ui

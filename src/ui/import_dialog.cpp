@@ -28,8 +28,8 @@ constexpr const char* kSection = "IMPORT_DIALOG";
 // The buttons in their order, by their control numbers in the language file's section.
 constexpr const char* kButtonKeys[] = {"1001", "1002", "1003", "1004", "1005", "1006", "1007", "2"};
 
-// Column widths of the track list.
-constexpr int kColumnWidths[] = {40, 270, 75};
+// Column widths of the track list; the first holds a check box and "99".
+constexpr int kColumnWidths[] = {72, 270, 75};
 
 } // namespace
 
@@ -40,10 +40,10 @@ ImportDialog::ImportDialog(Context context, QWidget* parent)
 {
     setModal(true);
     buildWidgets();
-    device::TransportMaker maker = context_.makeTransport;
+    device::PromptingTransportMaker maker = context_.makeTransport;
     if (!maker)
-        maker = device::transportMaker(app::transportSettingsFor(context_.settings, context_.paths), prompter_,
-                                       context_.texts);
+        maker = device::promptingTransportMaker(app::transportSettingsFor(context_.settings, context_.paths),
+                                                context_.texts);
     controller_ = std::make_unique<cdimport::ImportController>(
         app::importSettingsFrom(context_.settings, context_.paths),
         cdimport::ImportController::Services{context_.texts, prompter_, notifier_,
@@ -167,8 +167,10 @@ void ImportDialog::viewChanged(const cdimport::ImportView& view)
     tracks_->setEnabled(enabled);
     devices_->setEnabled(enabled);
     secure_->setEnabled(enabled);
-    if (controller_->closing())
+    if (controller_->closing() || view.driveBusy)
         setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
 }
 
 void ImportDialog::renderRows(const cdimport::ImportView& view)

@@ -30,7 +30,9 @@ namespace ui {
 // boxes, the status line, Play CD Track / Stop / Eject CD / Load CD tracks
 // again, Query CDDB Online, Query MusicBrainz, Extract CD Track, the secure
 // mode and Close, over the core's import controller. While it is open it
-// asks the reader every two seconds whether the medium changed.
+// asks the reader every two seconds whether the medium changed. Every drive
+// command runs on the controller's worker: meanwhile the window stays
+// responsive, shows the busy cursor and "Reading the disc…" while it reads.
 class ImportDialog final : public QDialog,
                            public base::ViewObserver<cdimport::ImportView>,
                            private cdimport::MatchChooser,
@@ -47,7 +49,7 @@ public:
         std::chrono::milliseconds pollInterval{2000};
         // Replacements for tests; empty: the settings' transport, message
         // boxes and the "Inexact Match" dialog.
-        device::TransportMaker makeTransport;
+        device::PromptingTransportMaker makeTransport;
         base::Prompter* prompter = nullptr;
         cdimport::MatchChooser* chooser = nullptr;
     };

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QUrl>
@@ -24,15 +26,16 @@
 #include <algorithm>
 
 #include "app/about_text.h"
-#include "app/app_messages.h"
+#include "app/closing.h"
 #include "app/volume_control.h"
 #include "burn/burn_now.h"
 #include "burn/burn_session.h"
-#include "device/import_drive.h"
 #include "driver/cdr_driver.h"
 #include "driver/tray_commands.h"
+#include "layout/dropped_folders.h"
+#include "layout/file_filters.h"
 #include "layout/file_inspection.h"
-#include "layout/general_properties.h"
+#include "layout/properties_sheet.h"
 #include "layout/layout_messages.h"
 #include "layout/playlist_format.h"
 #include "ui/burn_dialog.h"
@@ -41,7 +44,6 @@
 #include "ui/cover_printer.h"
 #include "ui/dialog_texts.h"
 #include "ui/erase_dialog.h"
-#include "ui/file_dialog_filter.h"
 #include "ui/layout_file_dialogs.h"
 #include "ui/import_dialog.h"
 #include "ui/log_window.h"
@@ -66,15 +68,6 @@ constexpr int kNumberColumnWidth = 56;
 QColor colourFromSetting(int value)
 {
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
-// "*.wav *.mp3 ..." for a list of extensions.
-QString patterns(const std::vector<std::string>& extensions)
-{
-    QStringList list;
-    for (const std::string& extension : extensions)
-        list << "*." + QString::fromStdString(extension);
-    return list.join(' ');
 }
 
 QString qs(const std::string& text)
@@ -148,6 +141,7 @@ MainWindow::~MainWindow()
     layoutFiles_.reset();
     const bool busy = addFlow_->busy();
     addFlow_.reset();
+    options_.reset();
     recorder_.reset();
     if (busy)
         QGuiApplication::restoreOverrideCursor();
@@ -166,6 +160,7 @@ void MainWindow::setUpRecorder()
     recorder_->setLogWindow(notifier_.get());
     recorder_->setUp(settings_);
     findImageRecorder();
+    options_ = std::make_unique<app::OptionsFlow>(settings_, paths_, *recorder_, texts_, *notifier_);
 }
 
 void MainWindow::findImageRecorder()
@@ -203,8 +198,10 @@ void MainWindow::buildCentralWidgets()
 
     deviceLabel_ = new QLabel(this);
     totalsLabel_ = new QLabel(this);
+    checkedLabel_ = new QLabel(this);
     statusBar()->addWidget(deviceLabel_, 1);
     statusBar()->addPermanentWidget(totalsLabel_);
+    statusBar()->addPermanentWidget(checkedLabel_);
 
     connect(tableModel_, &TrackTableModel::layoutSummaryChanged, this, &MainWindow::refreshSummary);
     connect(tableModel_, &TrackTableModel::layoutSelectionChanged, this, &MainWindow::syncSelectionToView);
@@ -236,7 +233,8 @@ void MainWindow::buildCentralWidgets()
 
 void MainWindow::buildSearchPane()
 {
-    searchPane_ = new SearchPane(texts_, prompter_, *addFlow_, settings_.listFile != 0, settings_.mp3DecoderWatchDog);
+    searchPane_ = new SearchPane(texts_, prompter_, *addFlow_, settings_.listFile != 0, settings_.mp3DecoderWatchDog,
+                                 qs(settings_.searchFolder));
     splitter_->insertWidget(0, searchPane_);
     splitter_->setStretchFactor(1, 1);
     applyListLook(searchPane_->searchList(), searchPane_->tableModel(), settings_);
@@ -394,9 +392,24 @@ void MainWindow::applySettings()
     if (settings_.windowWidth > 0 && settings_.windowHeight > 0)
         setGeometry(settings_.windowX, settings_.windowY, settings_.windowWidth, settings_.windowHeight);
     else
-        resize(820, 520);
+        resize(firstWindowSize());
     if (settings_.windowMaximized != 0)
         setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+QSize MainWindow::firstWindowSize() const
+{
+    // Wide enough for the search pane and every column of the track list,
+    // within the screen (a 1366×768 screen shows them all).
+    constexpr int kFrameRoom = 64;
+    constexpr int kFirstHeight = 660;
+    const int left = settings_.searchPanel != 0 ? std::max(settings_.splitX, 0) : 0;
+    const int columns = kNumberColumnWidth + settings_.titleWidth + settings_.artistWidth + settings_.albumWidth
+        + settings_.lengthWidth + settings_.locationWidth;
+    QSize size(left + columns + kFrameRoom, kFirstHeight);
+    if (const QScreen* shown = screen())
+        size = size.boundedTo(shown->availableGeometry().size() - QSize(16, 48));
+    return size;
 }
 
 void MainWindow::storeWindowSettings()
@@ -417,6 +430,7 @@ void MainWindow::storeWindowSettings()
     settings_.searchPanel = !sizes.isEmpty() && sizes.first() > 0 ? 1 : 0;
     if (settings_.searchPanel != 0)
         settings_.splitX = sizes.first();
+    settings_.searchFolder = searchPane_->currentFolder().toStdString();
 }
 
 void MainWindow::retranslate()
@@ -462,7 +476,6 @@ void MainWindow::changeEvent(QEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // The tray may still be opening after a failed or cancelled burn.
     // The wait for the tray (at most two seconds) shows the busy cursor.
     const auto waiting = [](bool busy) {
         if (busy)
@@ -470,32 +483,26 @@ void MainWindow::closeEvent(QCloseEvent* event)
         else
             QGuiApplication::restoreOverrideCursor();
     };
-    if (recorder_ && !recorder_->confirmExit(prompter_, waiting)) {
-        event->ignore();
-        return;
-    }
-    if (!layoutFiles_->confirmDiscard()) {
+    if (!app::confirmClose(recorder_.get(), *layoutFiles_, prompter_, waiting)) {
         event->ignore();
         return;
     }
     player_->close();
     storeWindowSettings();
-    reportSettingsSave(app::saveSettings(settings_, paths_));
+    if (const std::string error = app::saveSettingsReportingFailure(settings_, paths_, texts_); !error.empty())
+        prompter_.ask(error, {}, base::Buttons::Ok, base::Icon::Error);
     log_->close();
     event->accept();
-}
-
-void MainWindow::reportSettingsSave(const base::WriteOutcome& saved)
-{
-    if (!saved)
-        prompter_.ask(texts_.format(app::kTextSettingsNotSavedBecause, paths_.settingsFile().c_str(),
-                                    saved.error.c_str()),
-                      {}, base::Buttons::Ok, base::Icon::Error);
 }
 
 QString MainWindow::statusText() const
 {
     return totalsLabel_->text();
+}
+
+QString MainWindow::checkedStatusText() const
+{
+    return checkedLabel_->text();
 }
 
 QString MainWindow::deviceText() const
@@ -517,8 +524,15 @@ void MainWindow::addFiles(const QStringList& paths)
     addFlow_->add(files, layout::AddOrigin::Files);
 }
 
-void MainWindow::dropFiles(const QStringList& paths)
+void MainWindow::dropFiles(const QStringList& dropped)
 {
+    // A dropped folder stands for the audio files in it and its subfolders.
+    std::vector<std::string> names;
+    for (const QString& path : dropped)
+        names.push_back(path.toStdString());
+    QStringList paths;
+    for (const std::string& path : layout::expandDroppedFolders(names))
+        paths << qs(path);
     QString playlist;
     QStringList others;
     for (const QString& path : paths) {
@@ -568,17 +582,15 @@ void MainWindow::busyChanged(bool busy)
 
 void MainWindow::chooseAndAddFiles()
 {
-    // Message 315 names only WAVE and MP3: the first filter takes every file the layout does.
-    QString allAudio = qs(texts_.text(kTextAudioFilter)).trimmed();
-    allAudio = allAudio.left(allAudio.endsWith(')') ? allAudio.lastIndexOf('(') : allAudio.size()).trimmed();
-    const QString filter = allAudio + " (" + patterns(layout::audioFileExtensions()) + ");;"
-        + dialogFilter(texts_.text(kTextMp3Filter), "*.mp3") + ";;" + dialogFilter(texts_.text(kTextWaveFilter), "*.wav")
-        + ";;" + dialogFilter(texts_.text(kTextSoundFileFilter), patterns(layout::soundFileExtensions()));
-    const QStringList files = QFileDialog::getOpenFileNames(this, {}, qs(settings_.sourcePath), filter);
+    const QStringList files = QFileDialog::getOpenFileNames(this, {}, qs(settings_.sourcePath),
+                                                            qs(layout::addFilesFilter(texts_)));
     if (files.isEmpty())
         return;
-    settings_.sourcePath = QFileInfo(files.last()).absolutePath().toStdString();
-    addFiles(files);
+    std::vector<std::string> chosen;
+    for (const QString& file : files)
+        chosen.push_back(file.toStdString());
+    settings_.sourcePath = layout::sourceFolderAfter(chosen);
+    addFlow_->add(chosen, layout::AddOrigin::Files);
 }
 
 void MainWindow::deleteSelected()
@@ -617,23 +629,18 @@ void MainWindow::selectNone()
 
 void MainWindow::showProperties()
 {
-    const std::optional<std::size_t> row = tracks_.selectedRow();
-    if (!row)
-        return;
-    const layout::GeneralPropertiesResult result = layout::generalProperties(tracks_, *row, texts_);
-    if (!result.page) {
-        prompter_.ask(result.error, {}, base::Buttons::Ok, base::Icon::Error);
+    const layout::PropertiesSheetResult result = layout::openPropertiesSheet(tracks_, texts_);
+    if (!result.sheet) {
+        if (!result.error.empty())
+            prompter_.ask(result.error, {}, base::Buttons::Ok, base::Icon::Error);
         return;
     }
-    const std::string path = tracks_.item(*row).path;
-    PropertiesDialog dialog(*result.page, texts_, this);
-    if (tracks_.item(*row).fileType == audio::FileType::Mp3)
-        if (const std::optional<audio::Id3Fields> tag = audio::readId3Fields(path))
-            dialog.addId3Page(path, *tag, prompter_);
-    if (dialog.exec() != QDialog::Accepted || !dialog.savedTag())
-        return;
-    const audio::Id3Fields& saved = *dialog.savedTag();
-    tracks_.applyTags(path, saved.title, saved.artist, saved.album);
+    const layout::PropertiesSheet& sheet = *result.sheet;
+    PropertiesDialog dialog(sheet.general, texts_, this);
+    if (sheet.tag)
+        dialog.addId3Page(sheet.path, *sheet.tag, prompter_);
+    if (dialog.exec() == QDialog::Accepted && dialog.savedTag())
+        layout::applySavedTag(tracks_, sheet.path, *dialog.savedTag());
 }
 
 void MainWindow::copyTocToClipboard()
@@ -710,28 +717,30 @@ void MainWindow::closeTray()
 
 void MainWindow::showOptions()
 {
-    OptionsChoices choices;
-    choices.recorders = recorder_->setup().recorderList();
-    base::ScriptedPrompter quiet({}, base::Answer::Ok); // listing the readers shows no message
-    choices.readers = device::setUpImportDrive(device::transportMaker(app::transportSettingsFor(settings_, paths_),
-                                                                      quiet, texts_),
-                                               settings_.useAspiManager, settings_.cdReader, quiet, texts_)
-                          .deviceList;
-    choices.speeds = burn::speedList(recorder_->driver() ? recorder_->driver()->name() : std::string(), texts_);
-
+    if (!options_->startProbe())
+        return; // the sheet is already on its way
+    {
+        // Listing the readers opens every CD device: a worker does it while
+        // the window keeps handling events under the busy cursor.
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        QEventLoop probing;
+        optionsProbeWait_ = &probing;
+        if (options_->probing())
+            probing.exec();
+        optionsProbeWait_ = nullptr;
+        QGuiApplication::restoreOverrideCursor();
+    }
+    const app::OptionsLists& lists = options_->lists();
     const app::Settings opened = settings_;
-    OptionsDialog dialog(settings_, std::move(choices), texts_, [this, &opened](app::Settings& chosen) {
-        const device::ApplyOutcome outcome = recorder_->applyOptions(chosen, opened);
-        findImageRecorder();
-        if (outcome == device::ApplyOutcome::KeepPageOpen)
-            return false;
-        settings_ = chosen;
-        // A new access method that found no recorder stops the apply: the
-        // values stay chosen and are saved when the window closes.
-        if (outcome == device::ApplyOutcome::Applied)
-            reportSettingsSave(app::saveSettings(settings_, paths_));
-        return true;
-    }, this);
+    OptionsDialog dialog(settings_, OptionsChoices{lists.recorders, lists.readers, lists.speeds}, texts_,
+                         [this, &opened](app::Settings& chosen) {
+                             const app::OptionsFlow::Outcome outcome = options_->apply(chosen, opened);
+                             findImageRecorder();
+                             if (!outcome.saveError.empty())
+                                 prompter_.ask(outcome.saveError, {}, base::Buttons::Ok, base::Icon::Error);
+                             return outcome.closeSheet;
+                         },
+                         this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     applyListLook(view_, tableModel_, settings_);
@@ -791,6 +800,11 @@ void MainWindow::handleMessage(base::Message message)
 {
     if (addFlow_->handle(message))
         return;
+    if (options_ && options_->handle(message)) {
+        if (!options_->probing() && optionsProbeWait_)
+            optionsProbeWait_->quit();
+        return;
+    }
     if (message.id == base::kMsgLogLine)
         log_->appendLine(message.text, static_cast<base::LogKind>(message.wParam));
 }
@@ -798,8 +812,11 @@ void MainWindow::handleMessage(base::Message message)
 void MainWindow::refreshSummary()
 {
     totalsLabel_->setText(qs(tracks_.statusText()));
+    checkedLabel_->setText(qs(tracks_.checkedText()));
     gauge_->setSeconds(tracks_.totals().seconds);
-    setWindowTitle(qs(tracks_.windowTitle()));
+    gauge_->setCheckedSeconds(tracks_.totals().checkedSeconds);
+    // "[*]": the desktop's mark of unsaved changes, shown while the layout is modified.
+    setWindowTitle(qs(tracks_.windowTitle()) + "[*]");
     refreshCommands();
 }
 
@@ -813,6 +830,7 @@ void MainWindow::refreshCommands()
     };
     for (const auto& [command, enabled] : states)
         action(command)->setEnabled(enabled && isAvailable(command));
+    setWindowModified(tracks_.isModified());
     const bool tray = recorder_ && recorder_->trayCommandsEnabled();
     action(Command::EjectCd)->setEnabled(tray);
     action(Command::CloseTray)->setEnabled(tray);

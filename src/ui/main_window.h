@@ -7,6 +7,7 @@
 
 #include "app/app_paths.h"
 #include "app/language_files.h"
+#include "app/options_flow.h"
 #include "app/image_recorder.h"
 #include "app/recorder_session.h"
 #include "app/settings.h"
@@ -19,6 +20,7 @@
 #include "layout/track_list_model.h"
 #include "player/track_list_rows.h"
 
+class QEventLoop;
 class QLabel;
 class QSplitter;
 
@@ -76,6 +78,9 @@ public:
     // The recorder: transport, driver, status text and the eject after a burn.
     app::RecorderSession& recorder() { return *recorder_; }
     QString statusText() const;
+    // "Checked: 5 tracks, 21:34" beside the totals.
+    QString checkedStatusText() const;
+    CapacityGaugeWidget* gauge() const { return gauge_; }
     QString deviceText() const;
     // The virtual image recorder, when it is the selected writer.
     const std::optional<app::ImageRecorder>& imageRecorder() const { return imageRecorder_; }
@@ -147,9 +152,10 @@ private:
     void buildCentralWidgets();
     void buildSearchPane();
     void applySettings();
+    // The size of the first window, before any was remembered.
+    QSize firstWindowSize() const;
     void storeWindowSettings();
     // A settings file that could not be written: an error box with the reason.
-    void reportSettingsSave(const base::WriteOutcome& saved);
     void handleMessage(base::Message message);
     void refreshSummary();
     void refreshCommands();
@@ -178,6 +184,8 @@ private:
     std::unique_ptr<layout::LayoutFiles> layoutFiles_;
     // After the notifier: the drivers post their sense lines to it.
     std::unique_ptr<app::RecorderSession> recorder_;
+    // The Options command's lists, policy and save, over the recorder.
+    std::unique_ptr<app::OptionsFlow> options_;
     std::unique_ptr<PlayerHost> player_;
     std::unique_ptr<player::TrackListRows> searchRows_; // the search list as the player sees it
 
@@ -188,6 +196,7 @@ private:
     CapacityGaugeWidget* gauge_ = nullptr;
     QLabel* deviceLabel_ = nullptr;
     QLabel* totalsLabel_ = nullptr;
+    QLabel* checkedLabel_ = nullptr;
     LogWindow* log_ = nullptr;
     std::map<Command, QAction*> actions_;
     std::vector<QMenu*> menus_;
@@ -196,6 +205,7 @@ private:
     ProgramStarter startProgram_;
     std::optional<app::ImageRecorder> imageRecorder_;
     bool syncingSelection_ = false;
+    QEventLoop* optionsProbeWait_ = nullptr; // while the Options command waits for its reader list
     // MusicBrainz takes one request a second from this program, whichever dialog asks.
     cdimport::RequestSpacing musicBrainzSpacing_{driver::makeSystemPacer()};
 };

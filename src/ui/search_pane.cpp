@@ -2,6 +2,14 @@
 
 #include <QButtonGroup>
 #include <QDir>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
 #include <QEvent>
 #include <QFileSystemModel>
 #include <QGridLayout>
@@ -25,6 +33,10 @@
 namespace ui {
 
 namespace {
+
+// How long after a folder has loaded the tree scrolls to the chosen folder:
+// the model sorts the new rows on a zero timer first.
+constexpr int kScrollAfterLoadMs = 50;
 
 QString qs(const std::string& text)
 {
@@ -61,15 +73,16 @@ protected:
 } // namespace
 
 SearchPane::SearchPane(const base::TextLookup& texts, base::Prompter& prompter, layout::AddFlow& adds,
-                       bool listFiles, long mp3Watchdog, QWidget* parent)
+                       bool listFiles, long mp3Watchdog, const QString& startFolder, QWidget* parent)
     : QWidget(parent), texts_(texts), prompter_(prompter),
       notifier_([this](base::Message m) { controller_->handle(m); })
 {
     controller_ = std::make_unique<layout::SearchController>(texts, notifier_, prompter, &adds);
     controller_->setListFiles(listFiles);
-    controller_->results().setExactLengthMeasurer(layout::mp3LengthMeasurer(texts, mp3Watchdog));
+    controller_->setLengthMeasurer(layout::mp3LengthMeasurer(texts, mp3Watchdog));
 
-    buildFolderTree();
+    buildPlaces();
+    buildFolderTree(startFolder);
     buildSearchBox();
     buildSearchList();
     retranslate();
@@ -88,19 +101,101 @@ SearchPane::~SearchPane()
     controller_.reset();
 }
 
-void SearchPane::buildFolderTree()
+void SearchPane::buildPlaces()
+{
+    placesRow_ = new QWidget;
+    auto* row = new QHBoxLayout(placesRow_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    for (const QString& folder : {QDir::homePath(), QStringLiteral("/media"), QStringLiteral("/mnt"), QStringLiteral("/")}) {
+        if (!QFileInfo(folder).isDir())
+            continue;
+        auto* button = new QToolButton;
+        button->setAutoRaise(true);
+        button->setProperty("folder", folder);
+        button->setText(folder);
+        connect(button, &QToolButton::clicked, this, [this, folder] { selectFolder(folder); });
+        row->addWidget(button);
+        places_.push_back(button);
+    }
+    row->addStretch();
+}
+
+void SearchPane::buildFolderTree(const QString& startFolder)
 {
     folders_ = new QFileSystemModel(this);
+    // Hidden folders are left out: no QDir::Hidden.
     folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    const QString home = QDir::homePath();
-    folders_->setRootPath(home);
+    folders_->setRootPath(QStringLiteral("/"));
     tree_ = new QTreeView;
     tree_->setModel(folders_);
-    tree_->setRootIndex(folders_->index(home));
     tree_->setHeaderHidden(true);
+    tree_->setSortingEnabled(true);
+    tree_->sortByColumn(0, Qt::AscendingOrder);
     for (int column = 1; column < folders_->columnCount(); ++column)
         tree_->hideColumn(column);
+    tree_->viewport()->setAcceptDrops(true);
+    tree_->viewport()->installEventFilter(this);
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, &SearchPane::folderChosen);
+    // The tree fills in and sorts its folders in the background: the chosen
+    // one is kept in view (after the model's sort has run) until the user
+    // takes over the tree.
+    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this] {
+        QTimer::singleShot(kScrollAfterLoadMs, this, [this] { scrollToCurrentFolder(); });
+    });
+
+    const QFileInfo start(startFolder);
+    selectFolder(!startFolder.isEmpty() && start.isDir() ? start.absoluteFilePath() : QDir::homePath());
+}
+
+void SearchPane::scrollToCurrentFolder()
+{
+    if (scrollPending_.isEmpty())
+        return;
+    const QModelIndex index = folders_->index(scrollPending_);
+    if (!index.isValid())
+        return;
+    tree_->expand(index);
+    tree_->scrollTo(index, QAbstractItemView::PositionAtTop);
+}
+
+bool SearchPane::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != tree_->viewport())
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel)
+        scrollPending_.clear(); // the user moves around the tree now
+    // A folder dropped on the tree is chosen; nothing is moved or copied.
+    const auto droppedFolder = [](const QDropEvent* drop) {
+        const QMimeData* mime = drop->mimeData();
+        if (mime != nullptr && mime->hasUrls())
+            for (const QUrl& url : mime->urls())
+                if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir())
+                    return url.toLocalFile();
+        return QString();
+    };
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (droppedFolder(drag).isEmpty())
+            drag->ignore();
+        else
+            drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QString folder = droppedFolder(drop);
+        if (folder.isEmpty())
+            return true;
+        drop->acceptProposedAction();
+        selectFolder(QFileInfo(folder).absoluteFilePath());
+        return true;
+    }
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
 }
 
 void SearchPane::buildSearchBox()
@@ -170,8 +265,15 @@ void SearchPane::buildSearchList()
     lowerBox->addWidget(list_, 1);
     lowerBox->addLayout(buttons);
 
+    auto* upper = new QWidget;
+    auto* upperBox = new QVBoxLayout(upper);
+    upperBox->setContentsMargins(0, 0, 0, 0);
+    upperBox->setSpacing(2);
+    upperBox->addWidget(placesRow_);
+    upperBox->addWidget(tree_, 1);
+
     auto* split = new QSplitter(Qt::Vertical);
-    split->addWidget(tree_);
+    split->addWidget(upper);
     split->addWidget(lower);
     split->setStretchFactor(1, 1);
     auto* layout = new QVBoxLayout(this);
@@ -196,6 +298,10 @@ void SearchPane::retranslate()
     scopeButton(layout::SearchScope::Title)->setText(qs(texts_.text(kTextSearchInTitle)));
     scopeButton(layout::SearchScope::Artist)->setText(qs(texts_.text(kTextSearchInArtist)));
     addChecked_->setText(qs(texts_.text(kTextAddChecked)));
+    if (!places_.empty()) // the home folder comes first
+        places_.front()->setText(qs(texts_.text(kTextHomePlace)));
+    for (QToolButton* place : places_)
+        place->setToolTip(place->property("folder").toString());
     addAll_->setText(qs(texts_.text(kTextAddAll)));
     tableModel_->retranslate();
     controller_->retranslate();
@@ -229,15 +335,25 @@ void SearchPane::setBusyCursor(bool busy)
 void SearchPane::selectFolder(const QString& path)
 {
     const QModelIndex index = folders_->index(path);
+    scrollPending_ = path;
     if (index == tree_->currentIndex())
         folderChosen();
     else
         tree_->setCurrentIndex(index);
+    scrollToCurrentFolder();
+}
+
+QString SearchPane::currentFolder() const
+{
+    const QModelIndex index = tree_->currentIndex();
+    return index.isValid() ? folders_->filePath(index) : QString();
 }
 
 void SearchPane::folderChosen()
 {
     const QModelIndex index = tree_->currentIndex();
+    if (index.isValid() && folders_->filePath(index) != scrollPending_)
+        scrollPending_.clear(); // the user moved on: stop following the loads
     controller_->folderSelected(index.isValid() ? folders_->filePath(index).toStdString() : std::string());
 }
 

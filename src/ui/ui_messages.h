@@ -26,5 +26,6 @@ inline constexpr int kTextPlsFilter = 3649;       // "PLS Playlist(*.pls)"
 inline constexpr int kTextM3u8Filter = 3650;      // "M3U8 Playlist(*.m3u8)"
 inline constexpr int kTextHelpMissing = 3703;     // "...%s" the help folder
 inline constexpr int kTextHelpNotOpened = 3704;   // "...%s" the help page
+inline constexpr int kTextHomePlace = 4075;       // "Home"
 
 } // namespace ui

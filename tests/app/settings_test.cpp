@@ -221,7 +221,7 @@ TEST_F(SettingsTest, SaveWritesInItsOrderAndNeverWritesRetryTimesOrHelpFile)
               (std::vector<std::string>{"Language", "Skin", "BackgroundColor", "textColor", "songNameColor",
                                         "timeColor", "MP3DecoderWatchDog", "SplitX", "SearchPanel", "UseASPIManager",
                                         "BurnProof", "CheckBufferCapacity", "ListFile", "bWriteCDText", "ForceCDText",
-                                        "AlbumTitle", "AlbumArtist"}));
+                                        "AlbumTitle", "AlbumArtist", "SearchFolder"}));
     EXPECT_EQ(saved.keyNames("Window"),
               (std::vector<std::string>{"bMaximized", "x", "y", "width", "height", "TitleWidth", "ArtistWidth",
                                         "AlbumWidth", "LengthWidth", "LocationWidth"}));

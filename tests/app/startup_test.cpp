@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,55 @@ TEST(StartUp, RecordsTheLanguageIdAndOpensTheChosenLanguageWithItsHelp)
     EXPECT_EQ(id, app::windowsLanguageId(app::userLocaleName()));
     EXPECT_EQ(application->texts().text(172), "Die Audio-CD wurde erfolgreich gebrannt!");
     EXPECT_EQ(fs::path(application->settings().helpFile).filename(), "lang_deu");
+}
+
+// Sets LC_ALL for one test and puts the old value back.
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const char* name)
+    {
+        if (const char* old = std::getenv("LC_ALL"))
+            old_ = old;
+        ::setenv("LC_ALL", name, 1);
+    }
+    ~ScopedLocale()
+    {
+        if (old_)
+            ::setenv("LC_ALL", old_->c_str(), 1);
+        else
+            ::unsetenv("LC_ALL");
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+// A first start follows the desktop's language when a file is installed for
+// it; a later start keeps what the settings say.
+TEST(StartUp, FirstStartTakesTheLanguageOfTheLocale)
+{
+    const struct {
+        const char* locale;
+        bool settingsExist;
+        const char* text172;
+    } cases[] = {
+        {"de_DE.UTF-8", false, "Die Audio-CD wurde erfolgreich gebrannt!"},
+        {"de_AT", false, "Die Audio-CD wurde erfolgreich gebrannt!"},
+        {"en_US.UTF-8", false, "The audio CD is burned successfully!"},
+        {"fr_FR.UTF-8", false, "The audio CD is burned successfully!"}, // no French file
+        {"C", false, "The audio CD is burned successfully!"},
+        {"de_DE.UTF-8", true, "The audio CD is burned successfully!"},
+    };
+    for (const auto& c : cases) {
+        const ScopedLocale locale(c.locale);
+        testsupport::TempDir dir;
+        if (c.settingsExist)
+            testsupport::writeFile(dir / "sntx_setting.ini", "[GENERAL]\nSourcePath=/\n");
+        std::string error;
+        const std::unique_ptr<app::Application> application = app::startUp(dir.path(), error);
+        ASSERT_TRUE(application) << error;
+        EXPECT_EQ(application->texts().text(172), c.text172) << c.locale << " " << c.settingsExist;
+    }
 }
 
 } // namespace

@@ -172,10 +172,10 @@ TEST_F(PassThroughTest, RequestsAreBuiltForEachDataPhase)
     transport->SendCommand(select, out, in); // output wins when both are given
 
     ASSERT_EQ(script->requests.size(), 3u);
-    for (const auto& r : script->requests) {
+    for (const auto& r : script->requests)
         EXPECT_EQ(r.senseCapacity, 14);
-        EXPECT_EQ(r.timeoutMs, 1000u * 1000u);
-    }
+    EXPECT_EQ(script->requests[0].timeoutMs, 30'000u); // TEST UNIT READY
+    EXPECT_EQ(script->requests[2].timeoutMs, 60'000u); // MODE SELECT
     EXPECT_EQ(script->requests[0].direction, SgDirection::None);
     EXPECT_EQ(script->requests[0].cdb, cdb6);
     EXPECT_EQ(script->requests[1].direction, SgDirection::FromDevice);
@@ -188,6 +188,34 @@ TEST_F(PassThroughTest, RequestsAreBuiltForEachDataPhase)
     // The first command opened the device; it stays open.
     EXPECT_TRUE(transport->hasOpenDevice());
     EXPECT_EQ(script->openHandles, 1);
+}
+
+// A wedged drive holds a command only as long as its class may take: no
+// more the same 1,000 s for a TEST UNIT READY as for the final flush.
+TEST(CommandTimeouts, GoByTheCommandsClass)
+{
+    const struct {
+        Bytes cdb;
+        std::uint32_t ms;
+    } cases[] = {
+        {{0x00, 0, 0, 0, 0, 0}, 30'000},                     // TEST UNIT READY
+        {{0x43, 0, 0, 0, 0, 0, 0, 0x03, 0x24, 0}, 30'000},   // READ TOC
+        {{0xBE, 0, 0, 0, 0, 0, 0, 0, 1, 0x10, 0, 0}, 30'000}, // READ CD
+        {{0x12, 0, 0, 0, 36, 0}, 30'000},                    // INQUIRY
+        {{0x2A, 0, 0, 0, 0, 0, 0, 0, 25, 0}, 60'000},        // WRITE(10)
+        {{0x5D, 0, 0, 0, 0, 0, 0, 0, 64, 0}, 60'000},        // SEND CUE SHEET
+        {{0x1B, 0, 0, 0, 0x02, 0}, 60'000},                  // START STOP UNIT (eject)
+        {{0xA1, 0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 60'000}, // BLANK, IMMED
+        {{0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1'800'000},      // SYNCHRONIZE CACHE
+        {{0x5B, 0x01, 0x02, 0, 0, 0, 0, 0, 0, 0}, 1'800'000}, // CLOSE SESSION
+        {{0xA1, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1'800'000}, // BLANK without IMMED
+        {{}, 30'000},
+    };
+    for (const auto& c : cases) {
+        std::array<std::uint8_t, 4> in{};
+        const device::SgIoRequest request = device::PassThroughTransport::buildRequest(c.cdb, {}, in);
+        EXPECT_EQ(request.timeoutMs, c.ms) << (c.cdb.empty() ? -1 : c.cdb[0]);
+    }
 }
 
 TEST_F(PassThroughTest, ResultsAndSense)

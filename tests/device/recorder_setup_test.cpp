@@ -91,7 +91,7 @@ TEST_F(RecorderSetupTest, RecorderBeyondTheWritersSelectsTheFirstAndDeviceTxtRec
     EXPECT_EQ(settings.recorder, 0);
     EXPECT_EQ(askedTransports, std::vector<int>{0});
     EXPECT_EQ(recorder.recorderList(),
-              (std::vector<std::string>{"PLEXTOR CD-R   PX-W1610A(1:1:0)", "LITE-ON LTR-24102B      (1:2:0)"}));
+              (std::vector<std::string>{"PLEXTOR CD-R   PX-W1610A (1:1:0)", "LITE-ON LTR-24102B      (1:2:0)"}));
     EXPECT_EQ(recorder.statusText(), "Device: PLEXTOR   CD-R   PX-W1610A");
     ASSERT_EQ(host.made.size(), 1u);
     EXPECT_TRUE(host.made[0].cdTextCapable);
@@ -205,7 +205,7 @@ TEST_F(RecorderSetupTest, ImportDriveListsEveryDevice)
     device::ImportDrive drive = device::setUpImportDrive(maker(), 0, 2, prompter, texts);
     ASSERT_TRUE(drive.ready);
     EXPECT_EQ(drive.deviceList.size(), 3u);
-    EXPECT_EQ(drive.deviceList[0], "TOSHIBA DVD-ROM SD-M1712(1:0:0)");
+    EXPECT_EQ(drive.deviceList[0], "TOSHIBA DVD-ROM SD-M1712 (1:0:0)");
     EXPECT_EQ(drive.transport->currentEntry()->product, "LTR-24102B      ");
     EXPECT_FALSE(drive.transport->usesWriterTable());
 

@@ -164,6 +164,9 @@ TEST_F(VirtualDriveTransports, AspiManagerPresentsTheConfiguredDrives)
     EXPECT_EQ(device::addressText(transport.devices()[1]), "(0:1:0)");
     ASSERT_EQ(transport.writers().size(), 1u);
     EXPECT_EQ(transport.writers()[0].product, "VIRTUAL CD-RW   ");
+    // The lists keep the fields' padding; a vendor that fills its 8 characters gets a blank after it.
+    EXPECT_EQ(device::deviceListText(transport.devices()[0]), "PIONEER DVD-ROM DVD-120 (0:0:0)");
+    EXPECT_EQ(device::deviceListText(transport.writers()[0]), "SONATRIX VIRTUAL CD-RW   (0:1:0)");
 
     expectReadsTheDisc(transport, disc);
 

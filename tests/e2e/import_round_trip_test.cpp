@@ -131,13 +131,14 @@ TEST(ImportRoundTrip, ExtractedTracksHoldTheBurnedAudioAndTheirCdTextNames)
     cdimport::RequestSpacing spacing(std::make_shared<drivere2e::InstantPacer>());
     Front front(texts, importPrompter);
     cdimport::ImportController import(
-        settings, {texts, importPrompter, importMessages, front, spacing, [&](int) {
+        settings, {texts, importPrompter, importMessages, front, spacing, [&](int, base::Prompter&) {
                        auto port = std::make_unique<testsupport::ScsiTargetPort>();
                        port->addDrive("/dev/sr0", reader);
                        return std::make_unique<device::PassThroughTransport>(device::TransportSettings{},
                                                                              std::move(port));
                    }});
     import.open();
+    cdimport::waitForDrive(import, importMessages);
     ASSERT_EQ(import.view().rows.size(), 3u);
     EXPECT_EQ(import.view().caption, "Import Audio CD Tracks - (Sonatrix Band / Round Trip)");
     EXPECT_EQ(import.view().rows[0].title, "Opening");
@@ -146,6 +147,7 @@ TEST(ImportRoundTrip, ExtractedTracksHoldTheBurnedAudioAndTheirCdTextNames)
     for (int row = 0; row < 3; ++row)
         import.setChecked(row, true);
     import.extract(front);
+    cdimport::waitForDrive(import, importMessages);
     ASSERT_EQ(front.state, cdimport::ExtractionController::State::Finished) << importPrompter.asked().size();
 
     const auto files = front.mainWindow.messagesWithId(layout::kMsgQueueExtractedFile);

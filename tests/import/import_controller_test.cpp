@@ -134,15 +134,21 @@ protected:
         return s;
     }
 
-    void open(cdimport::ImportSettings s, device::TransportMaker maker = {})
+    void open(cdimport::ImportSettings s, device::PromptingTransportMaker maker = {})
     {
         if (!maker)
-            maker = [this](int) -> std::unique_ptr<device::ScsiTransport> { return rig.makeTransport(); };
+            maker = [this](int, base::Prompter&) -> std::unique_ptr<device::ScsiTransport> {
+                return rig.makeTransport();
+            };
         controller = std::make_unique<ImportController>(
             std::move(s), ImportController::Services{texts, prompter, messages, *this, spacing, std::move(maker)});
         controller->setObserver(this);
         controller->open();
+        settle();
     }
+
+    // Drive commands run on the controller's worker: hands its messages over until the job has ended.
+    void settle() { cdimport::waitForDrive(*controller, messages); }
 
     // Hands the lookups' messages to the controller until the lookup has ended.
     void runLookup()
@@ -191,9 +197,9 @@ TEST_F(ImportDialogRules, OpeningShowsTheDiscAndTheCheckedTracksLength)
     controller->setChecked(0, true);
     controller->setChecked(2, true);
     EXPECT_TRUE(shown.rows[2].checked);
-    EXPECT_EQ(shown.status, "Total 2 tracks selected, Length : 00:45: 0");
+    EXPECT_EQ(shown.status, "Total 2 tracks selected, Length: 00:45");
     controller->setChecked(0, false);
-    EXPECT_EQ(shown.status, "Total 1 tracks selected, Length : 00:25: 0");
+    EXPECT_EQ(shown.status, "Total 1 tracks selected, Length: 00:25");
 }
 
 TEST_F(ImportDialogRules, NamesFromCdplayerIniComeFirstAndTheDiscsCdTextFillsTheRest)
@@ -225,23 +231,28 @@ TEST_F(ImportDialogRules, TheListFollowsTheMedium)
     ASSERT_EQ(shown.rows.size(), 3u);
     rig.drive().removeMedium();
     controller->pollMedium();
+    settle();
     EXPECT_TRUE(shown.rows.empty());
     EXPECT_EQ(shown.status, "No Audio CD Found.");
     const int rendered = renders;
     controller->pollMedium(); // still no disc: nothing to do
+    settle();
     EXPECT_EQ(renders, rendered);
 
     ASSERT_FALSE(rig.drive().insertImage(dir.path() / "disc.cue"));
     controller->pollMedium();
+    settle();
     EXPECT_EQ(shown.rows.size(), 3u);
 
     // Eject: the tray opens and the list empties; a disc loaded again is
     // reported as a medium change.
     controller->eject();
+    settle();
     EXPECT_TRUE(shown.rows.empty());
     const std::array<std::uint8_t, 6> load{0x1B, 0, 0, 0, 0x03, 0};
     ASSERT_EQ(rig.transport().SendCommand(load, {}, {}), device::kSendGood);
     controller->pollMedium();
+    settle();
     EXPECT_EQ(shown.rows.size(), 3u);
 }
 
@@ -280,12 +291,27 @@ TEST_F(ImportDialogRules, CddbInexactMatchReadsTheChosenCandidateAndStoresTheNam
     EXPECT_EQ(shown.caption, "Import Audio CD Tracks - (Second Artist / Second Album)");
     EXPECT_EQ(titles(shown), (std::vector<std::string>{"Opening", "Track 02", "Closing"}));
     EXPECT_TRUE(shown.rows[1].checked);
-    EXPECT_EQ(shown.status, "Total 1 tracks selected, Length : 00:20: 0");
+    EXPECT_EQ(shown.status, "Total 1 tracks selected, Length: 00:20");
     EXPECT_TRUE(prompter.asked().empty());
     EXPECT_EQ(readText(dir.path() / "Cdplayer.ini"),
               "[4200]\nArtist=Second Artist\nTitle=Second Album\n0=Opening\n2=Closing\nNumTracks=2\n");
     open(settings()); // the next load finds them
     EXPECT_EQ(titles(shown), (std::vector<std::string>{"Opening", "Track 02", "Closing"}));
+}
+
+TEST_F(ImportDialogRules, NamesThatCannotBeStoredInCdplayerIniAreShownAndTheFailureReported)
+{
+    server.addAnswer(HttpAnswer::raw(http("200 rock 11111111 Band / Album\r\n")));
+    server.addAnswer(HttpAnswer::raw(http("210 rock 11111111\r\nDTITLE=Band / Album\r\nTTITLE0=One\r\n.\r\n")));
+    cdimport::ImportSettings s = settings();
+    fs::create_directories(dir.path() / "Cdplayer.ini"); // a folder: nothing can be written there
+    open(s);
+    controller->queryCddb();
+    runLookup();
+    EXPECT_EQ(titles(shown), (std::vector<std::string>{"One", "Track 02", "Track 03"}));
+    ASSERT_EQ(prompter.asked().size(), 1u);
+    EXPECT_EQ(prompter.asked()[0].text,
+              "The names could not be saved to " + (dir.path() / "Cdplayer.ini").string() + ".");
 }
 
 TEST_F(ImportDialogRules, MusicBrainzReleasesNameTheDiscAfterTheChoice)
@@ -393,6 +419,7 @@ TEST_F(ImportDialogRules, ExtractHandsTheCheckedRowsToTheExtraction)
     testsupport::writeFile(dir.path() / "Cdplayer.ini", "[4200]\nArtist=Band\nTitle=Record\n2=Last\n");
     open(settings());
     controller->extract(*this);
+    settle();
     EXPECT_TRUE(jobs.empty());
     EXPECT_EQ(prompter.asked().back().text, "Please select at least one track.");
 
@@ -400,6 +427,7 @@ TEST_F(ImportDialogRules, ExtractHandsTheCheckedRowsToTheExtraction)
     controller->setChecked(2, true);
     controller->setSecure(true);
     controller->extract(*this);
+    settle();
     ASSERT_EQ(jobs.size(), 1u);
     const cdimport::ExtractJob& job = jobs[0];
     ASSERT_EQ(job.tracks.size(), 2u);
@@ -424,7 +452,9 @@ TEST_F(ImportDialogRules, ExtractHandsTheCheckedRowsToTheExtraction)
 
     rig.drive().removeMedium();
     controller->loadDisc();
+    settle();
     controller->extract(*this);
+    settle();
     EXPECT_EQ(prompter.asked().back().text, "No item found, please insert an Audio CD or refresh TOC.");
     controller->queryCddb();
     EXPECT_TRUE(server.requests().empty());
@@ -574,7 +604,7 @@ TEST_F(ImportDialogRules, TheReaderChoiceLoadsTheOtherDiscAndAMissingTransportLe
 {
     testsupport::TempDir otherDir;
     importtest::ReaderRig other(otherDir.path(), {0, 750}, 1500);
-    open(settings(), [&](int) -> std::unique_ptr<device::ScsiTransport> {
+    open(settings(), [&](int, base::Prompter&) -> std::unique_ptr<device::ScsiTransport> {
         auto port = std::make_unique<testsupport::ScsiTargetPort>();
         port->addDrive("/dev/sr0", rig.faults());
         port->addDrive("/dev/sr1", other.faults(), {0, 1, 0, 0});
@@ -583,18 +613,21 @@ TEST_F(ImportDialogRules, TheReaderChoiceLoadsTheOtherDiscAndAMissingTransportLe
     ASSERT_EQ(shown.devices.size(), 2u);
     EXPECT_EQ(shown.rows.size(), 3u);
     controller->selectReader(1);
+    settle();
     EXPECT_EQ(controller->settings().reader, 1);
     EXPECT_EQ(shown.device, 1);
     EXPECT_EQ(titles(shown), (std::vector<std::string>{"Track 01", "Track 02"}));
 
-    open(settings(), [](int) { return std::unique_ptr<device::ScsiTransport>(); });
+    open(settings(), [](int, base::Prompter&) { return std::unique_ptr<device::ScsiTransport>(); });
     ASSERT_EQ(prompter.asked().size(), 1u);
     EXPECT_EQ(prompter.asked()[0].text, "Error while new SCSIDriver98");
     EXPECT_TRUE(shown.devices.empty());
     EXPECT_TRUE(shown.rows.empty());
     EXPECT_EQ(shown.status, "No Audio CD Found.");
     controller->pollMedium(); // no reader: nothing to ask
+    settle();
     controller->play({0});
+    settle();
 }
 
 } // namespace

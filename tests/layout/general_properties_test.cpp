@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "base/text_lookup.h"
+#include "layout/file_inspection.h"
 #include "layout/general_properties.h"
 #include "layout/track_list_model.h"
+#include "support/mp3_fixture.h"
 #include "support/temp_dir.h"
 #include "support/wave_fixture.h"
 #include "disc/cd_audio.h"
@@ -29,6 +31,7 @@ TEST(GeneralProperties, WaveFileShowsSizeLengthAndPcmInfo)
 
     GeneralPropertiesResult r = generalProperties(model, 0, texts);
     ASSERT_TRUE(r.page) << r.error;
+    EXPECT_EQ(r.page->name, "tune.wav");
     EXPECT_EQ(r.page->location, path);
     EXPECT_EQ(r.page->size, "1764044 Bytes");
     EXPECT_EQ(r.page->length, "00:11");
@@ -40,6 +43,36 @@ TEST(GeneralProperties, WaveFileShowsSizeLengthAndPcmInfo)
     r = generalProperties(model, 0, texts);
     EXPECT_FALSE(r.page);
     EXPECT_EQ(r.error, "Can't open file " + path + ".\n");
+}
+
+// A file added in one language shows its format in the language of the
+// moment the Properties page opens.
+TEST(GeneralProperties, TheFormatIsDescribedInTheCurrentLanguage)
+{
+    testsupport::TempDir dir;
+    testsupport::writeMp3File(dir / "song.mp3", {});
+    testsupport::writeWaveFile(dir / "tune.wav", {44100, 2, 16, 44100});
+    base::TextLookup texts;
+    TrackListModel model(texts);
+    for (const char* name : {"song.mp3", "tune.wav"}) {
+        AddRequest request;
+        request.path = (dir / name).string();
+        const InspectionResult added = inspectFile(request, texts);
+        ASSERT_EQ(added.outcome, InspectionResult::Outcome::Added) << added.error;
+        model.insertRow(added.item);
+    }
+    EXPECT_NE(model.item(0).formatDescription.find("frames"), std::string::npos) << model.item(0).formatDescription;
+
+    testsupport::writeFile(dir / "lang.ini", "[STRINGS]\n186=VBR %d kbit\\t%d Rahmen\\n\n"
+                                             "187=%d kbit\\t\\t%d Rahmen\\n\n128=%d Hz, 16 Bit, zweikanalig\n");
+    texts.reload(dir / "lang.ini");
+    const GeneralPropertiesResult mp3 = generalProperties(model, 0, texts);
+    ASSERT_TRUE(mp3.page) << mp3.error;
+    EXPECT_NE(mp3.page->formatDescription.find("Rahmen"), std::string::npos) << mp3.page->formatDescription;
+    EXPECT_EQ(mp3.page->formatDescription.find("frames"), std::string::npos);
+    const GeneralPropertiesResult wave = generalProperties(model, 1, texts);
+    ASSERT_TRUE(wave.page) << wave.error;
+    EXPECT_EQ(wave.page->formatDescription, "44100 Hz, 16 Bit, zweikanalig");
 }
 
 TEST(GeneralProperties, SizesBeyondTwoGigabytesAreNotCut)

@@ -32,7 +32,12 @@ protected:
         for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
             testsupport::writeMp3File(dir / "one" / name, {});
         testsupport::writeMp3File(dir / "two" / "d.mp3", {.title = "Love Song"});
-        controller.results().setExactLengthMeasurer([](const std::string&) { return 7 * disc::kBytesPerSecond; });
+        // c.mp3 cannot be measured; the others last 7 s.
+        controller.setLengthMeasurer([](const std::string& path) -> std::optional<std::uint32_t> {
+            if (path.ends_with("c.mp3"))
+                return std::nullopt;
+            return 7 * disc::kBytesPerSecond;
+        });
     }
     ~SearchControllerTest() override { messages.close(); }
 
@@ -145,9 +150,19 @@ TEST_F(SearchControllerTest, ChoosingAFolderListsItsFilesInPlaceOfTheUncheckedRe
     pumpUntil([&] { return !controller.view().listing; });
     EXPECT_EQ(resultPaths(), (Paths{path("one/a.mp3"), path("one/b.mp3"), path("one/c.mp3")}));
 
-    // A checked candidate is measured and stays; the others give way.
+    // A checked candidate is measured on a worker (the row shows its estimate
+    // meanwhile) and stays; the others give way.
     ASSERT_EQ(controller.results().setChecked(1, true), CheckOutcome::Done);
-    EXPECT_EQ(controller.results().columnText(1, Column::Length), "  00:07");
+    EXPECT_TRUE(controller.results().isChecked(1));
+    EXPECT_EQ(controller.results().columnText(1, Column::Length).front(), '~');
+    pumpUntil([&] { return controller.results().columnText(1, Column::Length) == "  00:07"; });
+    // One that cannot be measured says "File Error!" and stays checked.
+    ASSERT_EQ(controller.results().setChecked(2, true), CheckOutcome::Done);
+    pumpUntil([&] { return !prompter.asked().empty(); });
+    EXPECT_EQ(prompter.asked().back().text, "File Error!");
+    EXPECT_TRUE(controller.results().isChecked(2));
+    EXPECT_EQ(controller.results().columnText(2, Column::Length).front(), '~');
+    controller.results().setChecked(2, false);
     controller.folderSelected(path("two"));
     pumpUntil([&] { return !controller.view().listing; });
     EXPECT_EQ(resultPaths(), (Paths{path("one/b.mp3"), path("two/d.mp3")}));

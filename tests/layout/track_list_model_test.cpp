@@ -152,9 +152,18 @@ TEST_F(TrackListModelTest, TotalsCountUncheckedRowsAndFormatTheStatusText)
     EXPECT_EQ(t.count, 2u);
     EXPECT_EQ(t.seconds, 61u * 60 + 5 + 125);
     EXPECT_EQ(model.statusText(), "Total Tracks:2  Total Length: 63:10");
+    // Beside them, what the next burn writes: the checked rows alone.
+    EXPECT_EQ(model.checkedText(), "Checked: 1 track, 61:05");
 
+    model.setChecked(1, true);
+    EXPECT_EQ(model.checkedText(), "Checked: 2 tracks, 63:10");
     model.setChecked(0, false);
     EXPECT_EQ(model.totals().count, 2u);
+    EXPECT_EQ(model.totals().checkedSeconds, 125u);
+    EXPECT_EQ(model.checkedText(), "Checked: 1 track, 02:05");
+    model.selectNone();
+    EXPECT_EQ(model.checkedText(), "Checked: 0 tracks, 00:00");
+    EXPECT_EQ(model.statusText(), "Total Tracks:2  Total Length: 63:10");
     model.deleteAll();
     EXPECT_EQ(model.statusText(), "Total Tracks:0  Total Length: 00:00");
     EXPECT_TRUE(model.isModified());

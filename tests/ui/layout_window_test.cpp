@@ -8,7 +8,11 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QSplitter>
+#include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
 
@@ -27,6 +31,7 @@
 #include "support/wave_fixture.h"
 #include "ui/main_window.h"
 #include "ui/search_pane.h"
+#include "ui/log_window.h"
 #include "ui/track_list_view.h"
 #include "ui/track_table_model.h"
 
@@ -138,10 +143,10 @@ TEST_F(LayoutWindowTest, AFolderIsListedSearchedAndTwoCheckedCandidatesJoinTheLa
     EXPECT_EQ(cell(results(), 1, 5), qpath("music/sub/c.MP3"));
     EXPECT_TRUE(prompter.asked.empty());
 
-    // Checking measures a candidate; adding queues the checked ones.
+    // Checking measures a candidate in the background; adding queues the checked ones.
     for (int row : {0, 1})
         results()->setData(results()->index(row, 0), Qt::Checked, Qt::CheckStateRole);
-    EXPECT_EQ(cell(results(), 0, 4), "  00:05");
+    ASSERT_TRUE(pumpUntil([&] { return cell(results(), 0, 4) == "  00:05"; }));
     pane().addCheckedButton()->click();
     ASSERT_TRUE(pumpUntil([&] { return tracks()->rowCount() == 2; }));
     EXPECT_EQ(cell(tracks(), 0, 1), "Beta Love");
@@ -178,8 +183,83 @@ TEST_F(LayoutWindowTest, RowsDraggedFromTheSearchListAndDroppedPlaylistsReachThe
     drop(window->trackView()->viewport(), files);
     ASSERT_TRUE(pumpUntil([&] { return tracks()->rowCount() == 2 && cell(tracks(), 1, 1) == "extra"; }));
     EXPECT_EQ(cell(tracks(), 0, 1), "Alpha");
-    EXPECT_EQ(window->windowTitle(), "Sonatrix - [list]");
+    EXPECT_EQ(window->windowTitle(), "Sonatrix - [list][*]");
     EXPECT_TRUE(prompter.asked.empty()) << "the layout was not modified";
+}
+
+// The folder tree shows the file system from "/" without hidden folders, has
+// places for the home folder, /media and /mnt, opens at the folder chosen
+// last with its subfolders in view, chooses a folder dropped on it and keeps
+// the choice for the next start.
+TEST_F(LayoutWindowTest, TheFolderTreeReachesEveryFolderAndOpensAtTheOneChosenLast)
+{
+    fs::create_directories(dir / "music" / ".hidden");
+    fs::create_directories(dir / "music" / "b-side");
+    testsupport::writeWaveFile(dir / "a.wav", {44100, 2, 16, 44100});
+    settings.searchFolder = path("music");
+    openWindow();
+    QTreeView* tree = pane().folderTree();
+    const QAbstractItemModel* folders = tree->model();
+
+    ASSERT_EQ(folders->rowCount(tree->rootIndex()), 1);
+    EXPECT_EQ(folders->index(0, 0, tree->rootIndex()).data(QFileSystemModel::FilePathRole).toString(), "/");
+    EXPECT_EQ(pane().currentFolder(), qpath("music"));
+    const QModelIndex music = tree->currentIndex();
+    ASSERT_TRUE(pumpUntil([&] { return folders->rowCount(music) == 2; })); // not .hidden
+    QStringList subfolders;
+    for (int row = 0; row < folders->rowCount(music); ++row)
+        subfolders << folders->index(row, 0, music).data().toString();
+    EXPECT_EQ(subfolders, (QStringList{"b-side", "sub"}));
+    EXPECT_TRUE(tree->isExpanded(music));
+    ASSERT_TRUE(pumpUntil([&] { return tree->viewport()->rect().contains(tree->visualRect(music).center()); }));
+
+    // The places: the home folder first, under its own name.
+    ASSERT_FALSE(pane().placeButtons().empty());
+    QToolButton* home = pane().placeButtons().front();
+    EXPECT_EQ(home->text(), "Home");
+    EXPECT_EQ(home->property("folder").toString(), QDir::homePath());
+    for (QToolButton* place : pane().placeButtons())
+        EXPECT_TRUE(QFileInfo(place->property("folder").toString()).isDir());
+    home->click();
+    EXPECT_EQ(pane().currentFolder(), QDir::homePath());
+
+    // A folder dropped on the tree is chosen; a file is not.
+    QMimeData folder;
+    folder.setUrls({QUrl::fromLocalFile(qpath("music/sub"))});
+    drop(tree->viewport(), folder);
+    EXPECT_EQ(pane().currentFolder(), qpath("music/sub"));
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(qpath("a.wav"))});
+    drop(tree->viewport(), file);
+    EXPECT_EQ(pane().currentFolder(), qpath("music/sub"));
+    EXPECT_EQ(tracks()->rowCount(), 0);
+
+    // "Search Now!" searches the chosen folder: no "Please specify a directory".
+    pane().pressSearchButton();
+    ASSERT_TRUE(pumpUntil([&] { return !pane().controller().view().searching; }));
+    EXPECT_EQ(prompter.asked.size(), 1u); // "No mp3 file has been found."
+
+    window->close();
+    EXPECT_EQ(settings.searchFolder, path("music/sub"));
+}
+
+// A folder dropped on the track list adds the audio files in it and its
+// subfolders, sorted by path; other files in it are passed over.
+TEST_F(LayoutWindowTest, AFolderDroppedOnTheTrackListAddsItsAudioFilesSortedByPath)
+{
+    fs::create_directories(dir / "album" / "cd2");
+    for (const char* name : {"album/b.wav", "album/a.wav", "album/cd2/c.wav"})
+        testsupport::writeWaveFile(dir / name, {44100, 2, 16, 44100});
+    testsupport::writeFile(dir / "album" / "cover.jpg", "jpeg");
+    openWindow();
+    QMimeData album;
+    album.setUrls({QUrl::fromLocalFile(qpath("album"))});
+    drop(window->trackView()->viewport(), album);
+    ASSERT_TRUE(pumpUntil([&] { return tracks()->rowCount() == 3; }));
+    EXPECT_EQ(cell(tracks(), 0, 1), "a");
+    EXPECT_EQ(cell(tracks(), 1, 1), "b");
+    EXPECT_EQ(cell(tracks(), 2, 1), "c");
+    EXPECT_TRUE(window->logWindow()->plainText().isEmpty()) << window->logWindow()->plainText().toStdString();
 }
 
 TEST_F(LayoutWindowTest, TheSavePromptGuardsNewOpenExitAndTheCloseBox)

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -138,8 +140,10 @@ protected:
     // Runs "Burn Now!": the dialog's settings page gets the simulation
     // choice, OK starts the burn, and the dialog is closed once the burn has
     // ended (or cancelled at the deadline). Empty when no dialog opened.
-    // atSettingsPage runs once the dialog shows its settings page.
-    std::optional<BurnOutcome> burnNow(bool simulate, const std::function<void()>& atSettingsPage = {})
+    // atSettingsPage runs once the dialog shows its settings page; onEnded
+    // sees the dialog on its ended page once that page has been laid out.
+    std::optional<BurnOutcome> burnNow(bool simulate, const std::function<void()>& atSettingsPage = {},
+                                       const std::function<void(BurnDialog&)>& onEnded = {})
     {
         std::optional<BurnOutcome> outcome;
         bool started = false;
@@ -155,8 +159,12 @@ protected:
                 dialog.pressAction();
                 return;
             }
-            if (session.ended() && !outcome)
+            if (session.ended() && !outcome) {
                 outcome = BurnOutcome{session.state(), session.view().statusText, session.view().errorText};
+                return; // the next tick sees the page laid out
+            }
+            if (outcome && onEnded)
+                onEnded(dialog);
             if (outcome || clock.elapsed() > kDeadlineMs)
                 dialog.pressCancel();
         });
@@ -492,9 +500,20 @@ TEST_F(MainWindowRecorderTest, AWriteToTheImageRecorderNamesTheImage)
         << window->deviceText().toStdString();
     addWaveFiles(1, 4);
 
-    const std::optional<BurnOutcome> outcome = burnNow(false);
+    // The success page shows every line of its text and only its Close button.
+    bool pageSeen = false;
+    const std::optional<BurnOutcome> outcome = burnNow(false, {}, [&](BurnDialog& dialog) {
+        pageSeen = true;
+        const QLabel* summary = dialog.successSummary();
+        EXPECT_TRUE(summary->isVisible());
+        EXPECT_TRUE(summary->text().contains("The disc image is ")) << summary->text().toStdString();
+        EXPECT_GE(summary->height(), summary->heightForWidth(summary->width()));
+        EXPECT_GE(dialog.height(), dialog.minimumSizeHint().height());
+        EXPECT_FALSE(dialog.actionButton()->isVisible());
+    });
     ASSERT_TRUE(outcome.has_value());
     ASSERT_EQ(outcome->state, burn::BurnState::Succeeded);
+    EXPECT_TRUE(pageSeen);
     ASSERT_EQ(images(".cue").size(), 1u);
     EXPECT_TRUE(window->logWindow()->plainText().contains(
         "The disc image is " + QString::fromStdString(images(".cue").front().string())))

@@ -25,6 +25,7 @@
 #include "support/wave_fixture.h"
 #include "ui/language_change.h"
 #include "ui/log_window.h"
+#include "ui/capacity_gauge_widget.h"
 #include "ui/cd_text_info_dialog.h"
 #include "ui/id3_tag_page.h"
 #include "ui/properties_dialog.h"
@@ -110,7 +111,7 @@ TEST_F(MainWindowTest, AddedWaveFilesBecomeNumberedRowsWithTotalsAndRefusalsGoTo
     EXPECT_EQ(m->data(m->index(1, 0), Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
     EXPECT_EQ(window->statusText(), "Total Tracks:2  Total Length: 00:17");
     EXPECT_EQ(window->deviceText(), "No CD-Writer is Found");
-    EXPECT_EQ(window->windowTitle(), "Sonatrix - [New CD Layout]");
+    EXPECT_EQ(window->windowTitle(), "Sonatrix - [New CD Layout][*]");
 
     // The failures are error lines with the time in front, and the log shows itself.
     ASSERT_TRUE(pumpUntil([&] { return window->logWindow()->isVisible(); }));
@@ -234,6 +235,41 @@ TEST_F(MainWindowTest, ClosingSaysWhenTheSettingsCannotBeSaved)
     EXPECT_EQ(prompter.asked()[0].text,
               "The settings could not be saved to " + paths.settingsFile().string() + ": Is a directory");
     EXPECT_EQ(prompter.asked()[0].icon, base::Icon::Error);
+// Beside the totals of every row, the status bar and the gauge show what the
+// next burn writes: the checked rows. The title marks an unsaved layout.
+TEST_F(MainWindowTest, TheCheckedRowsTotalsStandBesideTheTotalsAndOnTheGauge)
+{
+    testsupport::writeWaveFile(dir / "ten.wav", {44100, 2, 16, 10 * 44100});
+    testsupport::writeWaveFile(dir / "twenty.wav", {44100, 2, 16, 20 * 44100});
+    addAndWait({path("ten.wav"), path("twenty.wav")}, 2, 0);
+    EXPECT_EQ(window->statusText(), "Total Tracks:2  Total Length: 00:32");
+    EXPECT_EQ(window->checkedStatusText(), "Checked: 2 tracks, 00:32");
+    EXPECT_FALSE(window->isWindowModified());
+
+    QAbstractItemModel* m = window->trackView()->model();
+    m->setData(m->index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
+    EXPECT_EQ(window->statusText(), "Total Tracks:2  Total Length: 00:32");
+    EXPECT_EQ(window->checkedStatusText(), "Checked: 1 track, 00:21");
+    EXPECT_EQ(window->gauge()->seconds(), 32u);
+    EXPECT_EQ(window->gauge()->checkedSeconds(), 21u);
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_TRUE(window->windowTitle().endsWith("[*]"));
+
+    // The gauge: every row fills the bar green, the checked rows darken its lower half.
+    CapacityGaugeWidget* gauge = window->gauge();
+    gauge->setSeconds(3000);
+    gauge->setCheckedSeconds(1200);
+    const QImage shown = gauge->grab().toImage();
+    const QRect bar = gauge->barRect();
+    auto colourAt = [&](double fraction, bool lowerHalf) {
+        const int x = bar.left() + static_cast<int>(fraction * bar.width());
+        const int y = lowerHalf ? bar.bottom() - 2 : bar.top() + 2;
+        return QColor(shown.pixel(x * shown.width() / gauge->width(), y * shown.height() / gauge->height()));
+    };
+    EXPECT_EQ(colourAt(0.1, false), QColor(0x45, 0xB5, 0x2D));
+    EXPECT_EQ(colourAt(0.1, true), QColor(0x23, 0x5E, 0x16));
+    EXPECT_EQ(colourAt(0.4, true), QColor(0x45, 0xB5, 0x2D)); // past the checked rows
+    EXPECT_NE(colourAt(0.8, false), QColor(0x45, 0xB5, 0x2D)); // past every row
 }
 
 // A reloaded text lookup reaches the open windows at once: menus, the log
@@ -287,6 +323,10 @@ TEST_F(MainWindowTest, TheLanguageMenuSwitchesEveryTextToGermanAndBack)
     EXPECT_EQ(window->logWindow()->windowTitle(), "Protokoll");
     window->copyTocToClipboard();
     EXPECT_EQ(prompter.asked().back().text, "Das Inhaltsverzeichnis wurde in die Zwischenablage kopiert.");
+    window->action(Command::About)->trigger();
+    EXPECT_NE(prompter.asked().back().text.find("Lizenz: GNU General Public License, Version 3 oder später"),
+              std::string::npos)
+        << prompter.asked().back().text;
     EXPECT_EQ(std::filesystem::path(settings.language).filename(), "lang_deu.ini");
     EXPECT_EQ(std::filesystem::path(settings.helpFile).filename(), "lang_deu");
     EXPECT_TRUE(qtTexts.active());
