@@ -318,6 +318,8 @@ constexpr Entry kStrings[] = {
     {3953, "The erase command could not be sent to the recorder. Check that the recorder is connected and switched on."},
     {3954, "The CD-RW is erased."},
     {3955, "Erasing was cancelled. The CD-RW is probably unusable until it is erased again."},
+    {4100, "waiting for the drive"},
+    {4101, "The drive did not become ready within %d seconds. Check that the disc is readable and try again."},
 };
 
 constexpr bool strictlyAscending()

@@ -9,6 +9,7 @@
 #include <optional>
 #include <system_error>
 
+#include "import/drive_ready_wait.h"
 #include "import/import_messages.h"
 #include "import/track_file_names.h"
 #include "layout/add_request.h"
@@ -46,6 +47,8 @@ int ExtractThread::run()
         fail(services_.texts.text(kTextAllocError));
         return -1;
     }
+    if (!driveReady())
+        return -1;
     started_ = services_.clock->now();
     totalBlocks_ = job_.totalBlocks();
     if (!enoughSpace())
@@ -70,6 +73,21 @@ int ExtractThread::run()
     finished.id = kMsgExtractFinished;
     services_.progress.post(std::move(finished));
     return 0;
+}
+
+// A reader that has just been loaded spins the disc up first: wait for it
+// (bounded, cancellable) instead of failing the first read.
+bool ExtractThread::driveReady()
+{
+    DriveWait wait = waitForDrive(*job_.transport, *services_.clock, &cancel_, [this] {
+        base::Message waiting;
+        waiting.id = kMsgExtractWaitingForDrive;
+        services_.progress.post(std::move(waiting));
+        log(services_.texts.text(kTextWaitingForDrive), base::LogKind::Information);
+    });
+    if (wait == DriveWait::TimedOut)
+        fail(services_.texts.format(kTextDriveNeverReady, static_cast<int>(kDriveReadyLimit.count())));
+    return wait == DriveWait::Ready || wait == DriveWait::NotReady;
 }
 
 bool ExtractThread::enoughSpace()
