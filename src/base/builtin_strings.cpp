@@ -320,6 +320,10 @@ constexpr Entry kStrings[] = {
     {3955, "Erasing was cancelled. The CD-RW is probably unusable until it is erased again."},
     {4100, "waiting for the drive"},
     {4101, "The drive did not become ready within %d seconds. Check that the disc is readable and try again."},
+    {4350, "%s is not audio as on a CD (16-bit 44,100 Hz stereo)"},
+    {4351, "the file %s is shorter than this INDEX position"},
+    {4352, "an audio CD has at most 99 tracks: %s"},
+    {4353, "unknown FILE type (BINARY, MOTOROLA, WAVE, AIFF, FLAC or MP3): %s"},
 };
 
 constexpr bool strictlyAscending()
