@@ -3,6 +3,7 @@
 // cancellable, telling the front end "waiting for the drive".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "base/manual_reset_event.h"
@@ -10,7 +11,10 @@
 #include "base/text_lookup.h"
 #include "import/drive_ready_wait.h"
 #include "import/extract_thread.h"
+#include "import/import_controller.h"
 #include "import/import_messages.h"
+#include "base/message_queue.h"
+#include "base/prompter.h"
 #include "reader_rig.h"
 #include "support/temp_dir.h"
 
@@ -132,6 +136,35 @@ TEST(DriveWait, AnExtractionWaitsBeforeItsFirstReadAndSaysSo)
     ASSERT_FALSE(log.messages().empty());
     EXPECT_EQ(log.messages().front().text, "waiting for the drive");
     EXPECT_GE(f.time->elapsedMs().count(), 2500);
+}
+
+class StatusLog final : public base::ViewObserver<cdimport::ImportView>, public cdimport::MatchChooser {
+public:
+    void viewChanged(const cdimport::ImportView& view) override { statuses.push_back(view.status); }
+    void closeView(bool) override {}
+    std::optional<std::size_t> choose(const cdimport::MatchChoice&) override { return std::nullopt; }
+    std::vector<std::string> statuses;
+};
+
+TEST(DriveWait, TheImportDialogReadsTheDiscOnceTheDriveHasSpunUp)
+{
+    SpinningReader f(3000);
+    base::TextLookup texts;
+    base::ScriptedPrompter prompter;
+    base::MessageQueue messages;
+    cdimport::RequestSpacing spacing{f.time};
+    StatusLog log;
+    cdimport::ImportSettings settings;
+    settings.cdPlayerDatabase = f.dir.path() / "Cdplayer.ini";
+    cdimport::ImportController controller(
+        settings, {texts, prompter, messages, log, spacing,
+                   [&](int) -> std::unique_ptr<device::ScsiTransport> { return f.rig.makeTransport(); }, f.time});
+    controller.setObserver(&log);
+    controller.open();
+    ASSERT_TRUE(controller.toc().has_value());
+    EXPECT_EQ(controller.view().rows.size(), 2u);
+    EXPECT_NE(std::find(log.statuses.begin(), log.statuses.end(), "waiting for the drive"), log.statuses.end());
+    EXPECT_GE(f.time->elapsedMs().count(), 3000);
 }
 
 } // namespace
