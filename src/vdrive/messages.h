@@ -29,7 +29,6 @@ inline constexpr int kCueNoBinary = 3820;         // "cannot open the binary fil
 inline constexpr int kCueBinarySize = 3821;       // "the binary file %s is shorter than its tracks or not whole 2352-byte sectors"
 inline constexpr int kCueUnreadable = 3822;       // "cannot read %s"
 inline constexpr int kCueInFile = 3823;           // "%s: %s"
-inline constexpr int kCueSilenceNotInFile = 3824; // "silence that is not in the file cannot be played: %s"
 inline constexpr int kCueCdTextFile = 3860;
 inline constexpr int kCueNotCdAudio = 4350;       // "%s is not audio as on a CD (16-bit 44,100 Hz stereo)"
 inline constexpr int kCueFileTooShort = 4351;     // "the file %s is shorter than this INDEX position"
