@@ -36,6 +36,16 @@ Answer testUnitReady(device::ScsiTransport& transport)
 
 } // namespace
 
+bool driveSpinningUp(device::ScsiTransport& transport)
+{
+    for (int attentions = 0; attentions <= kMaxAttentions; ++attentions) {
+        Answer answer = testUnitReady(transport);
+        if (answer != Answer::Attention)
+            return answer == Answer::SpinningUp;
+    }
+    return false;
+}
+
 DriveWait waitForDrive(device::ScsiTransport& transport, driver::Pacer& pacer, const base::ManualResetEvent* cancel,
                        const std::function<void()>& onWaiting)
 {

@@ -29,4 +29,8 @@ inline constexpr std::chrono::milliseconds kDriveReadyPoll{200};
 DriveWait waitForDrive(device::ScsiTransport& transport, driver::Pacer& pacer, const base::ManualResetEvent* cancel,
                        const std::function<void()>& onWaiting = {});
 
+// One look without waiting: whether the drive answers 2/04/01 or 2/04/07 now
+// (a UNIT ATTENTION is taken and asked again).
+bool driveSpinningUp(device::ScsiTransport& transport);
+
 } // namespace cdimport

@@ -2,15 +2,16 @@
 
 #include <any>
 #include <array>
+#include <utility>
 
 #include "device/device_entry.h"
 #include "disc/cd_audio.h"
 #include "import/cd_player_database.h"
-#include "import/drive_ready_wait.h"
 #include "import/cd_text_reader.h"
 #include "import/cddb_commands.h"
 #include "import/client_identity.h"
 #include "import/disc_ids.h"
+#include "import/drive_ready_wait.h"
 #include "import/import_messages.h"
 #include "import/musicbrainz_disc_id.h"
 #include "import/track_file_names.h"
@@ -108,11 +109,18 @@ void ImportController::loadDisc()
     if (drive_.transport && drive_.ready) {
         // A disc just loaded spins up first: its table of contents is read
         // once the drive is ready (bounded, and given up when the window closes).
-        DriveWait wait = waitForDrive(*drive_.transport, *services_.clock, &stop_, [this] {
-            view_.status = services_.texts.text(kTextWaitingForDrive);
+        if (!services_.waitInPlace && awaitSpinUp()) {
+            refreshCommands();
             changed();
-        });
-        neverReady = wait == DriveWait::TimedOut;
+            return;
+        }
+        DriveWait wait = DriveWait::Ready;
+        if (services_.waitInPlace)
+            wait = waitForDrive(*drive_.transport, *services_.clock, &stop_, [this] {
+                view_.status = services_.texts.text(kTextWaitingForDrive);
+                changed();
+            });
+        neverReady = wait == DriveWait::TimedOut || std::exchange(spinningSince_, std::nullopt) == kGaveUp;
         bool ignored = false;
         medium_ = mediumState(ignored);
         toc_ = readDiscToc(*drive_.transport);
@@ -135,6 +143,27 @@ void ImportController::loadDisc()
         view_.status = services_.texts.format(kTextDriveNeverReady, static_cast<int>(kDriveReadyLimit.count()));
     refreshCommands();
     changed();
+}
+
+// Without waiting in place: while the reader spins up, the status says so
+// and the medium polls come back (true); after the limit the disc is read
+// as it is (false), which names the failure.
+bool ImportController::awaitSpinUp()
+{
+    if (!driveSpinningUp(*drive_.transport)) {
+        spinningSince_.reset();
+        return false;
+    }
+    const std::chrono::milliseconds now = services_.clock->now();
+    if (!spinningSince_)
+        spinningSince_ = now;
+    if (now - *spinningSince_ >= kDriveReadyLimit) {
+        spinningSince_ = kGaveUp;
+        return false;
+    }
+    medium_ = Medium::NotReady;
+    view_.status = services_.texts.text(kTextWaitingForDrive);
+    return true;
 }
 
 void ImportController::rebuildRows()
@@ -266,7 +295,7 @@ void ImportController::pollMedium()
     if (!drive_.transport || !drive_.ready || lookup_ != Lookup::None || extracting_ || workers_.running() || closing())
         return;
     bool changedMedium = false;
-    if (mediumState(changedMedium) != medium_ || changedMedium)
+    if (mediumState(changedMedium) != medium_ || changedMedium || (spinningSince_ && spinningSince_ != kGaveUp))
         loadDisc();
 }
 

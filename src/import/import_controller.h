@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -78,6 +79,10 @@ public:
         device::TransportMaker makeTransport;
         // Polls while a reader spins a disc up before its table of contents is read.
         std::shared_ptr<driver::Pacer> clock = driver::makeSystemPacer();
+        // True: loading a disc waits for a spinning-up reader in place (the
+        // command line). False: it shows "waiting for the drive" and the
+        // window's medium polls read the disc once the reader is ready.
+        bool waitInPlace = true;
     };
 
     ImportController(ImportSettings settings, Services services);
@@ -92,6 +97,7 @@ public:
     void selectReader(int index);
     // Load disc (also "Load CD tracks again").
     void loadDisc();
+    bool awaitSpinUp();
     void setChecked(int row, bool checked);
     void setSecure(bool secure);
     // Play CD Track for the rows (the selection, or a double-clicked row).
@@ -153,6 +159,10 @@ private:
 
     ImportSettings settings_;
     Services services_;
+    // Since when the reader has been spinning a disc up (a window that does
+    // not wait in place); kGaveUp once the limit has passed.
+    static constexpr std::chrono::milliseconds kGaveUp{-1};
+    std::optional<std::chrono::milliseconds> spinningSince_;
     base::ManualResetEvent stop_;
     device::ImportDrive drive_;
     std::optional<DiscToc> toc_;

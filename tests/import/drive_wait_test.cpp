@@ -38,6 +38,7 @@ public:
         return false;
     }
     std::chrono::milliseconds elapsedMs() const { return now(); }
+    void advance(std::chrono::milliseconds interval) { elapsedMs_ += interval.count(); }
 
     // The same time as the drive reads it.
     class DriveSide final : public vdrive::DriveClock {
@@ -165,6 +166,40 @@ TEST(DriveWait, TheImportDialogReadsTheDiscOnceTheDriveHasSpunUp)
     EXPECT_EQ(controller.view().rows.size(), 2u);
     EXPECT_NE(std::find(log.statuses.begin(), log.statuses.end(), "waiting for the drive"), log.statuses.end());
     EXPECT_GE(f.time->elapsedMs().count(), 3000);
+}
+
+TEST(DriveWait, TheImportWindowShowsTheWaitAndItsMediumPollsReadTheDisc)
+{
+    for (int spinUpMs : {3000, 65000}) {
+        SCOPED_TRACE(spinUpMs);
+        SpinningReader f(spinUpMs);
+        base::TextLookup texts;
+        base::ScriptedPrompter prompter;
+        base::MessageQueue messages;
+        cdimport::RequestSpacing spacing{f.time};
+        StatusLog log;
+        cdimport::ImportSettings settings;
+        settings.cdPlayerDatabase = f.dir.path() / "Cdplayer.ini";
+        cdimport::ImportController controller(
+            settings, {texts, prompter, messages, log, spacing,
+                       [&](int) -> std::unique_ptr<device::ScsiTransport> { return f.rig.makeTransport(); }, f.time,
+                       false});
+        controller.setObserver(&log);
+        controller.open(); // returns at once
+        EXPECT_FALSE(controller.toc().has_value());
+        EXPECT_EQ(controller.view().status, "waiting for the drive");
+        EXPECT_EQ(f.time->elapsedMs().count(), 0);
+        for (int poll = 0; poll < 70 && !controller.toc(); ++poll) {
+            f.time->advance(std::chrono::seconds(1));
+            controller.pollMedium();
+            if (!controller.toc() && f.time->elapsedMs() >= cdimport::kDriveReadyLimit) {
+                EXPECT_EQ(controller.view().status.find("The drive did not become ready within 60 seconds"), 0u)
+                    << controller.view().status;
+                break;
+            }
+        }
+        EXPECT_EQ(controller.toc().has_value(), spinUpMs < 60000);
+    }
 }
 
 } // namespace
