@@ -268,8 +268,6 @@ constexpr Entry kStrings[] = {
     {3810, "%s, line %d: %s"},
     {3811, "unknown cue command \"%s\""},
     {3812, "malformed line \"%s\""},
-    {3813, "more than one FILE: %s"},
-    {3814, "only BINARY files can be read: %s"},
     {3815, "only AUDIO tracks can be read: %s"},
     {3816, "track numbers must run 1, 2, 3...: %s"},
     {3817, "index times must increase: %s"},
@@ -279,7 +277,6 @@ constexpr Entry kStrings[] = {
     {3821, "the binary file %s is shorter than its tracks or not whole 2352-byte sectors"},
     {3822, "cannot read %s"},
     {3823, "%s: %s"},
-    {3824, "silence that is not in the file cannot be played: %s"},
     {3830, "Virtual drive [%s]: %s %s %s"},
     {3831, "  Medium: %s"},
     {3832, "  Tray: open"},
@@ -331,6 +328,8 @@ constexpr Entry kStrings[] = {
     {4078, "Total %d tracks selected, Length: %02d:%02d"},
     {4079, "GNU General Public License, version 3 or later"},
     {4080, "Reading the disc…"},
+    {4100, "waiting for the drive"},
+    {4101, "The drive did not become ready within %d seconds. Check that the disc is readable and try again."},
     {4200, "Verify after burning"},
     {4201, "Verifying track %d"},
     {4202, "Verified: %d tracks identical to their sources (offset %+d samples)"},
@@ -341,6 +340,10 @@ constexpr Entry kStrings[] = {
     {4207, "Elapsed %02d:%02d, estimated %02d:%02d"},
     {4208, "A simulation writes nothing that could be read back: --verify cannot be used with --simulate."},
     {4209, "Verifying the disc against its sources"},
+    {4350, "%s is not audio as on a CD (16-bit 44,100 Hz stereo)"},
+    {4351, "the file %s is shorter than this INDEX position"},
+    {4352, "an audio CD has at most 99 tracks: %s"},
+    {4353, "unknown FILE type (BINARY, MOTOROLA, WAVE, AIFF, FLAC or MP3): %s"},
 };
 
 constexpr bool strictlyAscending()

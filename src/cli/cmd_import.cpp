@@ -24,6 +24,7 @@
 #include "import/disc_ids.h"
 #include "import/extraction_controller.h"
 #include "import/import_controller.h"
+#include "import/import_messages.h"
 #include "import/musicbrainz_disc_id.h"
 #include "layout/layout_messages.h"
 
@@ -128,13 +129,17 @@ private:
     std::optional<std::size_t> match_;
 };
 
-// The lookup's progress texts, each once.
+// The lookup's progress texts, and the wait for a reader spinning its disc
+// up, each once.
 class LookupProgress final : public base::ViewObserver<cdimport::ImportView> {
 public:
-    explicit LookupProgress(TerminalLine& line) : line_(line) {}
+    LookupProgress(TerminalLine& line, const base::TextLookup& texts)
+        : line_(line), waiting_(texts.text(cdimport::kTextWaitingForDrive))
+    {
+    }
     void viewChanged(const cdimport::ImportView& view) override
     {
-        if (!view.commandsEnabled && !view.driveBusy && view.status != shown_)
+        if (((!view.commandsEnabled && !view.driveBusy) || view.status == waiting_) && view.status != shown_)
             line_.printError(view.status + "\n");
         shown_ = view.status;
     }
@@ -143,6 +148,7 @@ public:
 
 private:
     TerminalLine& line_;
+    std::string waiting_;
     std::string shown_;
 };
 
@@ -334,10 +340,10 @@ int runImport(const CLI::App& command, const ImportOptions& options)
     cdimport::ImportController controller(
         importSettings, {texts, prompter, messages, chooser, spacing,
                          device::promptingTransportMaker(app::transportSettingsFor(settings, paths), texts)});
-    LookupProgress progress(line);
+    LookupProgress progress(line, texts);
     controller.setObserver(&progress);
     controller.open();
-    cdimport::waitForDrive(controller, messages);
+    cdimport::waitForDriveJob(controller, messages);
     const device::ScsiTransport* transport = controller.transport();
     if (!transport || !transport->currentEntry()) {
         std::fprintf(stderr, "No CD device found.\n");
@@ -377,7 +383,7 @@ int runImport(const CLI::App& command, const ImportOptions& options)
 
     TerminalExtraction extraction(texts, prompter, line, interrupt);
     controller.extract(extraction);
-    cdimport::waitForDrive(controller, messages);
+    cdimport::waitForDriveJob(controller, messages);
     switch (extraction.state) {
     case cdimport::ExtractionController::State::Finished:
         std::printf("%d files written to %s.\n", extraction.filesWritten, controller.settings().tempDir.c_str());

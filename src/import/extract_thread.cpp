@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "base/durable_file.h"
+#include "import/drive_ready_wait.h"
 #include "import/import_messages.h"
 #include "import/track_file_names.h"
 #include "layout/add_request.h"
@@ -47,6 +48,8 @@ int ExtractThread::run()
         fail(services_.texts.text(kTextAllocError));
         return -1;
     }
+    if (!driveReady())
+        return -1;
     started_ = services_.clock->now();
     totalBlocks_ = job_.totalBlocks();
     if (!enoughSpace())
@@ -78,6 +81,21 @@ int ExtractThread::run()
     finished.id = kMsgExtractFinished;
     services_.progress.post(std::move(finished));
     return 0;
+}
+
+// A reader that has just been loaded spins the disc up first: wait for it
+// (bounded, cancellable) instead of failing the first read.
+bool ExtractThread::driveReady()
+{
+    DriveWait wait = waitForDrive(*job_.transport, *services_.clock, &cancel_, [this] {
+        base::Message waiting;
+        waiting.id = kMsgExtractWaitingForDrive;
+        services_.progress.post(std::move(waiting));
+        log(services_.texts.text(kTextWaitingForDrive), base::LogKind::Information);
+    });
+    if (wait == DriveWait::TimedOut)
+        fail(services_.texts.format(kTextDriveNeverReady, static_cast<int>(kDriveReadyLimit.count())));
+    return wait == DriveWait::Ready || wait == DriveWait::NotReady;
 }
 
 bool ExtractThread::enoughSpace()

@@ -45,6 +45,7 @@ private:
 
     Outcome extractTrack(AudioRunReader& reader, const ExtractTrack& track, const std::filesystem::path& path);
     bool enoughSpace();
+    bool driveReady();
     // Counts the blocks done and posts 1242.
     void progress(std::uint64_t blocks);
     // Posts the error (1243); the outcome Failed.

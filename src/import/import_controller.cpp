@@ -2,6 +2,7 @@
 
 #include <any>
 #include <array>
+#include <utility>
 
 #include "device/device_entry.h"
 #include "disc/cd_audio.h"
@@ -10,6 +11,7 @@
 #include "import/cddb_commands.h"
 #include "import/client_identity.h"
 #include "import/disc_ids.h"
+#include "import/drive_ready_wait.h"
 #include "import/import_messages.h"
 #include "import/musicbrainz_disc_id.h"
 #include "import/track_file_names.h"
@@ -74,6 +76,7 @@ struct ImportController::DriveOutcome {
     bool mediumChanged = false;
     std::optional<DiscToc> toc;
     std::optional<std::vector<std::uint8_t>> cdText;
+    bool neverReady = false; // the reader was still spinning up at the limit
 };
 
 namespace {
@@ -96,7 +99,8 @@ void ImportController::open()
     device::PromptingTransportMaker maker = services_.makeTransport;
     base::Prompter& held = heldQuestions_;
     const base::TextLookup& texts = services_.texts;
-    startDriveJob(DriveJob::Open, [maker, useAspiManager, reader, &held, &texts](DriveOutcome& outcome) {
+    startDriveJob(DriveJob::Open, [maker, useAspiManager, reader, &held, &texts, wait = spinUpWait()](
+                                      DriveOutcome& outcome) {
         const device::TransportMaker bound = [&](int aspi) { return maker ? maker(aspi, held) : nullptr; };
         device::ImportDrive drive = device::setUpImportDrive(bound, useAspiManager, reader, held, texts);
         outcome.transportMade = drive.transport != nullptr;
@@ -105,7 +109,7 @@ void ImportController::open()
         if (drive.transport) {
             outcome.device = drive.ready && drive.transport->currentEntry() ? drive.transport->currentIndex() : -1;
             if (drive.ready)
-                readDisc(*drive.transport, outcome);
+                readDisc(*drive.transport, wait, outcome);
         }
         outcome.transport = std::move(drive.transport);
     });
@@ -119,11 +123,11 @@ void ImportController::selectReader(int index)
     device::ScsiTransport* transport = drive_.transport.get();
     startDriveJob(
         DriveJob::SelectReader,
-        [transport, index](DriveOutcome& outcome) {
+        [transport, index, wait = spinUpWait()](DriveOutcome& outcome) {
             outcome.ready = transport->Init(index, 0) != 0;
             listDevices(*transport, outcome.ready, outcome.devices, outcome.device);
             if (outcome.ready)
-                readDisc(*transport, outcome);
+                readDisc(*transport, wait, outcome);
         },
         [this, index] { selectReader(index); });
 }
@@ -213,8 +217,21 @@ void ImportController::driveJobDone(DriveOutcome& outcome)
         command();
 }
 
-void ImportController::readDisc(device::ScsiTransport& transport, DriveOutcome& outcome)
+ImportController::SpinUpWait ImportController::spinUpWait()
 {
+    return {services_.clock, &stop_, &services_.workerMessages};
+}
+
+void ImportController::readDisc(device::ScsiTransport& transport, const SpinUpWait& wait, DriveOutcome& outcome)
+{
+    // A disc just loaded spins up first: its table of contents is read once
+    // the reader is ready (bounded, and given up when the window closes).
+    const DriveWait waited = waitForDrive(transport, *wait.clock, wait.cancel, [&wait] {
+        base::Message waiting;
+        waiting.id = kMsgDriveWaiting;
+        wait.messages->post(std::move(waiting));
+    });
+    outcome.neverReady = waited == DriveWait::TimedOut;
     outcome.discRead = true;
     bool ignored = false;
     outcome.medium = mediumState(transport, ignored);
@@ -248,7 +265,8 @@ void ImportController::loadDisc()
     }
     device::ScsiTransport* transport = drive_.transport.get();
     startDriveJob(
-        DriveJob::Load, [transport](DriveOutcome& outcome) { readDisc(*transport, outcome); }, [this] { loadDisc(); });
+        DriveJob::Load, [transport, wait = spinUpWait()](DriveOutcome& outcome) { readDisc(*transport, wait, outcome); },
+        [this] { loadDisc(); });
 }
 
 void ImportController::showDisc(const DriveOutcome& outcome)
@@ -270,6 +288,8 @@ void ImportController::showDisc(const DriveOutcome& outcome)
         view_.firstSelected = 0;
     }
     refreshStatus();
+    if (outcome.neverReady)
+        view_.status = services_.texts.format(kTextDriveNeverReady, static_cast<int>(kDriveReadyLimit.count()));
     refreshCommands();
     changed();
 }
@@ -396,10 +416,10 @@ void ImportController::eject()
     const bool ready = drive_.ready;
     startDriveJob(
         DriveJob::Eject,
-        [transport, ready](DriveOutcome& outcome) {
+        [transport, ready, wait = spinUpWait()](DriveOutcome& outcome) {
             transport->Eject();
             if (ready)
-                readDisc(*transport, outcome);
+                readDisc(*transport, wait, outcome);
         },
         [this] { eject(); });
 }
@@ -558,6 +578,13 @@ void ImportController::handle(const base::Message& message)
         driveJobDone(*std::any_cast<const std::shared_ptr<DriveOutcome>&>(message.payload));
         return;
     }
+    if (message.id == kMsgDriveWaiting) {
+        if (!closing()) {
+            view_.status = services_.texts.text(kTextWaitingForDrive);
+            changed();
+        }
+        return;
+    }
     if (handleWorkerEnded(message) || closing() || lookup_ == Lookup::None)
         return;
     switch (message.id) {
@@ -654,7 +681,7 @@ void ImportController::applyLookupNames(const DiscNames& found, const std::strin
     }
 }
 
-void waitForDrive(ImportController& controller, base::MessageQueue& messages)
+void waitForDriveJob(ImportController& controller, base::MessageQueue& messages)
 {
     while (controller.driveBusy())
         messages.dispatch([&](const base::Message& m) { controller.handle(m); }, std::chrono::milliseconds(50));

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "base/view_controller.h"
 #include "device/import_drive.h"
 #include "device/transport_factory.h"
+#include "driver/pacer.h"
 #include "import/cddb_exchange.h"
 #include "import/disc_names.h"
 #include "import/disc_toc.h"
@@ -86,6 +88,9 @@ public:
         MatchChooser& chooser;
         RequestSpacing& musicBrainzSpacing; // one for the program's life
         device::PromptingTransportMaker makeTransport;
+        // Polls while a reader spins a disc up before its table of contents
+        // is read (on the drive job's worker, "waiting for the drive" shown).
+        std::shared_ptr<driver::Pacer> clock = driver::makeSystemPacer();
     };
 
     ImportController(ImportSettings settings, Services services);
@@ -153,7 +158,14 @@ private:
     // The reader's state; a reported medium change counts as a change.
     static Medium mediumState(device::ScsiTransport& transport, bool& changed);
     // Reads the medium state, the table of contents and the CD-TEXT (worker thread).
-    static void readDisc(device::ScsiTransport& transport, DriveOutcome& outcome);
+    // What a drive job needs to wait for a spinning-up reader off the GUI thread.
+    struct SpinUpWait {
+        std::shared_ptr<driver::Pacer> clock;
+        const base::ManualResetEvent* cancel;
+        base::Notifier* messages;
+    };
+    SpinUpWait spinUpWait();
+    static void readDisc(device::ScsiTransport& transport, const SpinUpWait& wait, DriveOutcome& outcome);
 
     // Runs work on a worker thread; false (and nothing started) while another
     // job runs: a command that arrives during a medium poll is run after it.
@@ -205,6 +217,6 @@ private:
 
 // Hands the queue's messages to the controller until its drive job has
 // ended: the command line and tests, which run no event loop.
-void waitForDrive(ImportController& controller, base::MessageQueue& messages);
+void waitForDriveJob(ImportController& controller, base::MessageQueue& messages);
 
 } // namespace cdimport

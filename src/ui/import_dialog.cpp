@@ -48,7 +48,8 @@ ImportDialog::ImportDialog(Context context, QWidget* parent)
         app::importSettingsFrom(context_.settings, context_.paths),
         cdimport::ImportController::Services{context_.texts, prompter_, notifier_,
                                              context_.chooser ? *context_.chooser : *this,
-                                             context_.musicBrainzSpacing, std::move(maker)});
+                                             context_.musicBrainzSpacing, std::move(maker),
+                                             driver::makeSystemPacer(), false});
     retranslate();
     controller_->setObserver(this);
     controller_->open();

@@ -138,7 +138,7 @@ TEST(ImportRoundTrip, ExtractedTracksHoldTheBurnedAudioAndTheirCdTextNames)
                                                                              std::move(port));
                    }});
     import.open();
-    cdimport::waitForDrive(import, importMessages);
+    cdimport::waitForDriveJob(import, importMessages);
     ASSERT_EQ(import.view().rows.size(), 3u);
     EXPECT_EQ(import.view().caption, "Import Audio CD Tracks - (Sonatrix Band / Round Trip)");
     EXPECT_EQ(import.view().rows[0].title, "Opening");
@@ -147,7 +147,7 @@ TEST(ImportRoundTrip, ExtractedTracksHoldTheBurnedAudioAndTheirCdTextNames)
     for (int row = 0; row < 3; ++row)
         import.setChecked(row, true);
     import.extract(front);
-    cdimport::waitForDrive(import, importMessages);
+    cdimport::waitForDriveJob(import, importMessages);
     ASSERT_EQ(front.state, cdimport::ExtractionController::State::Finished) << importPrompter.asked().size();
 
     const auto files = front.mainWindow.messagesWithId(layout::kMsgQueueExtractedFile);

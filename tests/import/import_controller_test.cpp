@@ -148,7 +148,7 @@ protected:
     }
 
     // Drive commands run on the controller's worker: hands its messages over until the job has ended.
-    void settle() { cdimport::waitForDrive(*controller, messages); }
+    void settle() { cdimport::waitForDriveJob(*controller, messages); }
 
     // Hands the lookups' messages to the controller until the lookup has ended.
     void runLookup()

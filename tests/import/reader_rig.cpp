@@ -48,7 +48,8 @@ std::filesystem::path writePatternDisc(const std::filesystem::path& dir, const s
     return dir / (name + ".cue");
 }
 
-ReaderRig::ReaderRig(const std::filesystem::path& dir, const std::vector<std::uint32_t>& starts, std::uint32_t leadOut)
+ReaderRig::ReaderRig(const std::filesystem::path& dir, const std::vector<std::uint32_t>& starts, std::uint32_t leadOut,
+                     vdrive::DriveEnvironment environment, int spinUpMs)
 {
     vdrive::VirtualDriveConfig config;
     config.name = "Import Reader";
@@ -57,7 +58,8 @@ ReaderRig::ReaderRig(const std::filesystem::path& dir, const std::vector<std::ui
     config.persistState = false;
     config.medium.kind = vdrive::MediumKind::PressedDisc;
     config.medium.image = writePatternDisc(dir, starts, leadOut);
-    drive_ = std::make_unique<vdrive::VirtualDrive>(config);
+    config.spinUpMs = spinUpMs;
+    drive_ = std::make_unique<vdrive::VirtualDrive>(config, std::move(environment));
     faults_ = std::make_unique<testsupport::FaultyReader>(*drive_);
     transport_ = makeTransport();
 }

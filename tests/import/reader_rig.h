@@ -30,7 +30,9 @@ std::filesystem::path writePatternDisc(const std::filesystem::path& dir, const s
 // pass-through transport (device 0 of the transport's table).
 class ReaderRig {
 public:
-    ReaderRig(const std::filesystem::path& dir, const std::vector<std::uint32_t>& starts, std::uint32_t leadOut);
+    // spinUpMs: the drive answers NOT READY that long after its first command, on the environment's clock.
+    ReaderRig(const std::filesystem::path& dir, const std::vector<std::uint32_t>& starts, std::uint32_t leadOut,
+              vdrive::DriveEnvironment environment = {}, int spinUpMs = 0);
 
     vdrive::VirtualDrive& drive() { return *drive_; }
     testsupport::FaultyReader& faults() { return *faults_; }
