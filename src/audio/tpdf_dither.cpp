@@ -35,7 +35,10 @@ void TpdfDither::reduce(std::span<const float> in, std::span<std::int16_t> out)
         const auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(r));
         const auto high = static_cast<std::int32_t>(static_cast<std::uint32_t>(r >> 32));
         const double noise = (static_cast<double>(low) + static_cast<double>(high)) * kTwoToMinus32;
-        const double value = std::floor(static_cast<double>(in[i]) * kFullScale + noise + 0.5);
+        // Floating-point sources may hold anything: beyond full scale is
+        // clipped, never wrapped, and a NaN is silence.
+        const double sample = std::isnan(in[i]) ? 0.0 : static_cast<double>(in[i]);
+        const double value = std::floor(sample * kFullScale + noise + 0.5);
         out[i] = static_cast<std::int16_t>(std::clamp(value, -32768.0, 32767.0));
     }
 }

@@ -318,6 +318,12 @@ constexpr Entry kStrings[] = {
     {3953, "The erase command could not be sent to the recorder. Check that the recorder is connected and switched on."},
     {3954, "The CD-RW is erased."},
     {3955, "Erasing was cancelled. The CD-RW is probably unusable until it is erased again."},
+    {4300, "WAVE %d bit %dHz %s"},
+    {4301, "WAVE %d bit float %dHz %s"},
+    {4302, "Wave file %s holds %s audio, which cannot be burned. Only PCM and floating-point wave files are supported."},
+    {4303, "Wave file %s holds audio in the unknown format 0x%04X, which cannot be burned. Only PCM and floating-point wave files are supported."},
+    {4304, "The header of wave file %s is damaged: %d-bit samples in blocks of %d bytes for %d channels cannot be read."},
+    {4305, "Wave file %s is an RF64 file without its ds64 chunk: its length cannot be known."},
 };
 
 constexpr bool strictlyAscending()

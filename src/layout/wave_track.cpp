@@ -13,8 +13,9 @@ InspectionResult inspectWaveTrack(const AddRequest& request, const base::TextLoo
     audio::WaveInfo& info = inspection.info;
     TrackItem item;
     item.title = std::move(info.title);
-    item.artist = request.artist;
-    item.album = request.album;
+    // A decoded file's LIST/INFO tags win; extracted tracks bring theirs in the request.
+    item.artist = info.artist.empty() ? request.artist : std::move(info.artist);
+    item.album = info.album.empty() ? request.album : std::move(info.album);
     item.byteLength = info.byteLength;
     item.path = request.path;
     item.fileType = FileType::Wave;

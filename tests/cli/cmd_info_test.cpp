@@ -35,17 +35,17 @@ TEST(CliInfo, BadFilesGiveTheirMessageAndStatusOne)
     testsupport::TempDir dir;
     testsupport::writeWaveFile(dir / "good.wav", {22050, 1, 16, 100});
     testsupport::writeFile(dir / "cut.wav", testsupport::waveFileBytes({44100, 2, 16, 100}).substr(0, 30));
-    testsupport::writeWaveFile(dir / "eight.wav", {44100, 2, 8, 100});
+    testsupport::writeWaveFile(dir / "adpcm.wav", {44100, 2, 16, 100, 0x0011});
     testsupport::writeFile(dir / "notes.txt", "text");
 
     CliRun run = runCli(dir, "info " + quoted((dir / "good.wav").string()) + " " + quoted((dir / "cut.wav").string()) + " "
-                              + quoted((dir / "eight.wav").string()) + " " + quoted((dir / "missing.wav").string())
+                              + quoted((dir / "adpcm.wav").string()) + " " + quoted((dir / "missing.wav").string())
                               + " " + quoted((dir / "notes.txt").string()));
 
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("format:      22050hz, 16 Bits,  Single channel\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Read file " + (dir / "cut.wav").string() + " error.\n"), std::string::npos);
-    EXPECT_NE(run.output.find("Wave format of file " + (dir / "eight.wav").string() + " is not supported."),
+    EXPECT_NE(run.output.find("Wave file " + (dir / "adpcm.wav").string() + " holds IMA ADPCM audio, which cannot be burned."),
               std::string::npos);
     EXPECT_NE(run.output.find("Can't open file " + (dir / "missing.wav").string() + ".\n"), std::string::npos);
     EXPECT_NE(run.output.find("File format of file " + (dir / "notes.txt").string() + " is not supported.\n"),
