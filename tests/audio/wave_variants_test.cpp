@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/audio_messages.h"
+#include "audio/peak_scan.h"
 #include "audio/producers.h"
 #include "audio/wave_file.h"
 #include "audio_test_support.h"
@@ -319,6 +320,29 @@ TEST(WaveVariants, DecodedFilesTakeTheirInfoTagsAndSixteenBitFilesTheirName)
     ASSERT_TRUE(plain.ok()) << plain.message;
     EXPECT_EQ(plain.info.title, "16");
     EXPECT_EQ(plain.info.artist, "");
+}
+
+TEST(WaveVariants, ThePeakScanOfADecodedFileSeesTheSamplesTheBurnScales)
+{
+    testsupport::TempDir dir;
+    const std::vector<double> values = signal(44100, 2, 44100 * 2);
+    testsupport::writeFile(dir / "24.wav", riffWave(values, kPcm24, 44100, 2));
+    const Produced burned = produce(dir / "24.wav");
+    ASSERT_TRUE(burned.ok);
+    int largest = 0;
+    for (const std::int16_t s : burned.samples)
+        largest = std::max(largest, std::abs(static_cast<int>(s)));
+
+    base::RecordingNotifier notifier;
+    const base::TextLookup texts;
+    base::ManualResetEvent stop;
+    std::uint64_t done = 0;
+    audio::PeakScanJob job{notifier, texts, stop, done, 1, {}};
+    const auto decision = audio::scanWavePeak(dir / "24.wav", job);
+    ASSERT_TRUE(decision);
+    EXPECT_EQ(decision->peak, largest);
+    EXPECT_EQ(done, 2u * 176400); // counted as CD audio
+    EXPECT_TRUE(notifier.messagesWithId(audio::kMsgBurnFailed).empty());
 }
 
 // Files that cannot be burned are refused when added, with the same text at
