@@ -163,15 +163,18 @@ double burnToImage(const fs::path& wave, const fs::path& images)
         std::exit(2);
     }
     tracks.insertRow(std::move(inspected.item));
-    base::ScriptedPrompter prompter({}, base::Answer::Yes);
+    // No to removing the tracks that are converted while burning, Yes to the rest.
+    base::ScriptedPrompter prompter({base::Answer::No}, base::Answer::Yes);
     burn::BurnSettings settings;
     settings.burnProof = false;
     settings.burnSpeed = 5; // the maximum: the drive's emulated speed decides
     settings.normalize.normalize = false;
     burn::BurnNowContext context{tracks, drv.get(), &transport, "Bench", "Sonatrix", settings, texts, prompter, {}};
     auto prepared = burn::burnNow(context);
-    if (!prepared)
+    if (!prepared || tracks.rowCount() != 1) {
+        std::printf("burn not started\n");
         return -1;
+    }
     base::MessageQueue messages;
     burn::Ejector ejector;
     burn::BurnSession session(std::move(*prepared), {texts, prompter, messages, nullptr, ejector});
