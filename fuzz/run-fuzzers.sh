@@ -7,7 +7,8 @@
 #   fuzz/run-fuzzers.sh [SECONDS_PER_TARGET] [TARGET...]
 #
 # Corpora live in build/fuzz/corpus/<target>, seeded with small files
-# (sox and lame make the audio ones when they are installed). Findings
+# (sox and lame make the audio ones when they are installed); a file
+# fuzz/<target>.dict is handed to the target as its dictionary. Findings
 # (crash-*, leak-*, timeout-*) are written to build/fuzz/findings/; the
 # script exits 1 when a target finds one or no longer builds.
 set -euo pipefail
@@ -66,6 +67,22 @@ seed_corpus() {
             sox -n -r 22050 -c 1 -b 16 "$tmp/a.wav" synth 0.3 sine 440 2>/dev/null
             sox -n -r 44100 -c 2 -b 16 "$tmp/b.wav" synth 0.2 sine 440 2>/dev/null
             if [ "$target" = wave_inspector_fuzz ]; then
+                # Every WAVE the inspector takes or names: 8, 24 and 32 bits,
+                # float (extensible), Wave64, RF64 and a compressed codec.
+                sox -n -r 8000 -c 1 -b 8 "$tmp/c.wav" synth 0.1 sine 440 2>/dev/null
+                sox -n -r 96000 -c 2 -b 24 "$tmp/d.wav" synth 0.05 sine 440 2>/dev/null
+                sox -n -r 48000 -c 2 -b 32 -e floating-point "$tmp/e.wav" synth 0.05 sine 440 2>/dev/null
+                sox -n -r 22050 -c 1 -b 64 -e floating-point "$tmp/f.wav" synth 0.05 sine 440 2>/dev/null
+                sox -n -r 44100 -c 2 -b 24 -t w64 "$tmp/g.wav" synth 0.05 sine 440 2>/dev/null || true
+                sox -n -r 8000 -c 1 -e ima-adpcm "$tmp/h.wav" synth 0.1 sine 440 2>/dev/null || true
+                {
+                    printf 'RF64\xff\xff\xff\xffWAVEds64\x1c\x00\x00\x00'
+                    printf '\x84\x00\x00\x00\x00\x00\x00\x00\x3c\x00\x00\x00\x00\x00\x00\x00'
+                    printf '\x0a\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00'
+                    printf 'fmt \x10\x00\x00\x00\x01\x00\x02\x00\x44\xac\x00\x00\x98\x09\x04\x00\x06\x00\x18\x00'
+                    printf 'data\xff\xff\xff\xff'
+                    head -c 60 /dev/zero
+                } > "$tmp/i.wav"
                 cp "$tmp"/*.wav "$dir"/
             elif command -v lame >/dev/null; then
                 lame --quiet -b 32 --tt Title --ta Artist "$tmp/a.wav" "$dir/a.mp3"
@@ -79,8 +96,10 @@ status=0
 for target in "${targets[@]}"; do
     seed_corpus "$target"
     echo "== $target: ${seconds}s"
+    dict=()
+    [ -f "fuzz/$target.dict" ] && dict=(-dict="fuzz/$target.dict")
     if ! "$out/fuzz/$target" -max_total_time="$seconds" -max_len=65536 -timeout=20 -rss_limit_mb=2048 \
-        -artifact_prefix="$out/findings/$target-" "$out/corpus/$target" 2>"$out/$target.log"; then
+        "${dict[@]}" -artifact_prefix="$out/findings/$target-" "$out/corpus/$target" 2>"$out/$target.log"; then
         echo "$target found a problem: see $out/$target.log and $out/findings/" >&2
         tail -n 30 "$out/$target.log" >&2
         status=1

@@ -47,6 +47,13 @@ inline constexpr int kTextAiffFormat = 3027;         // "AIFF %d bit %dHz %s"
 inline constexpr int kTextAiffCodecFormat = 3028;    // "AIFF %dHz %s" (no bit depth of its own)
 inline constexpr int kTextStereo = 3029;             // "Stereo"
 inline constexpr int kTextMono = 3030;               // "Mono"
+// WAVE files other than 16-bit PCM.
+inline constexpr int kTextWavePcmFormat = 4300;      // "WAVE %d bit %dHz %s"
+inline constexpr int kTextWaveFloatFormat = 4301;    // "WAVE %d bit float %dHz %s"
+inline constexpr int kTextWaveCompressed = 4302;     // "... holds %s audio ..." (path, codec)
+inline constexpr int kTextWaveUnknownCodec = 4303;   // "... unknown format 0x%04X ..." (path, tag)
+inline constexpr int kTextWaveDamagedFormat = 4304;  // "... damaged ..." (path, bits, block size, channels)
+inline constexpr int kTextWaveNoDs64 = 4305;         // "... RF64 file without its ds64 chunk ..." (path)
 inline constexpr int kTextTagNotSaved = 3106;        // "The tag of %s could not be saved: %s" (path, reason)
 inline constexpr int kTextTagNotWritten = 3107;      // the reason when TagLib cannot write the tag
 

@@ -34,12 +34,10 @@ std::optional<PeakDecision> fail(PeakScanJob& job, std::string text)
 std::optional<PeakDecision> scanWavePeak(const std::filesystem::path& path, PeakScanJob& job)
 {
     const WaveLayout layout = readWaveLayout(path);
-    if (layout.status != WaveStatus::Ok) {
-        const int id = burnTimeMessageId(layout.status);
-        return fail(job, id == kTextWaveTooManyChannels
-                             ? job.texts.format(id, path.c_str(), static_cast<int>(layout.channels()))
-                             : job.texts.format(id, path.c_str()));
-    }
+    if (layout.status != WaveStatus::Ok)
+        return fail(job, waveFailureText(job.texts, burnTimeMessageId(layout.status), path, layout));
+    if (layout.coding == WaveCoding::Decoded)
+        return scanSoundFilePeak(path, job);
     const ReadOnlyFile file(path);
     if (!file.isOpen())
         return fail(job, job.texts.format(kTextCantOpenFile, path.c_str()));

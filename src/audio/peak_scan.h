@@ -25,10 +25,11 @@ struct PeakScanJob {
     long mp3Watchdog = Mp3StreamReader::kDefaultWatchdog;
 };
 
-// Reads the "data" chunks in pieces of 58,800 bytes, checking the stop event
-// before each and posting 1224 after every 50th. Empty on failure (message
-// 104, 154 or 155 posted as 1227, stop event set) or when stopped (nothing
-// posted).
+// Reads the "data" chunks of a 16-bit PCM file in pieces of 58,800 bytes,
+// checking the stop event before each and posting 1224 after every 50th;
+// any other WAVE it scans as scanSoundFilePeak does. Empty on failure (the
+// producer's message posted as 1227, stop event set) or when stopped
+// (nothing posted).
 std::optional<PeakDecision> scanWavePeak(const std::filesystem::path& path, PeakScanJob& job);
 
 // Decodes the file at its own rate and channel count and scans it in pieces

@@ -35,6 +35,8 @@ struct ProducerReports {
     const base::TextLookup& texts;
 };
 
+// A WAVE file other than 16-bit PCM in a RIFF file (8, 20, 24 or 32 bits,
+// floating point, RF64, Wave64) is handed to produceSoundFileTrack.
 // Both return true when the whole track was delivered, false on failure
 // (reported, stop event set) or when the stop event was found set (nothing
 // reported; no BLOCK_TRACK_END block).
@@ -42,7 +44,7 @@ bool produceWaveTrack(const std::filesystem::path& path, BlockSink& sink, const 
                       const ProducerOptions& options);
 bool produceMp3Track(const std::filesystem::path& path, BlockSink& sink, const ProducerReports& reports,
                      const ProducerOptions& options);
-// FLAC, Ogg Vorbis, Opus and AIFF through libsndfile. More than 16 bits are
+// FLAC, Ogg Vorbis, Opus, AIFF and WAVE other than 16-bit PCM through libsndfile. More than 16 bits are
 // reduced with TPDF dither seeded from the path and the length, so two runs
 // over one file give the same blocks. A file that cannot be used fails as a
 // WAVE header does (1227); a damaged stream (a decoder error, or

@@ -11,9 +11,32 @@ namespace audio {
 
 namespace {
 
+// WAVE files are taken when they hold PCM or floating point; compressed
+// codecs (ADPCM, GSM, MP3, ...) are not.
+bool pcmOrFloat(int format)
+{
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 FileType typeOf(int format)
 {
     switch (format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_RF64:
+    case SF_FORMAT_W64:
+        return pcmOrFloat(format) ? FileType::Wave : FileType::None;
     case SF_FORMAT_FLAC:
         return FileType::Flac;
     case SF_FORMAT_AIFF:
@@ -111,6 +134,8 @@ SoundFile::Status SoundFile::open(const std::filesystem::path& path)
     format_.sampleRate = info.samplerate > 0 ? static_cast<std::uint32_t>(info.samplerate) : 0;
     format_.bitsPerSample = bitsOf(info.format);
     format_.dithered = decodesBeyond16Bits(info.format);
+    format_.floatingPoint = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT
+        || (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_DOUBLE;
     format_.statedFrames = statedFrames(info.frames);
     if (format_.type == FileType::None)
         return Status::Unsupported;

@@ -26,6 +26,8 @@ struct SoundFormat {
     // Decoded with more than 16 bits (24- and 32-bit PCM, floating point,
     // Vorbis, Opus): read as floating point and reduced with TPDF dither.
     bool dithered = false;
+    // Samples stored as floating point (WAVE, AIFF-C): clipped at full scale.
+    bool floatingPoint = false;
     // The frame count the file states (FLAC's stream info, AIFF's COMM
     // chunk, the last Ogg granule position); empty when it states none.
     std::optional<std::uint64_t> statedFrames;
@@ -35,7 +37,8 @@ struct SoundFormat {
 inline constexpr std::uint32_t kMinSoundFileRate = 1000;
 inline constexpr std::uint32_t kMaxSoundFileRate = 768000;
 
-// A FLAC, Ogg Vorbis, Opus or AIFF file opened through libsndfile and read
+// A FLAC, Ogg Vorbis, Opus, AIFF or WAVE file (PCM or floating point, also
+// RF64 and Wave64) opened through libsndfile and read
 // as interleaved 16-bit PCM of its own rate and channels (FLAC streams, once
 // libsndfile has recognised them, are decoded by libFLAC directly). Sources of more
 // than 16 bits are reduced with TPDF dither seeded from the path and the
@@ -50,7 +53,7 @@ public:
         Ok,
         CannotOpen,      // missing, unreadable or not a regular file
         Unreadable,      // libsndfile cannot make sense of it (damaged header, unknown format)
-        Unsupported,     // a format libsndfile reads but the layout does not take (WAVE, CAF, ...)
+        Unsupported,     // a format libsndfile reads but the layout does not take (CAF, ADPCM WAVE, ...)
         TooManyChannels, // more than two channels
         RateOutOfRange,  // a sample rate the converter cannot take
     };

@@ -47,6 +47,9 @@ std::string soundFormatDescription(const base::TextLookup& texts, const SoundFor
     case FileType::Aiff:
         return bits != 0 ? texts.format(kTextAiffFormat, bits, rate, channels.c_str())
                          : texts.format(kTextAiffCodecFormat, rate, channels.c_str());
+    case FileType::Wave:
+        return texts.format(format.floatingPoint ? kTextWaveFloatFormat : kTextWavePcmFormat, bits, rate,
+                            channels.c_str());
     default:
         return {};
     }

@@ -2,8 +2,10 @@
 
 #include <taglib/aifffile.h>
 #include <taglib/flacfile.h>
+#include <taglib/infotag.h>
 #include <taglib/opusfile.h>
 #include <taglib/vorbisfile.h>
+#include <taglib/wavfile.h>
 
 #include <memory>
 
@@ -36,10 +38,33 @@ std::string utf8(const TagLib::String& s)
     return base::cutUtf8(s.to8Bit(true), kMaxTagTextBytes);
 }
 
+// A WAVE file's tag() is only its ID3v2 chunk: each text it lacks comes
+// from the LIST/INFO chunk.
+SoundFileTags readWaveTags(const std::filesystem::path& path)
+{
+    SoundFileTags tags;
+    TagLib::RIFF::WAV::File file(path.c_str(), false);
+    if (!file.isValid())
+        return tags;
+    const TagLib::Tag* id3 = file.hasID3v2Tag() ? file.ID3v2Tag() : nullptr;
+    const TagLib::Tag* info = file.hasInfoTag() ? file.InfoTag() : nullptr;
+    const auto pick = [&](TagLib::String (TagLib::Tag::*field)() const) {
+        if (id3 && !(id3->*field)().isEmpty())
+            return utf8((id3->*field)());
+        return info ? utf8((info->*field)()) : std::string();
+    };
+    tags.title = pick(&TagLib::Tag::title);
+    tags.artist = pick(&TagLib::Tag::artist);
+    tags.album = pick(&TagLib::Tag::album);
+    return tags;
+}
+
 } // namespace
 
 SoundFileTags readSoundFileTags(const std::filesystem::path& path, FileType type)
 {
+    if (type == FileType::Wave)
+        return readWaveTags(path);
     SoundFileTags tags;
     const std::unique_ptr<TagLib::File> file = openTagged(path, type);
     if (!file || !file->isValid())

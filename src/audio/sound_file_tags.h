@@ -6,9 +6,9 @@
 
 namespace audio {
 
-// Title, artist and album of a FLAC, Ogg Vorbis, Opus or AIFF file, read
-// with TagLib from the tag its format carries (Vorbis comments, or the ID3v2
-// chunk of an AIFF file). UTF-8, cut to 259 bytes on a character boundary;
+// Title, artist and album of a FLAC, Ogg Vorbis, Opus, AIFF or WAVE file,
+// read with TagLib from the tag its format carries (Vorbis comments, the
+// ID3v2 chunk of an AIFF file, a WAVE file's LIST/INFO or ID3v2 chunk). UTF-8, cut to 259 bytes on a character boundary;
 // empty when the file has no tag or a damaged one.
 struct SoundFileTags {
     std::string title;

@@ -22,23 +22,21 @@ public:
     {
     }
 
-    bool run()
+    // Streams a 16-bit PCM file whose layout has been read.
+    bool run(const WaveLayout& layout)
     {
-        if (sink_.stopEvent().isSet())
-            return false;
-        const WaveLayout layout = readWaveLayout(path_);
         const std::uint32_t rate = layout.format.sampleRate == 0 ? disc::kSampleRate : layout.format.sampleRate;
         if (layout.status != WaveStatus::Ok)
-            return failHeader(burnTimeMessageId(layout.status), layout.channels());
+            return failHeader(burnTimeMessageId(layout.status), layout);
         const ReadOnlyFile file(path_);
         if (!file.isOpen())
-            return failHeader(kTextCantOpenFile, 0);
+            return failHeader(kTextCantOpenFile, layout);
         if (!emitter_.init(rate, layout.channels()))
-            return failHeader(emitter_.outOfMemory() ? kTextCantAllocMemory : kTextWaveFormatError, 0);
+            return failHeader(emitter_.outOfMemory() ? kTextCantAllocMemory : kTextWaveFormatError, layout);
         try {
             piece_.assign(emitter_.sourceValuesPerSecond(), 0);
         } catch (const std::bad_alloc&) {
-            return failHeader(kTextCantAllocMemory, 0);
+            return failHeader(kTextCantAllocMemory, layout);
         }
         skip_ = waveStartOffset(startPosition_, rate, layout.channels());
         for (const WaveDataChunk& chunk : layout.dataChunks)
@@ -81,29 +79,20 @@ private:
     bool emitted(bool ok)
     {
         if (!ok && emitter_.outOfMemory())
-            return failHeader(kTextCantAllocMemory, 0);
+            return failHeader(kTextCantAllocMemory, {});
         return ok;
-    }
-
-    std::string text(int id, int channels) const
-    {
-        if (id == kTextWaveTooManyChannels)
-            return reports_.texts.format(id, path_.c_str(), channels);
-        if (id == kTextCantAllocMemory)
-            return reports_.texts.text(id);
-        return reports_.texts.format(id, path_.c_str());
     }
 
     // Header, format, memory and data failures go to the burn dialog, which
     // ends on its error page and puts the text in the log once.
-    bool failHeader(int id, int channels)
+    bool failHeader(int id, const WaveLayout& layout)
     {
-        postBurnError(reports_.notifier, text(id, channels));
+        postBurnError(reports_.notifier, waveFailureText(reports_.texts, id, path_, layout));
         sink_.stopEvent().set();
         return false;
     }
 
-    bool failData() { return failHeader(kTextWaveHeaderError, 0); }
+    bool failData() { return failHeader(kTextWaveHeaderError, {}); }
 
     const std::filesystem::path& path_;
     BlockSink& sink_;
@@ -129,8 +118,15 @@ std::uint64_t waveStartOffset(std::uint64_t startPosition, std::uint32_t rate, i
 bool produceWaveTrack(const std::filesystem::path& path, BlockSink& sink, const ProducerReports& reports,
                       const ProducerOptions& options)
 {
+    if (sink.stopEvent().isSet())
+        return false;
+    // Everything but 16-bit PCM in a RIFF file is decoded as FLAC and AIFF
+    // files are; a file that cannot be used at all fails in WaveTrack.
+    const WaveLayout layout = readWaveLayout(path);
+    if (layout.status == WaveStatus::Ok && layout.coding == WaveCoding::Decoded)
+        return produceSoundFileTrack(path, sink, reports, options);
     WaveTrack track(path, sink, reports, options);
-    return track.run();
+    return track.run(layout);
 }
 
 } // namespace audio

@@ -7,6 +7,7 @@
 #include "disc/cd_audio.h"
 #include "layout/file_inspection.h"
 #include "layout/sound_file_track.h"
+#include "layout/wave_track.h"
 
 namespace layout {
 
@@ -14,6 +15,29 @@ namespace {
 constexpr std::uint64_t kBytesPerEstimatedFrame = 417;
 constexpr std::uint64_t kCdBytesPerFrame = 1152 * 4;
 constexpr std::string_view kMp3Extension = ".mp3";
+
+bool isWaveName(std::string_view name)
+{
+    const std::size_t slash = name.rfind('/');
+    return name.rfind('.') != (slash == std::string_view::npos ? 0 : slash + 1) && upperExtension(name) == "WAV";
+}
+
+AddRequest searchRequest(const std::string& path)
+{
+    AddRequest request;
+    request.path = path;
+    request.checked = false;
+    return request;
+}
+
+CandidateFile candidateWithTags(TrackItem item)
+{
+    audio::Mp3Tags tags;
+    tags.title = item.title;
+    tags.artist = item.artist;
+    tags.album = item.album;
+    return CandidateFile{std::move(item), std::move(tags)};
+}
 } // namespace
 
 bool isSearchCandidateName(std::string_view path)
@@ -22,7 +46,7 @@ bool isSearchCandidateName(std::string_view path)
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     const bool mp3 = name.size() > kMp3Extension.size()
         && base::equalsIgnoreCase(name.substr(name.size() - kMp3Extension.size()), kMp3Extension);
-    return mp3 || isSoundFileName(name);
+    return mp3 || isSoundFileName(name) || isWaveName(name);
 }
 
 std::uint32_t estimatedByteLength(std::uint64_t fileSize, std::uint64_t id3v2Size)
@@ -51,6 +75,14 @@ TrackItem searchCandidate(std::string path, std::uint64_t fileSize, const audio:
 std::optional<CandidateFile> readCandidate(const std::string& path, std::uint64_t fileSize,
                                            const base::TextLookup& texts)
 {
+    if (isWaveName(path)) {
+        // A WAVE file's header gives its exact length at once; the title is
+        // its LIST/INFO title or its name.
+        audio::WaveInspection inspection = audio::inspectWaveFile(path, texts);
+        if (!inspection.ok())
+            return std::nullopt;
+        return candidateWithTags(waveTrack(searchRequest(path), std::move(inspection.info)));
+    }
     if (!isSoundFileName(path)) {
         audio::Mp3Tags tags = audio::readMp3Tags(path);
         TrackItem item = searchCandidate(path, fileSize, tags);
@@ -59,14 +91,12 @@ std::optional<CandidateFile> readCandidate(const std::string& path, std::uint64_
     audio::SoundFileInspection inspection = audio::inspectSoundFile(path, texts);
     if (!inspection.ok())
         return std::nullopt;
+    // The text test sees the tags as they are, not the file-name title.
     audio::Mp3Tags tags;
     tags.title = inspection.info.title;
     tags.artist = inspection.info.artist;
     tags.album = inspection.info.album;
-    AddRequest request;
-    request.path = path;
-    request.checked = false;
-    return CandidateFile{soundFileTrack(request, std::move(inspection.info)), std::move(tags)};
+    return CandidateFile{soundFileTrack(searchRequest(path), std::move(inspection.info)), std::move(tags)};
 }
 
 } // namespace layout

@@ -14,7 +14,7 @@ namespace layout {
 inline constexpr std::uint64_t kMaxSkippedFileSize = 64000;
 
 // Whether a file's name makes it a search candidate: its extension, compared
-// without regard to case, is MP3 or one of the formats read through
+// without regard to case, is MP3, WAV or one of the formats read through
 // libsndfile (FLAC, Ogg Vorbis, Opus, AIFF). The one place where another
 // format joins the listing and the search.
 bool isSearchCandidateName(std::string_view path);
@@ -37,9 +37,10 @@ struct CandidateFile {
     audio::Mp3Tags tags;
 };
 
-// Reads a candidate: an MP3 file's tags with the estimated length; a FLAC,
-// Ogg Vorbis, Opus or AIFF file is opened, which gives its exact length and
-// format at little cost. Nothing for a sound file that does not open.
+// Reads a candidate: an MP3 file's tags with the estimated length; a WAVE,
+// FLAC, Ogg Vorbis, Opus or AIFF file is inspected as the layout does, which
+// gives its exact length and format at little cost. Nothing for such a file
+// that the layout would refuse.
 std::optional<CandidateFile> readCandidate(const std::string& path, std::uint64_t fileSize,
                                            const base::TextLookup& texts);
 

@@ -11,12 +11,16 @@ InspectionResult inspectWaveTrack(const AddRequest& request, const base::TextLoo
     audio::WaveInspection inspection = audio::inspectWaveFile(request.path, texts);
     if (!inspection.ok())
         return InspectionResult::failed(std::move(inspection.message));
+    return InspectionResult::added(waveTrack(request, std::move(inspection.info)));
+}
 
-    audio::WaveInfo& info = inspection.info;
+TrackItem waveTrack(const AddRequest& request, audio::WaveInfo info)
+{
     TrackItem item;
     item.title = std::move(info.title);
-    item.artist = request.artist;
-    item.album = request.album;
+    // A decoded file's LIST/INFO tags win; extracted tracks bring theirs in the request.
+    item.artist = info.artist.empty() ? request.artist : std::move(info.artist);
+    item.album = info.album.empty() ? request.album : std::move(info.album);
     item.byteLength = info.byteLength;
     item.path = request.path;
     item.fileType = FileType::Wave;
@@ -28,7 +32,7 @@ InspectionResult inspectWaveTrack(const AddRequest& request, const base::TextLoo
     item.lengthExact = true;
     item.stereo = info.stereo;
     item.sampleRate = info.sampleRate;
-    return InspectionResult::added(std::move(item));
+    return item;
 }
 
 } // namespace layout

@@ -101,13 +101,15 @@ TEST_F(PeakScan, WaveFindsThePeakOverAllChunksAndReportsProgress)
 
 TEST_F(PeakScan, WaveFailuresAndStop)
 {
-    testsupport::writeWaveFile(dir / "8.wav", {44100, 2, 8, 100});
+    testsupport::writeWaveFile(dir / "mp3.wav", {44100, 2, 16, 100, 0x0055});
     auto j = job();
-    EXPECT_FALSE(audio::scanWavePeak(dir / "8.wav", j));
+    EXPECT_FALSE(audio::scanWavePeak(dir / "mp3.wav", j));
     EXPECT_TRUE(stop.isSet());
     auto errors = notifier.messagesWithId(audio::kMsgBurnFailed);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].text.substr(0, 26), "Not supported wave format ");
+    EXPECT_EQ(errors[0].text, "Wave file " + (dir / "mp3.wav").string()
+                                  + " holds MPEG Layer III audio, which cannot be burned. Only PCM and floating-point"
+                                    " wave files are supported.");
 
     // Stopped: no message.
     testsupport::writeWaveFile(dir / "ok.wav", {44100, 2, 16, 1000});

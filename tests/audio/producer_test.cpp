@@ -234,9 +234,9 @@ TEST(WaveProducer, CancelWhileTheSinkIsFullEndsWithoutATrackEnd)
 TEST(WaveProducer, FailuresAreReportedToTheBurnDialog)
 {
     testsupport::TempDir dir;
-    const WaveSpec eightBit{44100, 2, 8, 100};
+    const WaveSpec adpcm{44100, 2, 16, 100, 0x0011};
     const WaveSpec sixChannels{44100, 6, 16, 100};
-    testsupport::writeWaveFile(dir / "8bit.wav", eightBit);
+    testsupport::writeWaveFile(dir / "adpcm.wav", adpcm);
     testsupport::writeWaveFile(dir / "6ch.wav", sixChannels);
     testsupport::writeFile(dir / "short.wav", "RIFF");
     testsupport::writeFile(dir / "notwave.wav", testsupport::riffFile("").replace(8, 4, "AVI "));
@@ -251,8 +251,9 @@ TEST(WaveProducer, FailuresAreReportedToTheBurnDialog)
         {"short.wav", 154, "Error while reading wave header of file " + p("short.wav") + "."},
         {"notwave.wav", 155, "Not supported wave format of file " + p("notwave.wav")
                                  + ". Must in 44.1kHz 16 bits stereo format."},
-        {"8bit.wav", 155, "Not supported wave format of file " + p("8bit.wav")
-                              + ". Must in 44.1kHz 16 bits stereo format."},
+        {"adpcm.wav", 4302, "Wave file " + p("adpcm.wav")
+                               + " holds IMA ADPCM audio, which cannot be burned. Only PCM and floating-point wave files"
+                                 " are supported."},
         {"6ch.wav", 3000, "Wave file " + p("6ch.wav") + " has 6 channels. Only mono and stereo files are supported."},
     };
     for (const Case& c : cases) {

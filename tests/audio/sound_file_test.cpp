@@ -2,6 +2,7 @@
 // exact reading, the dither, the producer and the peak scan, on files made
 // by the formats' own Debian tools.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <cmath>
 #include <fstream>
@@ -235,7 +236,18 @@ TEST_F(SoundFileTest, FilesThatCannotBeUsedAreRefusedWithTheirMessage)
     const auto six = make("six.flac", {44100, 6, 16, 4410});
     testsupport::writeFile(dir / "damaged.flac", "fLaC\x00\x00\x00\x22" + std::string(3000, '\x5A'));
     testsupport::writeFile(dir / "notes.ogg", "These are not Ogg pages at all, just some words.");
-    testsupport::writeWaveFile(dir / "wave.flac", {44100, 2, 16, 4410});
+    {
+        // A Sun/NeXT file: libsndfile reads it, the layout does not take it.
+        SF_INFO info = {};
+        info.samplerate = 44100;
+        info.channels = 2;
+        info.format = SF_FORMAT_AU | SF_FORMAT_PCM_16;
+        SNDFILE* au = sf_open((dir / "sun.flac").c_str(), SFM_WRITE, &info);
+        ASSERT_TRUE(au);
+        const std::vector<short> silence(200, 0);
+        sf_writef_short(au, silence.data(), 100);
+        sf_close(au);
+    }
     std::filesystem::create_directory(dir / "folder.flac");
     struct Case {
         const char* name;
@@ -247,7 +259,7 @@ TEST_F(SoundFileTest, FilesThatCannotBeUsedAreRefusedWithTheirMessage)
         {"folder.flac", texts.format(audio::kTextCantOpenFileLine, at("folder.flac").c_str())},
         {"damaged.flac", texts.format(audio::kTextSoundFileUnreadable, at("damaged.flac").c_str())},
         {"notes.ogg", texts.format(audio::kTextSoundFileUnreadable, at("notes.ogg").c_str())},
-        {"wave.flac", texts.format(audio::kTextUnsupportedFormat, at("wave.flac").c_str())},
+        {"sun.flac", texts.format(audio::kTextUnsupportedFormat, at("sun.flac").c_str())},
         {"six.flac", texts.format(audio::kTextWaveTooManyChannels, six.c_str(), 6)},
     };
     for (const Case& c : cases) {

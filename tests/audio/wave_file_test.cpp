@@ -178,12 +178,6 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"cut_inside_data", [] { return std::string(good().substr(0, good().size() - 1)); }, audio::WaveStatus::DataBeyondEnd, 120},
         RefusedCase{"not_riff", [] { return std::string("RIFX" + good().substr(4)); }, audio::WaveStatus::NotRiffWave, 121},
         RefusedCase{"not_wave", [] { return std::string(good().substr(0, 8) + "AVI " + good().substr(12)); }, audio::WaveStatus::NotRiffWave, 121},
-        RefusedCase{"bits_8", [] { return std::string(riffFile(fmt(spec(44100, 2, 8, 100)) + data(spec(44100, 2, 8, 100)))); },
-                    audio::WaveStatus::NotSixteenBits, 121},
-        RefusedCase{"bits_24", [] { return std::string(riffFile(fmt(spec(44100, 2, 24, 100)) + data(spec(44100, 2, 24, 100)))); },
-                    audio::WaveStatus::NotSixteenBits, 121},
-        // 14 bytes are enough to read, but the bits field is missing and counts as 0.
-        RefusedCase{"fmt_14", [] { return std::string(riffFile(fmt(kShort, 14) + data(kShort))); }, audio::WaveStatus::NotSixteenBits, 121},
         RefusedCase{"fmt_12", [] { return std::string(riffFile(fmt(kShort, 12) + data(kShort))); }, audio::WaveStatus::FormatBodyTooSmall, 121},
         RefusedCase{"no_fmt_chunk", [] { return std::string(riffFile(data(kShort))); }, audio::WaveStatus::NoFormatChunk, 121},
         RefusedCase{"no_channels", [] { return std::string(riffFile(fmt(spec(44100, 0, 16, 0)) + chunk("data", ""))); },

@@ -456,9 +456,9 @@ TEST_F(SessionTest, FailuresEndOnTheErrorPage)
          [] { return std::string("Create cue sheet error."); }, false, 1},
         {"source replaced by an empty file, found by the scan", [&] { testsupport::writeFile(path, ""); },
          [&] { return texts.format(154, path.c_str()); }, true, 0},
-        {"source replaced by an 8-bit file, found while writing",
-         [&] { testsupport::writeWaveFile(path, {44100, 2, 8, 44100}); },
-         [&] { return texts.format(155, path.c_str()); }, false, 1},
+        {"source replaced by an ADPCM file, found while writing",
+         [&] { testsupport::writeWaveFile(path, {44100, 2, 16, 44100, 0x0011}); },
+         [&] { return texts.format(4302, path.c_str(), "IMA ADPCM"); }, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

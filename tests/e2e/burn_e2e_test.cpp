@@ -794,4 +794,59 @@ TEST_F(SoundFileBurnE2E, ACorruptFlacFrameFailsTheBurnWithTheFileName)
     expectCleanEnd(*session);
 }
 
+// A 24-bit/96 kHz WAVE of an audio editor: decoded with dither and
+// converted while burning, its LIST/INFO title on the disc as CD-TEXT.
+class HiResWaveBurnE2E : public SoundFileBurnE2E {
+protected:
+    void SetUp() override {} // made here, no encoder needed
+};
+
+TEST_F(HiResWaveBurnE2E, A24Bit96kHzWaveBurnsDitheredAroundTheRoundedValueWithItsInfoTitle)
+{
+    const testsupport::WaveSpec hires{96000, 2, 24, 96000 * 3 + 12345};
+    const auto samples = testsupport::musicSamples(hires);
+    std::string data;
+    for (const std::int32_t s : samples)
+        for (int i = 0; i < 3; ++i)
+            data += static_cast<char>((static_cast<std::uint32_t>(s) >> (8 * i)) & 0xFF);
+    const std::string info = "INFO" + testsupport::chunk("INAM", std::string("Hi-Res Take") + '\0');
+    const auto wave = dir / "take.wav";
+    testsupport::writeFile(wave, testsupport::riffFile(testsupport::chunk("fmt ", testsupport::formatBody(hires))
+                                                       + testsupport::chunk("LIST", info)
+                                                       + testsupport::chunk("data", data)));
+    add(wave);
+    EXPECT_EQ(tracks.item(0).title, "Hi-Res Take");
+    EXPECT_EQ(tracks.item(0).formatDescription, "WAVE 24 bit 96000Hz Stereo");
+    EXPECT_EQ(tracks.item(0).byteLength, wholeSeconds(hires.frames, 96000));
+    const auto image = burnLayout(true);
+    ASSERT_EQ(image.bin.size(), 4u * 176400);
+    const auto titles = cueValues(image.cue, "TITLE");
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(titles[1], "\"Hi-Res Take\"");
+
+    // The same audio rounded to 16 bits, through the 16-bit reader: the
+    // burned samples differ from it by at most one step, averaging 0.
+    std::vector<std::int32_t> rounded;
+    for (const std::int32_t s : samples)
+        rounded.push_back(static_cast<std::int32_t>(std::lround(s / 256.0)));
+    const auto reference = dir / "rounded.wav";
+    testsupport::writeWaveSamples(reference, {96000, 2, 16, hires.frames}, rounded);
+    CollectingSink sink;
+    base::NullNotifier quiet;
+    ASSERT_TRUE(audio::produceWaveTrack(reference, sink, {quiet, texts}, {}));
+    const auto burned = trackSamples(image, 0);
+    ASSERT_EQ(sink.audio.size(), burned.size() * 2);
+    double sum = 0;
+    std::size_t moved = 0;
+    for (std::size_t i = 0; i < burned.size(); ++i) {
+        const int expected = static_cast<std::int16_t>(sink.audio[2 * i] | sink.audio[2 * i + 1] << 8);
+        const int difference = burned[i] - expected;
+        ASSERT_LE(std::abs(difference), 1) << i;
+        sum += difference;
+        moved += difference != 0;
+    }
+    EXPECT_NEAR(sum / static_cast<double>(burned.size()), 0.0, 0.02);
+    EXPECT_GT(moved, burned.size() / 20);
+}
+
 } // namespace

@@ -59,7 +59,7 @@ TEST_F(AddThreadTest, DeliversRowsInQueueOrderAndLogsRefusals)
 {
     testsupport::writeWaveFile(dir / "one.wav", {44100, 2, 16, 441000});   // 10 s → 11 s
     testsupport::writeWaveFile(dir / "two.Wav", {22050, 1, 16, 352800});   // 16 s → 17 s
-    testsupport::writeWaveFile(dir / "three.WAV", {44100, 2, 8, 1000});    // 8-bit: refused
+    testsupport::writeWaveFile(dir / "three.WAV", {44100, 2, 16, 1000, 0x0011}); // ADPCM: refused
     testsupport::writeFile(dir / "song.mp3", "ID3");
     testsupport::writeFile(dir / "README", "text");
     testsupport::writeFile(dir / ".hidden", "x");
@@ -95,7 +95,7 @@ TEST_F(AddThreadTest, DeliversRowsInQueueOrderAndLogsRefusals)
         errors.push_back(m.text);
     }
     EXPECT_EQ(errors, (std::vector<std::string>{
-                          texts.format(121, file("three.WAV").c_str()),
+                          texts.format(4302, file("three.WAV").c_str(), "IMA ADPCM"),
                           audio::GetMp3Info(file("song.mp3"), texts).message, // not an MP3 stream
                           texts.format(125, file("README").c_str()),
                           texts.format(119, file("missing.wav").c_str()),

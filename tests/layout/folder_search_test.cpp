@@ -56,14 +56,17 @@ TEST(SearchCandidateTest, EstimatedLengthsTakeFramesOf417BytesAndRoundUpToTheNex
     EXPECT_EQ(candidate.album, "Album");
 }
 
-TEST(SearchCandidateTest, CandidateNamesEndInMp3OrASoundFileExtensionInAnyCase)
+TEST(SearchCandidateTest, CandidateNamesEndInMp3WavOrASoundFileExtensionInAnyCase)
 {
     EXPECT_TRUE(isSearchCandidateName("/m/a.mp3"));
     EXPECT_TRUE(isSearchCandidateName("/m/A.MP3"));
     EXPECT_TRUE(isSearchCandidateName("b.Mp3"));
     EXPECT_TRUE(isSearchCandidateName("/m/a.FLAC"));
     EXPECT_TRUE(isSearchCandidateName("/m/a.opus"));
-    EXPECT_FALSE(isSearchCandidateName("/m/a.wav"));
+    EXPECT_TRUE(isSearchCandidateName("/m/a.wav"));
+    EXPECT_TRUE(isSearchCandidateName("/m/a.WAV"));
+    EXPECT_FALSE(isSearchCandidateName("/m/.wav"));
+    EXPECT_FALSE(isSearchCandidateName("/m/a.wave"));
     EXPECT_FALSE(isSearchCandidateName("/m/.flac"));
     EXPECT_FALSE(isSearchCandidateName("/m/a.mp3x"));
     EXPECT_FALSE(isSearchCandidateName("/m/.mp3"));
@@ -167,7 +170,7 @@ TEST_F(FolderSearchTest, LosslessAndOggFilesAreFoundWithTheirExactLengthAndTags)
     std::vector<TrackItem> found;
     FolderSearchThread({dir.path().string(), "", SearchScope::All}, texts, [] { return false; },
                        [&](TrackItem item) { found.push_back(std::move(item)); });
-    ASSERT_EQ(found.size(), 2u);
+    ASSERT_EQ(found.size(), 3u);
     EXPECT_EQ(found[0].path, path("a.flac"));
     EXPECT_EQ(found[0].fileType, FileType::Flac);
     EXPECT_TRUE(found[0].lengthExact);
@@ -175,8 +178,41 @@ TEST_F(FolderSearchTest, LosslessAndOggFilesAreFoundWithTheirExactLengthAndTags)
     EXPECT_EQ(found[0].byteLength, 7 * disc::kBytesPerSecond); // 6.5 s in whole seconds, rounded up
     EXPECT_EQ(lengthColumnText(found[0]), "  00:07"); // exact: no "~"
     EXPECT_EQ(found[1].fileType, FileType::OggVorbis);
+    EXPECT_EQ(found[2].path, path("source.wav"));
     EXPECT_EQ(search("lovely", SearchScope::Title), Paths{path("a.flac")});
     EXPECT_EQ(search("band", SearchScope::Artist), Paths{path("a.flac")});
+}
+
+TEST_F(FolderSearchTest, WaveFilesAreFoundWithTheirExactLengthAndInfoTitles)
+{
+    // A 24-bit file with a LIST/INFO title, a 16-bit one titled by its name,
+    // and a file that only has the name of a WAVE.
+    const testsupport::WaveSpec hires{.sampleRate = 96000, .channels = 2, .bitsPerSample = 24, .frames = 96000 * 5 / 2};
+    std::string samples;
+    for (const std::int32_t s : testsupport::musicSamples(hires))
+        for (int i = 0; i < 3; ++i)
+            samples += static_cast<char>((static_cast<std::uint32_t>(s) >> (8 * i)) & 0xFF);
+    const std::string info = "INFO" + testsupport::chunk("INAM", std::string("Lovely Take") + '\0');
+    testsupport::writeFile(dir / "take.wav", testsupport::riffFile(testsupport::chunk("fmt ", testsupport::formatBody(hires))
+                                                                  + testsupport::chunk("LIST", info)
+                                                                  + testsupport::chunk("data", samples)));
+    testsupport::writeWaveFile(dir / "plain.WAV", {44100, 1, 16, 44100});
+    testsupport::writeFile(dir / "fake.wav", std::string(100'000, 'x'));
+
+    std::vector<TrackItem> found;
+    FolderSearchThread({dir.path().string(), "", SearchScope::All}, texts, [] { return false; },
+                       [&](TrackItem item) { found.push_back(std::move(item)); });
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].path, path("plain.WAV"));
+    EXPECT_EQ(found[0].title, "plain");
+    EXPECT_EQ(found[0].byteLength, 2 * disc::kBytesPerSecond);
+    EXPECT_EQ(found[1].path, path("take.wav"));
+    EXPECT_EQ(found[1].title, "Lovely Take");
+    EXPECT_EQ(found[1].fileType, FileType::Wave);
+    EXPECT_TRUE(found[1].lengthExact);
+    EXPECT_FALSE(found[1].initiallyChecked);
+    EXPECT_EQ(found[1].byteLength, 3 * disc::kBytesPerSecond); // 2.5 s
+    EXPECT_EQ(search("lovely", SearchScope::Title), Paths{path("take.wav")});
 }
 
 TEST_F(FolderSearchTest, TheTextTestUsesTagsAndPath)

@@ -69,7 +69,7 @@ std::string formatBody(const WaveSpec& spec, std::size_t bodySize)
 {
     const std::uint32_t blockAlign = spec.channels * bytesPerSample(spec);
     std::string body;
-    appendLe(body, 1, 2); // PCM
+    appendLe(body, spec.formatTag, 2);
     appendLe(body, spec.channels, 2);
     appendLe(body, spec.sampleRate, 4);
     appendLe(body, spec.sampleRate * blockAlign, 4);
@@ -92,6 +92,8 @@ std::string riffFile(std::string_view chunks, std::optional<std::uint32_t> riffS
 std::string waveFileBytes(const WaveSpec& spec)
 {
     const std::string samples = patternBytes(spec, 0, spec.frames);
+    if (spec.formatTag != 1)
+        return riffFile(chunk("fmt ", formatBody(spec)) + chunk("data", samples));
     const auto header = audio::waveHeader({spec.sampleRate, spec.channels, spec.bitsPerSample},
                                           static_cast<std::uint32_t>(samples.size()));
     return std::string(header.begin(), header.end()) + samples;

@@ -14,6 +14,7 @@ struct WaveSpec {
     std::uint16_t channels = 2;
     std::uint16_t bitsPerSample = 16;
     std::uint32_t frames = 0; // sample frames (one sample per channel)
+    std::uint16_t formatTag = 1; // PCM; formatBody writes it as it is
 };
 
 // The 16-bit value of the pattern at a frame and channel. It walks through
@@ -30,16 +31,17 @@ std::string patternBytes(const WaveSpec& spec, std::uint32_t firstFrame, std::ui
 // statedSize is given.
 std::string chunk(std::string_view id, std::string_view body, std::optional<std::uint32_t> statedSize = {});
 
-// A "fmt " body of bodySize bytes: the 16 bytes of the PCM format record
-// (format tag 1, the block align and byte rate of the spec), then the extra
-// size field 0 and zero bytes, cut to bodySize when that is shorter.
+// A "fmt " body of bodySize bytes: the 16 bytes of the format record (the
+// spec's format tag, the block align and byte rate of the spec), then the
+// extra size field 0 and zero bytes, cut to bodySize when that is shorter.
 std::string formatBody(const WaveSpec& spec, std::size_t bodySize = 16);
 
 // "RIFF", size, "WAVE", then the chunks. The RIFF size is 4 + the chunks'
 // length unless riffSize is given.
 std::string riffFile(std::string_view chunks, std::optional<std::uint32_t> riffSize = {});
 
-// A canonical file: "fmt " (16 bytes) and one "data" chunk with the pattern.
+// A canonical file: "fmt " (16 bytes) and one "data" chunk with the pattern
+// (with the spec's format tag; the samples are PCM all the same).
 std::string waveFileBytes(const WaveSpec& spec);
 void writeWaveFile(const std::filesystem::path& path, const WaveSpec& spec);
 

@@ -92,10 +92,10 @@ TEST_F(MainWindowTest, AddedWaveFilesBecomeNumberedRowsWithTotalsAndRefusalsGoTo
 {
     testsupport::writeWaveFile(dir / "first.wav", {44100, 2, 16, 441000});    // 10 s → 00:11
     testsupport::writeWaveFile(dir / "second.wav", {22050, 1, 16, 110250});   // 5 s → 00:06
-    testsupport::writeWaveFile(dir / "eight.wav", {44100, 2, 8, 100});
+    testsupport::writeWaveFile(dir / "adpcm.wav", {44100, 2, 16, 100, 0x0011});
     testsupport::writeFile(dir / "notes.txt", "text");
 
-    addAndWait({path("first.wav"), path("eight.wav"), path("second.wav"), path("notes.txt")}, 2, 2);
+    addAndWait({path("first.wav"), path("adpcm.wav"), path("second.wav"), path("notes.txt")}, 2, 2);
 
     const QAbstractItemModel* m = window->trackView()->model();
     EXPECT_EQ(m->columnCount(), 6);
@@ -117,7 +117,7 @@ TEST_F(MainWindowTest, AddedWaveFilesBecomeNumberedRowsWithTotalsAndRefusalsGoTo
     ASSERT_TRUE(pumpUntil([&] { return window->logWindow()->isVisible(); }));
     const QStringList lines = window->logWindow()->plainText().split('\n');
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(QRegularExpression(R"(^\[\d\d:\d\d:\d\d\]    Wave format of file .*eight\.wav is not supported)")
+    EXPECT_TRUE(QRegularExpression(R"(^\[\d\d:\d\d:\d\d\]    Wave file .*adpcm\.wav holds IMA ADPCM audio)")
                     .match(lines[0])
                     .hasMatch())
         << lines[0].toStdString();

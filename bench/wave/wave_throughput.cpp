@@ -1,0 +1,232 @@
+// Prints how fast a 24-bit/96 kHz WAVE goes through Sonatrix, and whether
+// the target holds:
+//   burned to the image recorder (a real write at emulated speed 0, the
+//   whole session from the action to the end) at >= 300 x real time.
+// The producer alone (decoding, dither, rate conversion into a sink that
+// keeps nothing) is printed beside it, without a target.
+// Usage: bench_wave [--seconds S] [WORKDIR]   (default 300, a folder under /tmp)
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "audio/producers.h"
+#include "base/message_queue.h"
+#include "base/prompter.h"
+#include "base/text_lookup.h"
+#include "burn/burn_now.h"
+#include "burn/burn_session.h"
+#include "burn/ejector.h"
+#include "device/driver_choice.h"
+#include "device/pass_through_transport.h"
+#include "driver/driver_factory.h"
+#include "layout/file_inspection.h"
+#include "layout/track_list_model.h"
+#include "support/scsi_target_port.h"
+#include "vdrive/virtual_drive.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint32_t kRate = 96000;
+constexpr int kChannels = 2;
+constexpr int kBytesPerSample = 3;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+int failures = 0;
+
+void verdict(const char* what, double value, double target)
+{
+    const bool ok = value >= target;
+    failures += !ok;
+    std::printf("%-52s %7.1f  (target >= %.0f) %s\n", what, value, target, ok ? "ok" : "MISSED");
+}
+
+void putLe(std::string& out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// Music-like 24-bit audio: two tones with a tremolo under a little noise,
+// so that every bit is used and the dither has real work.
+fs::path makeWave(const fs::path& dir, int seconds)
+{
+    const fs::path out = dir / ("hires-" + std::to_string(seconds) + "s.wav");
+    const std::uint64_t frames = std::uint64_t{kRate} * static_cast<std::uint64_t>(seconds);
+    const std::uint64_t dataBytes = frames * kChannels * kBytesPerSample;
+    if (fs::exists(out) && fs::file_size(out) == dataBytes + 44)
+        return out;
+    std::string header = "RIFF";
+    putLe(header, static_cast<std::uint32_t>(36 + dataBytes), 4);
+    header += "WAVEfmt ";
+    putLe(header, 16, 4);
+    putLe(header, 1, 2);
+    putLe(header, kChannels, 2);
+    putLe(header, kRate, 4);
+    putLe(header, kRate * kChannels * kBytesPerSample, 4);
+    putLe(header, kChannels * kBytesPerSample, 2);
+    putLe(header, 8 * kBytesPerSample, 2);
+    header += "data";
+    putLe(header, static_cast<std::uint32_t>(dataBytes), 4);
+    std::ofstream file(out, std::ios::binary);
+    file.write(header.data(), static_cast<std::streamsize>(header.size()));
+    std::uint32_t noise = 1;
+    std::string second;
+    for (std::uint64_t f = 0; f < frames; ++f) {
+        const double t = static_cast<double>(f) / kRate;
+        const double tremolo = 0.75 + 0.25 * std::sin(2 * M_PI * 3 * t);
+        for (int c = 0; c < kChannels; ++c) {
+            noise = noise * 1664525u + 1013904223u;
+            const double n = (static_cast<double>(noise >> 8) / 16777216.0 - 0.5) * 0.02;
+            const double v = tremolo * (0.4 * std::sin(2 * M_PI * (440.0 + 3 * c) * t) + 0.2 * std::sin(2 * M_PI * 1013.0 * t)) + n;
+            putLe(second, static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(v * 8388607.0))), 3);
+        }
+        if (second.size() >= 1 << 20) {
+            file.write(second.data(), static_cast<std::streamsize>(second.size()));
+            second.clear();
+        }
+    }
+    file.write(second.data(), static_cast<std::streamsize>(second.size()));
+    if (!file) {
+        std::fprintf(stderr, "bench_wave: cannot write %s\n", out.c_str());
+        std::exit(2);
+    }
+    return out;
+}
+
+class NullSink final : public audio::BlockSink {
+public:
+    bool hasRoom() override { return true; }
+    void append(std::unique_ptr<audio::PcmBlock> block) override { bytes += block->payloadLength; }
+    base::ManualResetEvent& stopEvent() override { return stop; }
+    std::uint64_t bytes = 0;
+    base::ManualResetEvent stop;
+};
+
+void benchProducer(const fs::path& wave, int seconds)
+{
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        NullSink sink;
+        base::NullNotifier notifier;
+        const base::TextLookup texts;
+        const auto start = Clock::now();
+        if (!audio::produceTrack(audio::FileType::Wave, wave, sink, {notifier, texts}, {})) {
+            std::printf("producer FAILED\n");
+            ++failures;
+            return;
+        }
+        best = std::min(best, secondsSince(start));
+    }
+    std::printf("  producer alone: %d s of audio in %.3f s\n", seconds, best);
+    std::printf("%-52s %7.1f  (no target)\n", "24-bit/96 kHz WAVE producer, x real time", seconds / best);
+}
+
+// Burns the file as one disc to the virtual image recorder; the wall time
+// from the action to the end.
+double burnToImage(const fs::path& wave, const fs::path& images)
+{
+    const base::TextLookup texts;
+    vdrive::VirtualDriveConfig config;
+    config.name = "bench";
+    config.imageFolder = images;
+    config.persistState = false;
+    config.imageRecorder = true;
+    config.speed = 0;
+    vdrive::VirtualDrive drive(config);
+    auto port = std::make_unique<testsupport::ScsiTargetPort>();
+    port->addDrive("/dev/vsr0", drive);
+    device::PassThroughTransport transport(device::TransportSettings{}, std::move(port));
+    transport.Init(0, 1);
+    std::unique_ptr<driver::CDRDriver> drv = driver::makeDriver(device::DriverChoice{}, texts);
+    drv->setTransport(&transport);
+
+    layout::TrackListModel tracks(texts);
+    layout::AddRequest request;
+    request.path = wave.string();
+    request.checked = true;
+    layout::InspectionResult inspected = layout::inspectFile(request, texts);
+    if (inspected.outcome != layout::InspectionResult::Outcome::Added) {
+        std::fprintf(stderr, "bench_wave: %s\n", inspected.error.c_str());
+        std::exit(2);
+    }
+    tracks.insertRow(std::move(inspected.item));
+    // No to removing the tracks that are converted while burning, Yes to the rest.
+    base::ScriptedPrompter prompter({base::Answer::No}, base::Answer::Yes);
+    burn::BurnSettings settings;
+    settings.burnProof = false;
+    settings.burnSpeed = 5; // the maximum: the drive's emulated speed decides
+    settings.normalize.normalize = false;
+    burn::BurnNowContext context{tracks, drv.get(), &transport, "Bench", "Sonatrix", settings, texts, prompter, {}};
+    auto prepared = burn::burnNow(context);
+    if (!prepared || tracks.rowCount() != 1) {
+        std::printf("burn not started\n");
+        return -1;
+    }
+    base::MessageQueue messages;
+    burn::Ejector ejector;
+    burn::BurnSession session(std::move(*prepared), {texts, prompter, messages, nullptr, ejector});
+    const auto start = Clock::now();
+    session.pressAction();
+    while (!session.ended())
+        messages.dispatch([&](const base::Message& m) { session.handle(m); }, std::chrono::milliseconds(50));
+    const double seconds = secondsSince(start);
+    session.waitForWorkers();
+    if (session.state() != burn::BurnState::Succeeded) {
+        std::printf("burn FAILED: %s\n", session.view().errorText.c_str());
+        return -1;
+    }
+    return seconds;
+}
+
+void benchBurn(const fs::path& wave, const fs::path& dir, int seconds)
+{
+    const fs::path images = dir / "images";
+    double best = 1e9;
+    for (int round = 0; round < 2; ++round) {
+        fs::remove_all(images);
+        fs::create_directories(images);
+        const double b = burnToImage(wave, images);
+        if (b < 0) {
+            ++failures;
+            return;
+        }
+        best = std::min(best, b);
+    }
+    fs::remove_all(images);
+    std::printf("  burn to the image recorder: %d s of audio in %.3f s\n", seconds, best);
+    verdict("24-bit/96 kHz WAVE burn to the image recorder, x real time", seconds / best, 300);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int seconds = 300;
+    fs::path dir = fs::temp_directory_path() / "sonatrix-bench-wave";
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--seconds" && i + 1 < argc)
+            seconds = std::max(1, std::atoi(argv[++i]));
+        else
+            dir = a;
+    }
+    fs::create_directories(dir);
+    const fs::path wave = makeWave(dir, seconds);
+    benchProducer(wave, seconds);
+    benchBurn(wave, dir, seconds);
+    std::printf("%s\n", failures ? "some targets missed" : "all targets hold");
+    return failures ? 1 : 0;
+}
