@@ -17,6 +17,7 @@ burn::BurnSettings burnSettingsFrom(const Settings& s)
     b.normalize.maxRatio = s.maxRatio;
     b.normalize.advance = s.normalizeAdvance != 0;
     b.mp3Watchdog = s.mp3DecoderWatchDog;
+    b.exactLength = s.exactLength != 0;
     return b;
 }
 
@@ -25,6 +26,7 @@ void keepBurnSettings(const burn::BurnSettings& used, Settings& settings)
     settings.normalize = used.normalize.normalize ? 1 : 0;
     settings.simulate = used.simulate ? 1 : 0;
     settings.burnSpeed = used.burnSpeed;
+    settings.exactLength = used.exactLength ? 1 : 0;
 }
 
 } // namespace app

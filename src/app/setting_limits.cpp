@@ -37,6 +37,7 @@ constexpr Limit kLimits[] = {
     {"GENERAL", "bNormalize", kFlag},
     {"GENERAL", "bSimulate", kFlag},
     {"GENERAL", "nCDReader", kDeviceIndex},
+    {"GENERAL", "ExactLength", kFlag},
     {"MISC", "BackgroundColor", kColour},
     {"MISC", "textColor", kColour},
     {"MISC", "songNameColor", kColour},

@@ -43,6 +43,7 @@ constexpr Key kGeneralKeys[] = {
     pathKey("GENERAL", "SourcePath", &Settings::sourcePath),
     textKey("GENERAL", "replaceStr1", &Settings::replaceString, kMaxLongText),
     pathKey("GENERAL", "LayoutPath", &Settings::layoutFolder),
+    intKey("GENERAL", "ExactLength", &Settings::exactLength),
 };
 
 constexpr Key kMiscKeys[] = {
@@ -125,6 +126,7 @@ constexpr KeyName kSaveOrder[] = {
     {"GENERAL", "nCDReader"},
     {"GENERAL", "replaceStr1"},
     {"GENERAL", "LayoutPath"},
+    {"GENERAL", "ExactLength"},
     {"CDDB", "Server"},
     {"CDDB", "QueryScript"},
     {"CDDB", "bProxy"},

@@ -318,6 +318,10 @@ constexpr Entry kStrings[] = {
     {3953, "The erase command could not be sent to the recorder. Check that the recorder is connected and switched on."},
     {3954, "The CD-RW is erased."},
     {3955, "Erasing was cancelled. The CD-RW is probably unusable until it is erased again."},
+    {4250, "The cue sheet %s cannot be read: it is missing, too large, or not a cue sheet with 1 to 99 tracks."},
+    {4251, "Track %d of the cue sheet %s is a data track. Sonatrix burns audio CDs: only AUDIO tracks can be burned."},
+    {4252, "Track %d of the cue sheet %s does not lie within its file %s (its INDEX times are beyond the file's end or out of order)."},
+    {4253, "This CD layout holds tracks of a cue album: a playlist cannot keep their places in their files. Save it as a cue sheet (.cue)."},
 };
 
 constexpr bool strictlyAscending()

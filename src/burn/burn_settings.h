@@ -17,6 +17,9 @@ struct BurnSettings {
     bool forceCdText = false;        // "ForceCDText"
     audio::NormalizeSettings normalize; // "bNormalize", "normalizeRatio", "minRatio", "maxRatio", "NormalizeAdvance"
     long mp3Watchdog = audio::Mp3StreamReader::kDefaultWatchdog; // "MP3DecoderWatchDog"
+    // "ExactLength": a track is its audio rounded up to whole frames, not to
+    // whole seconds plus one (the dialog's check box changes it).
+    bool exactLength = false;
 
     // "BurnSpeed" as an index into the six-entry speed tables; others give 0.
     int speedIndex() const { return burnSpeed >= 0 && burnSpeed <= 5 ? burnSpeed : 0; }

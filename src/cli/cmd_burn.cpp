@@ -39,6 +39,7 @@ struct BurnOptions {
     bool normalize = false;
     bool noNormalize = false;
     bool cdText = false;
+    bool exactLengths = false;
     std::optional<std::string> albumTitle;
     std::optional<std::string> albumArtist;
     bool yes = false;
@@ -88,24 +89,6 @@ void waitForEject(burn::Ejector& ejector, const InterruptGuard& interrupt)
         }
 }
 
-// The CD layout: every file, checked, in order. False, with the reason
-// printed, when a file cannot be added.
-bool addTracks(const std::vector<std::string>& files, const base::TextLookup& texts, long mp3Watchdog,
-              layout::TrackListModel& tracks)
-{
-    for (const std::string& file : files) {
-        layout::AddRequest request;
-        request.path = std::filesystem::absolute(file).string();
-        layout::InspectionResult inspected = layout::inspectFile(request, texts, mp3Watchdog);
-        if (inspected.outcome != layout::InspectionResult::Outcome::Added) {
-            std::fprintf(stderr, "%s\n", inspected.error.empty() ? file.c_str() : inspected.error.c_str());
-            return false;
-        }
-        tracks.insertRow(std::move(inspected.item));
-    }
-    return true;
-}
-
 // Sets the settings page from the options, as a user would in the dialog.
 // Returns 0, or the exit status when an option cannot be honoured.
 int applyOptions(const BurnOptions& options, burn::BurnSession& session, const std::string& driverName,
@@ -130,6 +113,8 @@ int applyOptions(const BurnOptions& options, burn::BurnSession& session, const s
         return kExitFailed;
     }
     session.setCdText(options.cdText);
+    if (options.exactLengths)
+        session.setExactLength(true);
     return kExitDone;
 }
 
@@ -177,13 +162,16 @@ int runBurn(const BurnOptions& options)
     TerminalLine line;
     TerminalPrompter prompter(line, options.answer(), texts.text(burn::kTextCheckSourceProperties));
 
-    // Playlists among the arguments stand for their entries.
-    std::vector<std::string> files;
-    if (!expandPlaylists(options.files, texts, files))
+    // Playlists among the arguments stand for their entries, cue sheets for
+    // their albums' tracks.
+    std::vector<layout::TrackItem> rows;
+    if (!layoutRows(options.files, texts, settings.mp3DecoderWatchDog, rows))
         return kExitFailed;
+    const std::string albumTitle = cueAlbumTitle(rows, settings.albumTitle);
+    const std::string albumArtist = cueAlbumPerformer(rows, settings.albumArtist);
     layout::TrackListModel tracks(texts);
-    if (!addTracks(files, texts, settings.mp3DecoderWatchDog, tracks))
-        return kExitFailed;
+    for (layout::TrackItem& row : rows)
+        tracks.insertRow(std::move(row));
 
     // The recorder, set up as the main window sets it up.
     // The log outlives the recorder: the driver and the eject thread post to it.
@@ -197,8 +185,8 @@ int runBurn(const BurnOptions& options)
     burn::BurnNowContext context{tracks,
                                  recorder.driver(),
                                  recorder.transport(),
-                                 options.albumTitle.value_or(settings.albumTitle),
-                                 options.albumArtist.value_or(settings.albumArtist),
+                                 options.albumTitle.value_or(albumTitle),
+                                 options.albumArtist.value_or(albumArtist),
                                  app::burnSettingsFrom(settings),
                                  texts,
                                  prompter,
@@ -238,7 +226,8 @@ Command defineBurn(CLI::App& program)
 {
     CLI::App& command = *program.add_subcommand("burn", "burn the files as an audio CD");
     command.footer(
-        "PLAYLIST is an .m3u, .m3u8 or .pls file: its entries, in order.\n"
+        "PLAYLIST is an .m3u, .m3u8 or .pls file: its entries, in order. A .cue sheet stands for its album's\n"
+        "tracks, with their pre-gaps, ISRC, catalog number and CD-TEXT, at their exact lengths.\n"
         "Without --yes or --no the questions are asked at the terminal; without a terminal they are answered No.\n"
         "Exit status: 0 burned (or the simulation passed), 1 not burned (any failure, no or wrong medium,\n"
         "a question answered No or Cancel), 2 wrong command line, 130 interrupted by Ctrl-C.");
@@ -249,6 +238,8 @@ Command defineBurn(CLI::App& program)
     CLI::Option* normalize = command.add_flag("--normalize", options->normalize, "normalise the volume");
     command.add_flag("--no-normalize", options->noNormalize, "do not normalise the volume")->excludes(normalize);
     command.add_flag("--cd-text", options->cdText, "write CD-TEXT");
+    command.add_flag("--exact-lengths", options->exactLengths,
+                     "gapless: each track is its audio rounded up to whole frames (1/75 s), not to whole seconds");
     command.add_option("--album-title", options->albumTitle, "the disc title (default: the setting AlbumTitle)")
         ->type_name("T");
     command.add_option("--album-artist", options->albumArtist, "the disc performer (default: the setting AlbumArtist)")

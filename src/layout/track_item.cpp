@@ -5,6 +5,11 @@
 
 namespace layout {
 
+std::uint64_t exactFrameBytes(std::uint64_t audioBytes)
+{
+    return (audioBytes + disc::kFrameBytes - 1) / disc::kFrameBytes * disc::kFrameBytes;
+}
+
 MinutesSeconds minutesSeconds(std::uint64_t byteLength)
 {
     return {byteLength / disc::kBytesPerMinute, (byteLength / disc::kBytesPerSecond) % 60};
