@@ -18,6 +18,7 @@ burn::BurnSettings burnSettingsFrom(const Settings& s)
     b.normalize.advance = s.normalizeAdvance != 0;
     b.mp3Watchdog = s.mp3DecoderWatchDog;
     b.exactLength = s.exactLength != 0;
+    b.resampler = audio::resamplerKindFromName(s.resampler);
     return b;
 }
 

@@ -44,6 +44,7 @@ constexpr Key kGeneralKeys[] = {
     textKey("GENERAL", "replaceStr1", &Settings::replaceString, kMaxLongText),
     pathKey("GENERAL", "LayoutPath", &Settings::layoutFolder),
     intKey("GENERAL", "ExactLength", &Settings::exactLength),
+    textKey("GENERAL", "Resampler", &Settings::resampler, 16),
 };
 
 constexpr Key kMiscKeys[] = {
@@ -127,6 +128,7 @@ constexpr KeyName kSaveOrder[] = {
     {"GENERAL", "replaceStr1"},
     {"GENERAL", "LayoutPath"},
     {"GENERAL", "ExactLength"},
+    {"GENERAL", "Resampler"},
     {"CDDB", "Server"},
     {"CDDB", "QueryScript"},
     {"CDDB", "bProxy"},

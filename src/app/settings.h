@@ -48,6 +48,7 @@ struct Settings {
     std::string layoutFolder;  // "LayoutPath": last folder a layout was opened from or saved to
     std::string replaceString = "_"; // "replaceStr1": for characters not allowed in file names
     int exactLength = 0;       // "ExactLength": tracks rounded up to whole frames, not seconds
+    std::string resampler = "linear"; // "Resampler": "linear" or "soxr"
 
     // MISC
     int backgroundColor = 15204327; // "BackgroundColor" (0xE7FFE7)

@@ -247,7 +247,7 @@ constexpr Entry kStrings[] = {
     {3644, "Add the File to the Right Track List"},
     {3645, "Add all Files To the Right Track List"},
     {3646, "Search in: %s"},
-    {3647, "CD Layout(*.m3u;*.m3u8;*.pls)"},
+    {3647, "CD Layout(*.m3u;*.m3u8;*.pls;*.cue)"},
     {3648, "M3U Playlist(*.m3u)"},
     {3649, "PLS Playlist(*.pls)"},
     {3650, "M3U8 Playlist(*.m3u8)"},
@@ -322,6 +322,8 @@ constexpr Entry kStrings[] = {
     {4251, "Track %d of the cue sheet %s is a data track. Sonatrix burns audio CDs: only AUDIO tracks can be burned."},
     {4252, "Track %d of the cue sheet %s does not lie within its file %s (its INDEX times are beyond the file's end or out of order)."},
     {4253, "This CD layout holds tracks of a cue album: a playlist cannot keep their places in their files. Save it as a cue sheet (.cue)."},
+    {4254, "Cue Sheet(*.cue)"},
+    {4255, "Exact track lengths (gapless)"},
 };
 
 constexpr bool strictlyAscending()

@@ -1,6 +1,7 @@
 #pragma once
 #include "audio/mp3_stream_reader.h"
 #include "audio/normalize.h"
+#include "audio/soxr_resampler.h"
 
 namespace burn {
 
@@ -20,6 +21,7 @@ struct BurnSettings {
     // "ExactLength": a track is its audio rounded up to whole frames, not to
     // whole seconds plus one (the dialog's check box changes it).
     bool exactLength = false;
+    audio::ResamplerKind resampler = audio::ResamplerKind::Linear; // "Resampler"
 
     // "BurnSpeed" as an index into the six-entry speed tables; others give 0.
     int speedIndex() const { return burnSpeed >= 0 && burnSpeed <= 5 ? burnSpeed : 0; }

@@ -16,6 +16,7 @@ bool produceTrack(BurnJob& job, const BurnJobTrack& track)
     audio::ProducerOptions options;
     options.gain = audio::trackGain(job.settings.normalize, track.peak, track.leaveUnscaled);
     options.mp3Watchdog = job.settings.mp3Watchdog;
+    options.resampler = job.settings.resampler;
     if (track.segment)
         return audio::produceSegment(track.fileType, track.path, *track.segment, job.queue, reports, options);
     return audio::produceTrack(track.fileType, track.path, job.queue, reports, options);

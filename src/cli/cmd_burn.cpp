@@ -40,6 +40,7 @@ struct BurnOptions {
     bool noNormalize = false;
     bool cdText = false;
     bool exactLengths = false;
+    std::optional<std::string> resampler;
     std::optional<std::string> albumTitle;
     std::optional<std::string> albumArtist;
     bool yes = false;
@@ -87,6 +88,16 @@ void waitForEject(burn::Ejector& ejector, const InterruptGuard& interrupt)
             ejector.quit();
             return;
         }
+}
+
+// The burn's settings: the settings file's, with the options that have no
+// control on the settings page.
+burn::BurnSettings burnSettings(const app::Settings& settings, const BurnOptions& options)
+{
+    burn::BurnSettings b = app::burnSettingsFrom(settings);
+    if (options.resampler)
+        b.resampler = audio::resamplerKindFromName(*options.resampler);
+    return b;
 }
 
 // Sets the settings page from the options, as a user would in the dialog.
@@ -187,7 +198,7 @@ int runBurn(const BurnOptions& options)
                                  recorder.transport(),
                                  options.albumTitle.value_or(albumTitle),
                                  options.albumArtist.value_or(albumArtist),
-                                 app::burnSettingsFrom(settings),
+                                 burnSettings(settings, options),
                                  texts,
                                  prompter,
                                  {}};
@@ -238,6 +249,10 @@ Command defineBurn(CLI::App& program)
     CLI::Option* normalize = command.add_flag("--normalize", options->normalize, "normalise the volume");
     command.add_flag("--no-normalize", options->noNormalize, "do not normalise the volume")->excludes(normalize);
     command.add_flag("--cd-text", options->cdText, "write CD-TEXT");
+    command.add_option("--resampler", options->resampler,
+                       "converter of sources that are not 44,100 Hz: linear or soxr (default: the setting Resampler)")
+        ->check(CLI::IsMember({"linear", "soxr"}))
+        ->type_name("NAME");
     command.add_flag("--exact-lengths", options->exactLengths,
                      "gapless: each track is its audio rounded up to whole frames (1/75 s), not to whole seconds");
     command.add_option("--album-title", options->albumTitle, "the disc title (default: the setting AlbumTitle)")

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "disc/cd_audio.h"
+#include "disc/disc_codes.h"
 #include "layout/layout_messages.h"
 
 namespace layout {
@@ -107,17 +108,22 @@ std::string upper(std::string text)
     return text;
 }
 
-// "mm:ss:ff" as frames; -1 when malformed.
+// "mm:ss:ff" (one to four digits of minutes, two of seconds and frames) as
+// frames; -1 for any other text.
 std::int32_t frameTime(const std::string& text)
 {
-    int m = 0;
-    int s = 0;
-    int f = 0;
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%d:%d:%d%c", &m, &s, &f, &tail) != 3 || m < 0 || m > 9999 || s < 0 || s > 59 ||
-        f < 0 || f > 74)
+    const std::size_t first = text.find(':');
+    if (first == std::string::npos || first == 0 || first > 4 || text.size() != first + 6 || text[first + 3] != ':')
         return -1;
-    return m * kFramesPerMinute + s * kFramesPerSecond + f;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (i != first && i != first + 3 && (text[i] < '0' || text[i] > '9'))
+            return -1;
+    const int m = std::stoi(text.substr(0, first));
+    const int sec = std::stoi(text.substr(first + 1, 2));
+    const int f = std::stoi(text.substr(first + 4, 2));
+    if (sec > 59 || f > 74)
+        return -1;
+    return m * kFramesPerMinute + sec * kFramesPerSecond + f;
 }
 
 struct ScannedTrack {
@@ -127,12 +133,46 @@ struct ScannedTrack {
     std::int32_t pregap = 0;
 };
 
+// The sheet as this reader checked it: its tracks with what libcue's
+// interface does not tell, and the text handed to libcue.
 struct Scan {
     std::string catalog;
     std::vector<ScannedTrack> tracks;
+    std::string canonical;
 };
 
-Scan scanLines(const std::string& text)
+bool isNumber(const std::string& text, int low, int high)
+{
+    if (text.empty() || text.size() > 3 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const int value = std::stoi(text);
+    return value >= low && value <= high;
+}
+
+bool isTrackMode(const std::string& mode)
+{
+    static const char* const kModes[] = {"AUDIO",      "CDG",        "MODE1/2048", "MODE1/2352",
+                                         "MODE2/2336", "MODE2/2352", "CDI/2336",   "CDI/2352"};
+    return std::any_of(std::begin(kModes), std::end(kModes), [&](const char* m) { return mode == m; });
+}
+
+bool isTextKeyword(const std::string& keyword)
+{
+    static const char* const kTexts[] = {"TITLE", "PERFORMER", "SONGWRITER", "COMPOSER", "ARRANGER",
+                                         "MESSAGE", "DISC_ID",  "GENRE",      "UPC_EAN"};
+    return std::any_of(std::begin(kTexts), std::end(kTexts), [&](const char* k) { return keyword == k; });
+}
+
+std::string quotedWord(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+// Checks every line against the cue sheet grammar and writes it again in a
+// plain form (REM lines left out), so that libcue is only ever handed a sheet
+// it parses: its parser reports errors on standard error and does not free
+// what it had built. Nothing for a line of any other form.
+std::optional<Scan> scanLines(const std::string& text)
 {
     Scan scan;
     std::istringstream lines(text);
@@ -142,23 +182,59 @@ Scan scanLines(const std::string& text)
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        const std::vector<std::string> w = words(line);
+        std::vector<std::string> w = words(line);
         if (w.empty())
             continue;
         const std::string keyword = upper(w[0]);
-        if (keyword == "FILE" && w.size() >= 3) {
-            ++fileOrdinal;
+        const bool inTrack = !scan.tracks.empty();
+        std::string out;
+        if (keyword == "REM") {
+            continue;
+        } else if (keyword == "FILE" && w.size() >= 3 && !w[1].empty()) {
             const std::string type = upper(w.back());
+            if (type != "WAVE" && type != "BINARY" && type != "MOTOROLA" && type != "AIFF" && type != "MP3")
+                return std::nullopt;
+            std::string name = w[1];
+            for (std::size_t i = 2; i + 1 < w.size(); ++i)
+                name += " " + w[i];  // an unquoted name with blanks
+            ++fileOrdinal;
             fileType = type == "BINARY" ? CueFileType::Binary
                        : type == "MOTOROLA" ? CueFileType::Motorola
                                             : CueFileType::Audio;
-        } else if (keyword == "TRACK" && w.size() >= 3) {
+            out = "FILE " + quotedWord(name) + " " + (type == "MOTOROLA" || type == "BINARY" ? type : "WAVE");
+        } else if (keyword == "TRACK" && w.size() == 3 && fileOrdinal >= 0 && isNumber(w[1], 1, 99) &&
+                   isTrackMode(upper(w[2]))) {
             scan.tracks.push_back({fileOrdinal, fileType, upper(w[2]), 0});
-        } else if (keyword == "PREGAP" && w.size() >= 2 && !scan.tracks.empty()) {
-            scan.tracks.back().pregap = std::max(0, frameTime(w[1]));
-        } else if (keyword == "CATALOG" && w.size() >= 2 && scan.tracks.empty()) {
+            out = "TRACK " + w[1] + " " + upper(w[2]);
+        } else if (keyword == "INDEX" && w.size() == 3 && inTrack && isNumber(w[1], 0, 99) && frameTime(w[2]) >= 0) {
+            out = "INDEX " + w[1] + " " + w[2];
+        } else if ((keyword == "PREGAP" || keyword == "POSTGAP") && w.size() == 2 && inTrack && frameTime(w[1]) >= 0) {
+            if (keyword == "PREGAP")
+                scan.tracks.back().pregap = frameTime(w[1]);
+            out = keyword + " " + w[1];
+        } else if (keyword == "ISRC" && w.size() == 2 && inTrack && disc::parseIsrc(w[1])) {
+            out = "ISRC " + w[1];
+        } else if (keyword == "FLAGS" && w.size() >= 2 && inTrack) {
+            out = "FLAGS";
+            for (std::size_t i = 1; i < w.size(); ++i) {
+                const std::string flag = upper(w[i]);
+                if (flag != "DCP" && flag != "4CH" && flag != "PRE" && flag != "SCMS")
+                    return std::nullopt;
+                out += " " + flag;
+            }
+        } else if (keyword == "CATALOG" && w.size() == 2 && !inTrack) {
             scan.catalog = w[1];
+            continue;  // the reader keeps it; libcue's interface does not give it back
+        } else if (keyword == "CDTEXTFILE" && w.size() == 2 && !inTrack) {
+            continue;  // the CD-TEXT comes from the sheet's own lines
+        } else if (isTextKeyword(keyword) && w.size() == 2 && (keyword != "UPC_EAN" || !inTrack)) {
+            std::string value = w[1];
+            std::replace(value.begin(), value.end(), '"', '\'');
+            out = keyword + " " + quotedWord(value);
+        } else {
+            return std::nullopt;
         }
+        scan.canonical += out + "\n";
     }
     return scan;
 }
@@ -243,11 +319,14 @@ bool isCueFileName(std::string_view path)
 std::optional<CueSheet> parseCueSheet(std::string_view bytes)
 {
     const std::string text = sheetText(bytes);
-    const Scan scan = scanLines(text);
+    const std::optional<Scan> checked = scanLines(text);
+    if (!checked || checked->tracks.empty() || checked->tracks.size() > 99)
+        return std::nullopt;
+    const Scan& scan = *checked;
     CueSheet sheet;
     {
         std::lock_guard guard(libcueLock());
-        const std::unique_ptr<Cd, void (*)(Cd*)> cd(cue_parse_string(text.c_str()), cd_delete);
+        const std::unique_ptr<Cd, void (*)(Cd*)> cd(cue_parse_string(scan.canonical.c_str()), cd_delete);
         if (!cd)
             return std::nullopt;
         const int count = cd_get_ntrack(cd.get());

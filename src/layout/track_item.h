@@ -68,7 +68,10 @@ MinutesSeconds minutesSeconds(std::uint64_t byteLength);
 
 // "%02d:%02d" of a byte length.
 std::string lengthClock(std::uint64_t byteLength);
-// The length column: two blanks before an exact length, "~" before an estimate.
+// "%02d:%02d.%02d": minutes, seconds and frames (1/75 s) of a byte length.
+std::string frameClock(std::uint64_t byteLength);
+// The length column: two blanks before an exact length, "~" before an
+// estimate; a cue album track's length with its frames.
 std::string lengthColumnText(const TrackItem& item);
 
 // The file name between the last "/" and the last dot of a path; the whole

@@ -89,6 +89,7 @@ void BurnDialog::retranslate()
     writeCd_->setText(qs(texts_.text(burn::kTextWriteCd)));
     speedLabel_->setText(qs(texts_.text(burn::kTextWritingSpeed)));
     normalize_->setText(qs(texts_.text(burn::kTextNormalize)));
+    exactLength_->setText(qs(texts_.text(burn::kTextExactLengths)));
     cdText_->setText(qs(texts_.text(burn::kTextWriteCdText)));
     errorHeading_->setText(qs(texts_.text(burn::kTextErrorPage)));
     cancelledHeading_->setText(qs(texts_.text(burn::kTextCancelledPage)));
@@ -119,6 +120,7 @@ QWidget* BurnDialog::buildSettingsPage()
     speed_ = new QComboBox(page);
     speedLabel_ = new QLabel(page);
     normalize_ = new QCheckBox(page);
+    exactLength_ = new QCheckBox(page);
     cdText_ = new QCheckBox(page);
     auto* form = new QFormLayout(page);
     auto* mode = new QHBoxLayout;
@@ -128,6 +130,7 @@ QWidget* BurnDialog::buildSettingsPage()
     form->addRow(mode);
     form->addRow(speedLabel_, speed_);
     form->addRow(normalize_);
+    form->addRow(exactLength_);
     form->addRow(cdText_);
 
     connect(simulate_, &QRadioButton::toggled, this, [this](bool on) {
@@ -141,6 +144,10 @@ QWidget* BurnDialog::buildSettingsPage()
     connect(normalize_, &QCheckBox::toggled, this, [this](bool on) {
         if (!rendering_)
             session_->setNormalize(on);
+    });
+    connect(exactLength_, &QCheckBox::toggled, this, [this](bool on) {
+        if (!rendering_)
+            session_->setExactLength(on);
     });
     connect(cdText_, &QCheckBox::toggled, this, [this](bool on) {
         if (!rendering_)
@@ -196,6 +203,7 @@ void BurnDialog::viewChanged(const burn::BurnDialogView& view)
         speed_->addItem(qs(entry));
     speed_->setCurrentIndex(view.parameters.speedIndex);
     normalize_->setChecked(view.parameters.normalize);
+    exactLength_->setChecked(view.parameters.exactLength);
     cdText_->setChecked(view.parameters.cdText);
     cdText_->setEnabled(view.parameters.cdTextEnabled);
 

@@ -81,6 +81,7 @@ private:
     QComboBox* speed_ = nullptr;
     QLabel* speedLabel_ = nullptr;
     QCheckBox* normalize_ = nullptr;
+    QCheckBox* exactLength_ = nullptr;
     QCheckBox* cdText_ = nullptr;
     std::array<QLabel*, burn::kStageCount> stages_{};
     QProgressBar* bar_ = nullptr;

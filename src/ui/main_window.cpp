@@ -30,6 +30,7 @@
 #include "device/import_drive.h"
 #include "driver/cdr_driver.h"
 #include "driver/tray_commands.h"
+#include "layout/cue_album.h"
 #include "layout/file_inspection.h"
 #include "layout/general_properties.h"
 #include "layout/layout_messages.h"
@@ -513,7 +514,7 @@ void MainWindow::dropFiles(const QStringList& paths)
     QString playlist;
     QStringList others;
     for (const QString& path : paths) {
-        if (!layout::isPlaylist(path.toStdString()))
+        if (!layout::isPlaylist(path.toStdString()) && !layout::isCueFileName(path.toStdString()))
             others << path;
         else if (playlist.isEmpty())
             playlist = path;

@@ -104,7 +104,7 @@ TEST_F(CliCueBurn, SingleFlacAlbumBurnsAsItsSheetByteForByte)
                            "    PREGAP 00:01:00\r\n"
                            "    INDEX 01 00:13:25\r\n");
 
-    const clitest::CliRun run = runCli(dir, "burn --yes --cd-text " + quoted((dir / "album.cue").string()));
+    const clitest::CliRun run = runCli(dir, "burn --yes --no-normalize --cd-text " + quoted((dir / "album.cue").string()));
 
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string source = testsupport::patternBytes(spec, 0, spec.frames);
@@ -144,7 +144,7 @@ TEST_F(CliCueBurn, FilePerTrackAlbumThroughTheRawWriter)
                                               "  TRACK 03 AUDIO\n"
                                               "    INDEX 01 00:00:00\n");
 
-    const clitest::CliRun run = runCli(dir, "burn --yes " + quoted((dir / "album.cue").string()));
+    const clitest::CliRun run = runCli(dir, "burn --yes --no-normalize " + quoted((dir / "album.cue").string()));
 
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string expected =
@@ -194,7 +194,7 @@ TEST_F(CliCueBurn, ExactLengthsRoundTracksUpToWholeFramesOnly)
     EXPECT_EQ(toc.status, 0) << toc.output;
     EXPECT_NE(toc.output.find("total length 00:08:02 (602 frames)"), std::string::npos) << toc.output;
 
-    const clitest::CliRun run = runCli(dir, "burn --yes --exact-lengths " + files);
+    const clitest::CliRun run = runCli(dir, "burn --yes --no-normalize --exact-lengths " + files);
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string track = padded(testsupport::patternBytes(spec, 0, spec.frames));
     EXPECT_TRUE(readBytes(image(".bin")) == track + track);
