@@ -1,5 +1,7 @@
 #include "app/burn_settings_io.h"
 
+#include <algorithm>
+
 namespace app {
 
 burn::BurnSettings burnSettingsFrom(const Settings& s)
@@ -19,6 +21,8 @@ burn::BurnSettings burnSettingsFrom(const Settings& s)
     b.mp3Watchdog = s.mp3DecoderWatchDog;
     b.exactLength = s.exactLength != 0;
     b.resampler = audio::resamplerKindFromName(s.resampler);
+    b.normalizeMode = static_cast<audio::NormalizeMode>(std::clamp(s.normalizeMode, 0, 2));
+    b.loudnessTarget = std::clamp(s.loudnessTarget, audio::kMinLoudnessTarget, audio::kMaxLoudnessTarget);
     return b;
 }
 

@@ -38,6 +38,8 @@ constexpr Limit kLimits[] = {
     {"GENERAL", "bSimulate", kFlag},
     {"GENERAL", "nCDReader", kDeviceIndex},
     {"GENERAL", "ExactLength", kFlag},
+    {"GENERAL", "NormalizeMode", {0, 2}},
+    {"GENERAL", "LoudnessTarget", {-30, -5}},
     {"MISC", "BackgroundColor", kColour},
     {"MISC", "textColor", kColour},
     {"MISC", "songNameColor", kColour},

@@ -45,6 +45,8 @@ constexpr Key kGeneralKeys[] = {
     pathKey("GENERAL", "LayoutPath", &Settings::layoutFolder),
     intKey("GENERAL", "ExactLength", &Settings::exactLength),
     textKey("GENERAL", "Resampler", &Settings::resampler, 16),
+    intKey("GENERAL", "NormalizeMode", &Settings::normalizeMode),
+    intKey("GENERAL", "LoudnessTarget", &Settings::loudnessTarget),
 };
 
 constexpr Key kMiscKeys[] = {
@@ -129,6 +131,8 @@ constexpr KeyName kSaveOrder[] = {
     {"GENERAL", "LayoutPath"},
     {"GENERAL", "ExactLength"},
     {"GENERAL", "Resampler"},
+    {"GENERAL", "NormalizeMode"},
+    {"GENERAL", "LoudnessTarget"},
     {"CDDB", "Server"},
     {"CDDB", "QueryScript"},
     {"CDDB", "bProxy"},

@@ -324,6 +324,7 @@ constexpr Entry kStrings[] = {
     {4253, "This CD layout holds tracks of a cue album: a playlist cannot keep their places in their files. Save it as a cue sheet (.cue)."},
     {4254, "Cue Sheet(*.cue)"},
     {4255, "Exact track lengths (gapless)"},
+    {4256, "Track %d: %.1f LUFS, true peak %.1f dBTP, gain %+.1f dB"},
 };
 
 constexpr bool strictlyAscending()

@@ -46,6 +46,10 @@ struct BurnJobTrack {
     std::int32_t ownPregap = 0;
     std::optional<disc::Isrc> isrc;
     std::string songwriter;
+    // Loudness normalisation: the measurement (kept with the row like the
+    // peak) and the gain the pre-pass chose.
+    std::optional<audio::LoudnessMeasure> loudness;
+    std::optional<double> loudnessGainDb;
 
     // The track is written as exactly this many frames.
     std::int32_t frames() const { return static_cast<std::int32_t>(byteLength / disc::kFrameBytes); }

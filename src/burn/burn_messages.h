@@ -47,6 +47,7 @@ inline constexpr int kTextWriteCd = 3402;
 inline constexpr int kTextWritingSpeed = 3403;
 inline constexpr int kTextNormalize = 3404;
 inline constexpr int kTextExactLengths = 4255;  // "Exact track lengths (gapless)"
+inline constexpr int kTextLoudnessLine = 4256;  // "Track %d: %.1f LUFS, true peak %.1f dBTP, gain %+.1f dB"
 inline constexpr int kTextWriteCdText = 3405;
 inline constexpr int kTextStageNormalizing = 3406;
 inline constexpr int kTextStageTableOfContents = 3407;

@@ -98,6 +98,7 @@ std::unique_ptr<BurnJob> buildJob(const std::vector<layout::TrackItem*>& items, 
         track.peak = item->peak;
         track.peakKnown = item->peakKnown;
         track.leaveUnscaled = item->leaveUnscaled;
+        track.loudness = item->loudness;
         if (item->cue)
             takeCueTrack(*item->cue, track);
         job->addTrack(std::move(track));

@@ -294,6 +294,8 @@ void BurnSession::startWriting()
     // peak unknown.
     for (std::size_t i = 0; i < items_.size() && i < job_->tracks.size(); ++i) {
         const BurnJobTrack& track = job_->tracks[i];
+        if (items_[i] && track.loudness)
+            items_[i]->loudness = track.loudness;
         if (!items_[i] || !track.peakKnown)
             continue;
         items_[i]->peak = track.peak;

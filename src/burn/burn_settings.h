@@ -1,5 +1,6 @@
 #pragma once
 #include "audio/mp3_stream_reader.h"
+#include "audio/loudness.h"
 #include "audio/normalize.h"
 #include "audio/soxr_resampler.h"
 
@@ -22,6 +23,8 @@ struct BurnSettings {
     // whole seconds plus one (the dialog's check box changes it).
     bool exactLength = false;
     audio::ResamplerKind resampler = audio::ResamplerKind::Linear; // "Resampler"
+    audio::NormalizeMode normalizeMode = audio::NormalizeMode::Peak; // "NormalizeMode"
+    int loudnessTarget = audio::kDefaultLoudnessTarget;              // "LoudnessTarget", LUFS
 
     // "BurnSpeed" as an index into the six-entry speed tables; others give 0.
     int speedIndex() const { return burnSpeed >= 0 && burnSpeed <= 5 ? burnSpeed : 0; }

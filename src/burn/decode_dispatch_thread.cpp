@@ -1,5 +1,7 @@
 #include "burn/decode_dispatch_thread.h"
 
+#include <cmath>
+
 #include "audio/producers.h"
 #include "burn/burn_job.h"
 #include "burn/burn_messages.h"
@@ -17,6 +19,8 @@ bool produceTrack(BurnJob& job, const BurnJobTrack& track)
     options.gain = audio::trackGain(job.settings.normalize, track.peak, track.leaveUnscaled);
     options.mp3Watchdog = job.settings.mp3Watchdog;
     options.resampler = job.settings.resampler;
+    if (track.loudnessGainDb)
+        options.gain = {true, std::pow(10.0, *track.loudnessGainDb / 20.0)};
     if (track.segment)
         return audio::produceSegment(track.fileType, track.path, *track.segment, job.queue, reports, options);
     return audio::produceTrack(track.fileType, track.path, job.queue, reports, options);

@@ -41,6 +41,7 @@ struct BurnOptions {
     bool cdText = false;
     bool exactLengths = false;
     std::optional<std::string> resampler;
+    std::optional<std::string> loudness;
     std::optional<std::string> albumTitle;
     std::optional<std::string> albumArtist;
     bool yes = false;
@@ -97,6 +98,9 @@ burn::BurnSettings burnSettings(const app::Settings& settings, const BurnOptions
     burn::BurnSettings b = app::burnSettingsFrom(settings);
     if (options.resampler)
         b.resampler = audio::resamplerKindFromName(*options.resampler);
+    if (options.loudness)
+        b.normalizeMode = *options.loudness == "album" ? audio::NormalizeMode::AlbumLoudness
+                                                       : audio::NormalizeMode::TrackLoudness;
     return b;
 }
 
@@ -107,8 +111,8 @@ int applyOptions(const BurnOptions& options, burn::BurnSession& session, const s
 {
     if (options.simulate)
         session.setSimulate(true);
-    if (options.normalize || options.noNormalize)
-        session.setNormalize(options.normalize);
+    if (options.normalize || options.noNormalize || options.loudness)
+        session.setNormalize(!options.noNormalize);
     if (options.speed) {
         const std::optional<int> index = speedIndexFor(*options.speed, driverName);
         if (!index) {
@@ -249,6 +253,11 @@ Command defineBurn(CLI::App& program)
     CLI::Option* normalize = command.add_flag("--normalize", options->normalize, "normalise the volume");
     command.add_flag("--no-normalize", options->noNormalize, "do not normalise the volume")->excludes(normalize);
     command.add_flag("--cd-text", options->cdText, "write CD-TEXT");
+    command.add_option("--normalize-loudness", options->loudness,
+                       "normalise by loudness (EBU R 128) to the setting LoudnessTarget: each track, or the album as a whole")
+        ->check(CLI::IsMember({"track", "album"}))
+        ->type_name("track|album")
+        ->excludes("--no-normalize");
     command.add_option("--resampler", options->resampler,
                        "converter of sources that are not 44,100 Hz: linear or soxr (default: the setting Resampler)")
         ->check(CLI::IsMember({"linear", "soxr"}))

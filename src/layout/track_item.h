@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "audio/file_type.h"
+#include "audio/loudness.h"
 #include "audio/segment_producer.h"
 #include "disc/cd_audio.h"
 
@@ -51,6 +52,8 @@ struct TrackItem {
     // The source's audio as 44,100 Hz stereo bytes, without the whole-second
     // rounding of byteLength; 0 when not known exactly.
     std::uint64_t audioBytes = 0;
+    // Loudness measured by an earlier burn, kept so a track is measured once.
+    std::optional<audio::LoudnessMeasure> loudness;
     // Set for a track of a cue album: its length is exact, in frames.
     std::optional<CueTrackInfo> cue;
 };
