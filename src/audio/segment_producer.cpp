@@ -192,7 +192,39 @@ bool produceRawTrack(const std::filesystem::path& path, const SourceSegment& seg
     }
 }
 
+// Keeps the running peak of the first bytes of the stream.
+class PeakSink final : public BlockSink {
+public:
+    PeakSink(base::ManualResetEvent& stop, std::uint64_t byteLength) : stop_(stop), valuesLeft_(byteLength / 2) {}
+    bool hasRoom() override { return true; }
+    void append(std::unique_ptr<PcmBlock> block) override
+    {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(valuesLeft_, block->payload().size()));
+        peak.scan(block->payload().first(n));
+        valuesLeft_ -= n;
+    }
+    base::ManualResetEvent& stopEvent() override { return stop_; }
+    PeakTracker peak;
+
+private:
+    base::ManualResetEvent& stop_;
+    std::uint64_t valuesLeft_;
+};
+
 } // namespace
+
+std::optional<PeakDecision> scanSegmentPeak(FileType type, const std::filesystem::path& path,
+                                            const SourceSegment& segment, std::uint64_t byteLength,
+                                            base::ManualResetEvent& stop, const ProducerReports& reports,
+                                            const ProducerOptions& options, const NormalizeSettings& settings)
+{
+    PeakSink sink(stop, byteLength);
+    ProducerOptions unscaled = options;
+    unscaled.gain = {};
+    if (!produceSegment(type, path, segment, sink, reports, unscaled))
+        return std::nullopt;
+    return decidePeak(sink.peak.smallest, sink.peak.largest, settings);
+}
 
 bool produceSegment(FileType type, const std::filesystem::path& path, const SourceSegment& segment,
                     BlockSink& sink, const ProducerReports& reports, const ProducerOptions& options)

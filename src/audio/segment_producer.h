@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "audio/producers.h"
 
@@ -31,5 +32,13 @@ struct SourceSegment {
 // that cannot be opened or read fails with 1227 and message 104 or 120.
 bool produceSegment(FileType type, const std::filesystem::path& path, const SourceSegment& segment,
                     BlockSink& sink, const ProducerReports& reports, const ProducerOptions& options);
+
+// The peak decision of a segment: its audio as the producer delivers it
+// (unscaled), the first byteLength bytes of the track. Empty on failure
+// (reported as by the producer) or when stopped.
+std::optional<PeakDecision> scanSegmentPeak(FileType type, const std::filesystem::path& path,
+                                            const SourceSegment& segment, std::uint64_t byteLength,
+                                            base::ManualResetEvent& stop, const ProducerReports& reports,
+                                            const ProducerOptions& options, const NormalizeSettings& settings);
 
 } // namespace audio

@@ -7,15 +7,24 @@
 #include <vector>
 
 #include "audio/loudness.h"
-#include "base/progress.h"
-
+#include "audio/segment_producer.h"
 #include "audio/peak_scan.h"
+#include "base/progress.h"
 #include "burn/burn_job.h"
 #include "burn/burn_messages.h"
 
 namespace burn {
 
 namespace {
+
+// How the pre-passes decode a track: as its producer will.
+audio::ProducerOptions segmentOptions(const BurnJob& job)
+{
+    audio::ProducerOptions options;
+    options.mp3Watchdog = job.settings.mp3Watchdog;
+    options.resampler = job.settings.resampler;
+    return options;
+}
 
 // The loudness pre-pass: each track measured (a measurement a row kept from
 // an earlier burn is used again for track loudness), then the gains; each
@@ -25,16 +34,14 @@ int measureLoudness(BurnJob& job)
     const bool album = job.settings.normalizeMode == audio::NormalizeMode::AlbumLoudness;
     const double target = std::clamp(job.settings.loudnessTarget, audio::kMinLoudnessTarget, audio::kMaxLoudnessTarget);
     audio::ProducerReports reports{job.notifier(), job.texts};
-    audio::ProducerOptions options;
-    options.mp3Watchdog = job.settings.mp3Watchdog;
-    options.resampler = job.settings.resampler;
+    const audio::ProducerOptions options = segmentOptions(job);
     std::vector<std::unique_ptr<audio::LoudnessMeter>> meters;
     std::uint64_t done = 0;
     for (BurnJobTrack& track : job.tracks) {
         if (!track.loudness || album) {
             auto meter = std::make_unique<audio::LoudnessMeter>();
-            if (!meter->ok() || !audio::measureTrack(track.fileType, track.path, track.segment, track.byteLength, *meter, job.stopEvent,
-                                                     reports, options))
+            if (!meter->ok() || !audio::measureTrack(track.fileType, track.path, track.segment, track.byteLength,
+                                                     *meter, job.stopEvent, reports, options))
                 return -1;
             track.loudness = meter->result();
             meters.push_back(std::move(meter));
@@ -82,9 +89,20 @@ int NormalizeThread(BurnJob& job)
     for (BurnJobTrack& track : job.tracks) {
         if (track.leaveUnscaled || track.peakKnown)
             continue;
-        const std::optional<audio::PeakDecision> decision = audio::scanPeak(track.fileType, track.path, scan);
+        // A cue album track is scanned as the part of its file it is.
+        const std::optional<audio::PeakDecision> decision =
+            track.segment ? audio::scanSegmentPeak(track.fileType, track.path, *track.segment, track.byteLength,
+                                                   job.stopEvent, {job.notifier(), job.texts}, segmentOptions(job),
+                                                   job.settings.normalize)
+                          : audio::scanPeak(track.fileType, track.path, scan);
         if (!decision)
             return -1;
+        if (track.segment) {
+            job.normalizeWorkDone += track.byteLength;
+            base::postProgress(job.notifier(), audio::kMsgNormalizeProgress,
+                               static_cast<std::int64_t>(job.normalizeWorkDone),
+                               static_cast<std::int64_t>(std::max<std::uint64_t>(job.normalizeWorkTotal, 1)));
+        }
         track.peak = decision->peak;
         track.leaveUnscaled = decision->leaveUnscaled;
         track.peakKnown = true;

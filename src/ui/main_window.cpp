@@ -519,8 +519,11 @@ void MainWindow::dropFiles(const QStringList& paths)
         else if (playlist.isEmpty())
             playlist = path;
     }
-    if (!playlist.isEmpty() && !layoutFiles_->openDropped(playlist.toStdString()))
-        return;
+    if (!playlist.isEmpty()) {
+        if (!layoutFiles_->openDropped(playlist.toStdString()))
+            return;
+        takeCueAlbumTexts();
+    }
     if (!others.isEmpty())
         addFiles(others);
 }
@@ -532,7 +535,24 @@ void MainWindow::newLayout()
 
 void MainWindow::openLayout()
 {
-    layoutFiles_->open();
+    if (layoutFiles_->open())
+        takeCueAlbumTexts();
+}
+
+// A cue album's disc title and performer become the album fields (CD-TEXT
+// and cover), as File > CD Text Info... would set them.
+void MainWindow::takeCueAlbumTexts()
+{
+    for (std::size_t row = 0; row < tracks_.rowCount(); ++row) {
+        const layout::TrackItem& item = tracks_.item(row);
+        if (!item.cue)
+            continue;
+        if (!item.cue->albumTitle.empty())
+            settings_.albumTitle = item.cue->albumTitle;
+        if (!item.cue->albumPerformer.empty())
+            settings_.albumArtist = item.cue->albumPerformer;
+        return;
+    }
 }
 
 void MainWindow::saveLayout()

@@ -200,4 +200,25 @@ TEST_F(CliCueBurn, ExactLengthsRoundTracksUpToWholeFramesOnly)
     EXPECT_TRUE(readBytes(image(".bin")) == track + track);
 }
 
+// Normalisation of a raw cue album: the peak scan and the loudness pre-pass
+// read each track as the part of its file it is.
+TEST_F(CliCueBurn, NormalisationScansCueTracksAsPartsOfTheirFiles)
+{
+    const std::string loud = testsupport::patternBytes({44100, 2, 16, 200 * 588}, 0, 200 * 588);
+    testsupport::writeFile(dir / "album.bin", loud + silence(100));
+    testsupport::writeFile(dir / "album.cue", "FILE \"album.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                              "  TRACK 02 AUDIO\n    INDEX 01 00:02:50\n");
+    const std::string cue = quoted((dir / "album.cue").string());
+    const clitest::CliRun peaks = runCli(dir, "burn --yes --normalize " + cue);
+    EXPECT_EQ(peaks.status, 0) << peaks.output;
+
+    const clitest::CliRun loudness = runCli(dir, "burn --yes --normalize-loudness track " + cue);
+    EXPECT_EQ(loudness.status, 0) << loudness.output;
+    EXPECT_NE(loudness.output.find("Track 1: "), std::string::npos) << loudness.output;
+    EXPECT_NE(loudness.output.find(" LUFS, true peak "), std::string::npos) << loudness.output;
+    // The silent track is left as it is.
+    EXPECT_NE(loudness.output.find("Track 2: -70.0 LUFS, true peak -100.0 dBTP, gain +0.0 dB"), std::string::npos)
+        << loudness.output;
+}
+
 } // namespace
