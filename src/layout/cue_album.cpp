@@ -412,6 +412,11 @@ CueAlbumResult readCueAlbum(const std::filesystem::path& path, const base::TextL
         }
         // The two seconds before track 1 are the disc's own pause.
         const std::int32_t silence = i == 0 ? std::max(0, track.pregap - disc::kPregapFrames) : track.pregap;
+        // No track of a disc is longer than 100 minutes, gaps included.
+        if (std::int64_t{silence} + (end - start) + track.postgap > 100LL * kFramesPerMinute) {
+            result.error = texts.format(kTextCueTrackOutsideFile, track.number, path.c_str(), source.path.c_str());
+            return result;
+        }
 
         TrackItem item = source.inspected;
         item.title = track.title;
