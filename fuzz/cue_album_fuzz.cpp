@@ -1,55 +1,58 @@
-// A loaded cue album whose audio file is arbitrary bytes (a damaged WAVE,
-// FLAC or AIFF file): loading and reading every block of the disc never
-// crashes, and a loaded disc reads as whole blocks.
-#include <algorithm>
+// The cue album reader on arbitrary sheets: never a crash, and an album it
+// accepts has tracks that lie inside their (raw, 30-frame) files and whose
+// sheet, written back, reads as the same album.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include <unistd.h>
 
-#include "vdrive/cue_image_loader.h"
-#include "vdrive/disc_reader.h"
-#include "vdrive/disc_time.h"
+#include "base/text_lookup.h"
+#include "layout/cue_album.h"
 
 namespace {
 
+// A folder with a raw audio file of 30 frames that the sheet may name ("a.bin").
 const std::filesystem::path& folder()
 {
     static const std::filesystem::path made = [] {
-        auto dir = std::filesystem::temp_directory_path() / ("sonatrix-album-fuzz-" + std::to_string(::getpid()));
+        auto dir = std::filesystem::temp_directory_path() / ("sonatrix-cue-album-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
-        std::ofstream(dir / "album.cue", std::ios::binary) << "FILE \"input.wav\" WAVE\n"
-                                                              "  TRACK 01 AUDIO\n"
-                                                              "    INDEX 01 00:00:00\n"
-                                                              "FILE \"input.wav\" WAVE\n"
-                                                              "  TRACK 02 AUDIO\n"
-                                                              "    PREGAP 00:00:05\n"
-                                                              "    INDEX 01 00:00:00\n"
-                                                              "    POSTGAP 00:00:03\n";
+        std::ofstream(dir / "a.bin", std::ios::binary) << std::string(30 * 2352, '\x11');
         return dir;
     }();
     return made;
 }
 
-constexpr int kMaxBlocks = 2000; // the fuzzer's inputs are small; a header may claim more
+layout::InspectionResult noAudioFiles(const layout::AddRequest&) { return layout::InspectionResult::failed("no"); }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::ofstream(folder() / "input.wav", std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    const vdrive::ImageLoad load = vdrive::loadCueImage(folder() / "album.cue");
-    if (!load.image)
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    (void)layout::parseCueSheet(bytes);
+    const auto cue = folder() / "input.cue";
+    std::ofstream(cue, std::ios::binary | std::ios::trunc) << bytes;
+    const base::TextLookup texts;
+    const layout::CueAlbumResult album = layout::readCueAlbum(cue, texts, noAudioFiles);
+    if (!album.ok())
         return 0;
-    const vdrive::DiscImage& image = *load.image;
-    vdrive::DiscReader reader;
-    std::vector<std::uint8_t> block(vdrive::kAudioBlockBytes);
-    int last = std::min(image.layout.leadOut, image.firstReadableLba + kMaxBlocks);
-    for (int lba = image.firstReadableLba; lba < last; ++lba)
-        (void)reader.read(image, static_cast<long long>(lba) * static_cast<long long>(block.size()), block);
+    std::vector<const layout::TrackItem*> rows;
+    for (const layout::TrackItem& row : album.rows) {
+        const layout::CueTrackInfo& info = *row.cue;
+        if (info.segment.frames <= 0 || info.segment.start + static_cast<std::uint64_t>(info.segment.frames) > 30 ||
+            info.pregap < info.segment.leadingSilence || info.pregap > info.frames())
+            __builtin_trap();
+        rows.push_back(&row);
+    }
+    std::ofstream(cue, std::ios::binary | std::ios::trunc) << layout::cueSheetText(rows, cue);
+    const layout::CueAlbumResult again = layout::readCueAlbum(cue, texts, noAudioFiles);
+    if (!again.ok() || again.rows.size() != album.rows.size())
+        __builtin_trap();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (again.rows[i].cue->segment != album.rows[i].cue->segment)
+            __builtin_trap();
     return 0;
 }

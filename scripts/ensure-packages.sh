@@ -9,6 +9,7 @@ packages=(
   libmpg123-dev libtag1-dev libsndfile1-dev libflac-dev libicu-dev
   libcurl4-openssl-dev libdiscid-dev nlohmann-json3-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+  libcue-dev libsoxr-dev libebur128-dev
 )
 if [ "${1:-}" = "--tests" ]; then
   # Reference tools the tests compare against or make fixtures with, and the

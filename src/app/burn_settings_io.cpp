@@ -1,5 +1,7 @@
 #include "app/burn_settings_io.h"
 
+#include <algorithm>
+
 namespace app {
 
 burn::BurnSettings burnSettingsFrom(const Settings& s)
@@ -18,6 +20,10 @@ burn::BurnSettings burnSettingsFrom(const Settings& s)
     b.normalize.maxRatio = s.maxRatio;
     b.normalize.advance = s.normalizeAdvance != 0;
     b.mp3Watchdog = s.mp3DecoderWatchDog;
+    b.exactLength = s.exactLength != 0;
+    b.resampler = audio::resamplerKindFromName(s.resampler);
+    b.normalizeMode = static_cast<audio::NormalizeMode>(std::clamp(s.normalizeMode, 0, 2));
+    b.loudnessTarget = std::clamp(s.loudnessTarget, audio::kMinLoudnessTarget, audio::kMaxLoudnessTarget);
     return b;
 }
 
@@ -27,6 +33,7 @@ void keepBurnSettings(const burn::BurnSettings& used, Settings& settings)
     settings.simulate = used.simulate ? 1 : 0;
     settings.burnSpeed = used.burnSpeed;
     settings.verify = used.verify ? 1 : 0;
+    settings.exactLength = used.exactLength ? 1 : 0;
 }
 
 } // namespace app

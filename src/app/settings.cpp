@@ -54,6 +54,10 @@ constexpr Key kGeneralKeys[] = {
     textKey("GENERAL", "replaceStr1", &Settings::replaceString, kMaxLongText, TextRule::FileNamePart),
     pathKey("GENERAL", "LayoutPath", &Settings::layoutFolder),
     intKey("GENERAL", "bVerify", &Settings::verify, kFlag),
+    intKey("GENERAL", "ExactLength", &Settings::exactLength, kFlag),
+    textKey("GENERAL", "Resampler", &Settings::resampler, 16),
+    intKey("GENERAL", "NormalizeMode", &Settings::normalizeMode, {0, 2}),
+    intKey("GENERAL", "LoudnessTarget", &Settings::loudnessTarget, {-30, -5}, OutOfRange::Clamp),
 };
 
 constexpr Key kMiscKeys[] = {
@@ -140,6 +144,10 @@ constexpr KeyName kSaveOrder[] = {
     {"GENERAL", "replaceStr1"},
     {"GENERAL", "LayoutPath"},
     {"GENERAL", "bVerify"},
+    {"GENERAL", "ExactLength"},
+    {"GENERAL", "Resampler"},
+    {"GENERAL", "NormalizeMode"},
+    {"GENERAL", "LoudnessTarget"},
     {"CDDB", "Server"},
     {"CDDB", "QueryScript"},
     {"CDDB", "bProxy"},

@@ -50,6 +50,10 @@ struct Settings {
     std::string layoutFolder;  // "LayoutPath": last folder a layout was opened from or saved to
     std::string replaceString = "_"; // "replaceStr1": for characters not allowed in file names
     int verify = 0;            // "bVerify": read the disc back and compare it after a real write
+    int exactLength = 0;       // "ExactLength": tracks rounded up to whole frames, not seconds
+    std::string resampler = "linear"; // "Resampler": "linear" or "soxr"
+    int normalizeMode = 0;     // "NormalizeMode": 0 peak, 1 track loudness, 2 album loudness
+    int loudnessTarget = -18;  // "LoudnessTarget": LUFS, -30 ... -5
 
     // MISC
     int backgroundColor = 15204327; // "BackgroundColor" (0xE7FFE7)

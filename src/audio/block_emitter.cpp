@@ -29,8 +29,9 @@ void collect(std::vector<std::int16_t>& out, int channels, Step step)
 
 } // namespace
 
-BlockEmitter::BlockEmitter(BlockSink& sink, TrackGain gain, std::chrono::milliseconds roomPoll)
-    : sink_(sink), gain_(gain), roomPoll_(roomPoll)
+BlockEmitter::BlockEmitter(BlockSink& sink, TrackGain gain, std::chrono::milliseconds roomPoll,
+                           ResamplerKind converter)
+    : sink_(sink), gain_(gain), roomPoll_(roomPoll), converter_(converter)
 {
 }
 
@@ -42,7 +43,10 @@ bool BlockEmitter::init(std::uint32_t sourceRate, int channels)
     channels_ = channels;
     resample_ = sourceRate != disc::kSampleRate;
     if (resample_) {
-        if (!resampler_.Initialise(static_cast<double>(disc::kSampleRate) / sourceRate, 2, 1.0))
+        // The dither's seed depends on the rate only: a track converted twice
+        // comes out the same.
+        if (converter_ == ResamplerKind::Soxr ? !soxr_.init(sourceRate, sourceRate)
+                                              : !resampler_.Initialise(static_cast<double>(disc::kSampleRate) / sourceRate, 2, 1.0))
             return false;
         try {
             if (channels_ == 1)
@@ -98,6 +102,8 @@ bool BlockEmitter::resample(std::span<const std::int16_t> piece)
                 stereo_[2 * i] = stereo_[2 * i + 1] = piece[i];
             stereo = std::span<const std::int16_t>(stereo_).first(frames * 2);
         }
+        if (converter_ == ResamplerKind::Soxr)
+            return soxr_.convert(stereo, converted_);
         long offset = 0;
         collect(converted_, 2, [&](std::span<std::int16_t> out) {
             long taken = static_cast<long>(frames) - offset;
@@ -116,6 +122,8 @@ bool BlockEmitter::resample(std::span<const std::int16_t> piece)
 bool BlockEmitter::flush()
 {
     try {
+        if (converter_ == ResamplerKind::Soxr)
+            return soxr_.finish(converted_);
         collect(converted_, 2, [&](std::span<std::int16_t> out) { return resampler_.Flush(kConvertFrames, out); });
     } catch (const std::bad_alloc&) {
         outOfMemory_ = true;

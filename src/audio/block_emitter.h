@@ -7,6 +7,7 @@
 #include "audio/block_sink.h"
 #include "audio/normalize.h"
 #include "audio/resampler.h"
+#include "audio/soxr_resampler.h"
 #include "disc/cd_audio.h"
 
 namespace audio {
@@ -21,7 +22,8 @@ namespace audio {
 // scaled by the track gain when one applies.
 class BlockEmitter {
 public:
-    BlockEmitter(BlockSink& sink, TrackGain gain, std::chrono::milliseconds roomPoll);
+    BlockEmitter(BlockSink& sink, TrackGain gain, std::chrono::milliseconds roomPoll,
+                 ResamplerKind converter = ResamplerKind::Linear);
 
     // Sets up the conversion from the source rate and channel count (1 or 2).
     // False when the rate cannot be converted or memory ran out.
@@ -55,7 +57,9 @@ private:
     int channels_ = 2;
     bool resample_ = false;
     bool outOfMemory_ = false;
+    ResamplerKind converter_;
     Resampler resampler_;
+    SoxrResampler soxr_;
     std::vector<std::int16_t> stereo_;    // mono widened before resampling
     std::vector<std::int16_t> converted_; // resampled audio not yet in a block
 };

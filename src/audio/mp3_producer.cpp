@@ -34,7 +34,7 @@ bool produceMp3Track(const std::filesystem::path& path, BlockSink& sink, const P
     if (status != Mp3DecodeStream::Status::Ok)
         return fail(sink, reports, messageFor(status), path);
 
-    BlockEmitter emitter(sink, options.gain, options.roomPoll.value_or(kMp3RoomPoll));
+    BlockEmitter emitter(sink, options.gain, options.roomPoll.value_or(kMp3RoomPoll), options.resampler);
     if (!emitter.init(static_cast<std::uint32_t>(stream.info().sampleRate), stream.info().channels))
         return fail(sink, reports, emitter.outOfMemory() ? kTextCantAllocMemory : kTextDecoderInitError, path);
     if (options.startPosition > 0) {

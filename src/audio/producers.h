@@ -8,6 +8,7 @@
 #include "audio/file_type.h"
 #include "audio/mp3_stream_reader.h"
 #include "audio/normalize.h"
+#include "audio/soxr_resampler.h"
 #include "base/notifier.h"
 #include "base/text_lookup.h"
 
@@ -26,6 +27,8 @@ struct ProducerOptions {
     // for mono), an MP3 producer steps over the whole frames that end before
     // it.
     std::uint64_t startPosition = 0;
+    // The converter of sources that are not 44,100 Hz ("Resampler").
+    ResamplerKind resampler = ResamplerKind::Linear;
 };
 
 // Where producers send their reports: every failure goes to the burn dialog

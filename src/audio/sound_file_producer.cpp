@@ -17,7 +17,7 @@ public:
     SoundFileTrack(const std::filesystem::path& path, BlockSink& sink, const ProducerReports& reports,
                    const ProducerOptions& options)
         : path_(path), sink_(sink), reports_(reports),
-          emitter_(sink, options.gain, options.roomPoll.value_or(kWaveRoomPoll)),
+          emitter_(sink, options.gain, options.roomPoll.value_or(kWaveRoomPoll), options.resampler),
           startPosition_(options.startPosition)
     {
     }

@@ -18,7 +18,7 @@ public:
     WaveTrack(const std::filesystem::path& path, BlockSink& sink, const ProducerReports& reports,
               const ProducerOptions& options)
         : path_(path), sink_(sink), reports_(reports),
-          emitter_(sink, options.gain, options.roomPoll.value_or(kWaveRoomPoll)), startPosition_(options.startPosition)
+          emitter_(sink, options.gain, options.roomPoll.value_or(kWaveRoomPoll), options.resampler), startPosition_(options.startPosition)
     {
     }
 

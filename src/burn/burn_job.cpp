@@ -17,6 +17,17 @@ void BurnJob::addTrack(BurnJobTrack track)
     tracks.push_back(std::move(track));
 }
 
+void BurnJob::setTrackBytes(std::size_t i, std::uint32_t byteLength)
+{
+    BurnJobTrack& track = tracks.at(i);
+    totalBytes = totalBytes - track.byteLength + byteLength;
+    if (!track.peakKnown && !track.leaveUnscaled) {
+        bytesToScan_ = bytesToScan_ - track.byteLength + byteLength;
+        normalizeWorkTotal = bytesToScan_;
+    }
+    track.byteLength = byteLength;
+}
+
 std::int64_t BurnJob::totalFrames() const
 {
     std::int64_t frames = 0;

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "audio/file_type.h"
+#include "audio/segment_producer.h"
 #include "base/manual_reset_event.h"
 #include "base/notifier.h"
 #include "base/text_lookup.h"
 #include "burn/burn_settings.h"
 #include "burn/pcm_block_queue.h"
 #include "disc/cd_audio.h"
+#include "disc/disc_codes.h"
 
 namespace device {
 class ScsiTransport;
@@ -36,6 +38,18 @@ struct BurnJobTrack {
     std::int32_t peak = 0;         // 1 … 32,767 once known
     bool leaveUnscaled = false;
     bool peakKnown = false;
+    // A track of a cue album: the part of the file it is, the frames before
+    // its index 1 (pregap audio of the source and generated silence), its
+    // ISRC and songwriter. Such a track keeps its place and has no declared
+    // 2-second pre-gap.
+    std::optional<audio::SourceSegment> segment;
+    std::int32_t ownPregap = 0;
+    std::optional<disc::Isrc> isrc;
+    std::string songwriter;
+    // Loudness normalisation: the measurement (kept with the row like the
+    // peak) and the gain the pre-pass chose.
+    std::optional<audio::LoudnessMeasure> loudness;
+    std::optional<double> loudnessGainDb;
 
     // The track is written as exactly this many frames.
     std::int32_t frames() const { return static_cast<std::int32_t>(byteLength / disc::kFrameBytes); }
@@ -61,6 +75,8 @@ public:
     std::uint64_t totalBytes = 0;
     std::string albumTitle;
     std::string albumPerformer;
+    std::string albumSongwriter;
+    std::optional<disc::Catalog> catalog;
 
     // Where the threads report: the burn dialog. Set when the burn starts.
     base::Notifier* notify = nullptr;
@@ -75,6 +91,8 @@ public:
 
     // Adds a track and keeps the totals.
     void addTrack(BurnJobTrack track);
+    // Gives track i another length and keeps the totals.
+    void setTrackBytes(std::size_t i, std::uint32_t byteLength);
     std::int64_t totalFrames() const;
     base::Notifier& notifier() const;
 

@@ -40,7 +40,35 @@ void offerRemovalOfConvertedRows(BurnNowContext& context)
         context.tracks.removeRow(*row);
 }
 
+// What a cue album row brings to its track.
+void takeCueTrack(const layout::CueTrackInfo& cue, BurnJobTrack& track)
+{
+    track.segment = cue.segment;
+    track.ownPregap = cue.pregap;
+    track.isrc = disc::parseIsrc(cue.isrc);
+    track.songwriter = cue.songwriter;
+}
+
+// The disc's catalog number and songwriter come from the first cue album row.
+void takeCueDisc(const std::vector<layout::TrackItem*>& items, BurnJob& job)
+{
+    for (const layout::TrackItem* item : items)
+        if (item->cue) {
+            job.catalog = disc::parseCatalog(item->cue->catalog);
+            job.albumSongwriter = item->cue->albumSongwriter;
+            return;
+        }
+}
+
 } // namespace
+
+std::uint32_t trackByteLength(const layout::TrackItem& item, bool exactLength)
+{
+    if (item.cue || !exactLength || item.audioBytes == 0)
+        return item.byteLength;
+    const std::uint64_t exact = layout::exactFrameBytes(item.audioBytes);
+    return exact > 0 && exact <= item.byteLength ? static_cast<std::uint32_t>(exact) : item.byteLength;
+}
 
 std::string rowNumberList(const std::vector<std::size_t>& rows)
 {
@@ -66,12 +94,16 @@ std::unique_ptr<BurnJob> buildJob(const std::vector<layout::TrackItem*>& items, 
         track.performer = item->artist;
         track.path = item->path;
         track.fileType = item->fileType;
-        track.byteLength = item->byteLength;
+        track.byteLength = trackByteLength(*item, context.settings.exactLength);
         track.peak = item->peak;
         track.peakKnown = item->peakKnown;
         track.leaveUnscaled = item->leaveUnscaled;
+        track.loudness = item->loudness;
+        if (item->cue)
+            takeCueTrack(*item->cue, track);
         job->addTrack(std::move(track));
     }
+    takeCueDisc(items, *job);
     return job;
 }
 

@@ -55,6 +55,11 @@ std::optional<PreparedBurn> burnNow(BurnNowContext& context);
 // The job for a list of items (in disc order), without any question.
 std::unique_ptr<BurnJob> buildJob(const std::vector<layout::TrackItem*>& items, const BurnNowContext& context);
 
+// A row's length on the disc: a cue album track's exact length; with exact
+// lengths, the audio rounded up to whole frames when it is known exactly;
+// otherwise the whole-second length.
+std::uint32_t trackByteLength(const layout::TrackItem& item, bool exactLength);
+
 // "#%d " for each 1-based row number, concatenated.
 std::string rowNumberList(const std::vector<std::size_t>& rows);
 

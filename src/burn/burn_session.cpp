@@ -82,6 +82,7 @@ void BurnSession::initialiseView()
     view_.page = BurnPage::Settings;
     view_.parameters.simulate = s.simulate;
     view_.parameters.normalize = s.normalize.normalize;
+    view_.parameters.exactLength = s.exactLength;
     view_.parameters.speedIndex = s.speedIndex();
     view_.parameters.cdTextEnabled = cdTextCapable_ || s.forceCdText;
     view_.parameters.cdText = view_.parameters.cdTextEnabled && s.writeCdText;
@@ -170,6 +171,14 @@ void BurnSession::setNormalize(bool normalize)
     changed();
 }
 
+void BurnSession::setExactLength(bool exact)
+{
+    if (state_ != BurnState::Idle)
+        return;
+    view_.parameters.exactLength = exact;
+    changed();
+}
+
 void BurnSession::setCdText(bool cdText)
 {
     if (state_ != BurnState::Idle || !view_.parameters.cdTextEnabled)
@@ -186,6 +195,10 @@ bool BurnSession::applySettingsPage()
     s.burnSpeed = view_.parameters.speedIndex;
     // The box keeps its value for the next burn; a simulation ignores it.
     s.verify = view_.parameters.verify;
+    s.exactLength = view_.parameters.exactLength;
+    for (std::size_t i = 0; i < items_.size() && i < job_->tracks.size(); ++i)
+        if (items_[i])
+            job_->setTrackBytes(i, trackByteLength(*items_[i], s.exactLength));
     // A box the page offers is honoured, also when it is offered only
     // because "ForceCDText" is on.
     s.writeCdText = view_.parameters.cdTextEnabled && view_.parameters.cdText;
@@ -311,6 +324,8 @@ void BurnSession::startWriting()
     // peak unknown.
     for (std::size_t i = 0; i < items_.size() && i < job_->tracks.size(); ++i) {
         const BurnJobTrack& track = job_->tracks[i];
+        if (items_[i] && track.loudness)
+            items_[i]->loudness = track.loudness;
         if (!items_[i] || !track.peakKnown)
             continue;
         items_[i]->peak = track.peak;

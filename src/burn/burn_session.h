@@ -32,6 +32,7 @@ struct BurnParameters {
     bool simulate = false;
     int speedIndex = 0;      // into speedList
     bool normalize = true;
+    bool exactLength = false;  // "Exact track lengths (gapless)"
     bool cdText = false;
     bool cdTextEnabled = false;
     bool verify = false;
@@ -100,6 +101,7 @@ public:
     void setSimulate(bool simulate);
     void setSpeedIndex(int index);
     void setNormalize(bool normalize);
+    void setExactLength(bool exact);
     void setCdText(bool cdText);
     void setVerify(bool verify);
 

@@ -1,5 +1,7 @@
 #include "burn/decode_dispatch_thread.h"
 
+#include <cmath>
+
 #include "audio/producers.h"
 #include "burn/burn_job.h"
 #include "burn/burn_messages.h"
@@ -18,6 +20,11 @@ bool produceJobTrack(BurnJob& job, const BurnJobTrack& track, audio::BlockSink& 
     audio::ProducerOptions options;
     options.gain = audio::trackGain(job.settings.normalize, track.peak, track.leaveUnscaled);
     options.mp3Watchdog = job.settings.mp3Watchdog;
+    options.resampler = job.settings.resampler;
+    if (track.loudnessGainDb)
+        options.gain = {true, std::pow(10.0, *track.loudnessGainDb / 20.0)};
+    if (track.segment)
+        return audio::produceSegment(track.fileType, track.path, *track.segment, sink, reports, options);
     return audio::produceTrack(track.fileType, track.path, sink, reports, options);
 }
 

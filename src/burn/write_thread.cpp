@@ -190,12 +190,17 @@ void storeLayout(const BurnJob& job, driver::CDRDriver& driver)
     for (std::size_t i = 0; i < count; ++i) {
         const BurnJobTrack& track = job.tracks[i];
         driver.layout.trackLengths[i] = track.frames();
-        driver.layout.trackPregaps[i] = disc::kPregapFrames;
+        driver.layout.trackPregaps[i] = track.segment ? 0 : disc::kPregapFrames;
+        driver.layout.trackOwnPregaps[i] = track.ownPregap;
+        driver.layout.trackIsrcs[i] = track.isrc;
+        driver.layout.trackSongwriters[i] = cutText(track.songwriter, driver::kMaxTextLength);
         driver.layout.trackTitles[i] = cutText(track.title, driver::kMaxTextLength);
         driver.layout.trackPerformers[i] = cutText(track.performer, driver::kMaxTextLength);
     }
     driver.layout.albumTitle = cutText(job.albumTitle, driver::kMaxTextLength);
     driver.layout.albumPerformer = cutText(job.albumPerformer, driver::kMaxTextLength);
+    driver.layout.albumSongwriter = cutText(job.albumSongwriter, driver::kMaxTextLength);
+    driver.layout.catalog = job.catalog;
     driver.settings.burnSpeed = job.settings.speedIndex();
     driver.settings.simulate = job.settings.simulate;
     // The disc is read back before the tray opens.

@@ -41,6 +41,9 @@ struct BurnOptions {
     bool cdText = false;
     bool verify = false;
     bool noVerify = false;
+    bool exactLengths = false;
+    std::optional<std::string> resampler;
+    std::optional<std::string> loudness;
     std::optional<std::string> albumTitle;
     std::optional<std::string> albumArtist;
     bool yes = false;
@@ -90,22 +93,17 @@ void waitForEject(burn::Ejector& ejector, const InterruptGuard& interrupt)
         }
 }
 
-// The CD layout: every file, checked, in order. False, with the reason
-// printed, when a file cannot be added.
-bool addTracks(const std::vector<std::string>& files, const base::TextLookup& texts, long mp3Watchdog,
-              layout::TrackListModel& tracks)
+// The burn's settings: the settings file's, with the options that have no
+// control on the settings page.
+burn::BurnSettings burnSettings(const app::Settings& settings, const BurnOptions& options)
 {
-    for (const std::string& file : files) {
-        layout::AddRequest request;
-        request.path = std::filesystem::absolute(file).string();
-        layout::InspectionResult inspected = layout::inspectFile(request, texts, mp3Watchdog);
-        if (inspected.outcome != layout::InspectionResult::Outcome::Added) {
-            std::fprintf(stderr, "%s\n", inspected.error.empty() ? file.c_str() : inspected.error.c_str());
-            return false;
-        }
-        tracks.insertRow(std::move(inspected.item));
-    }
-    return true;
+    burn::BurnSettings b = app::burnSettingsFrom(settings);
+    if (options.resampler)
+        b.resampler = audio::resamplerKindFromName(*options.resampler);
+    if (options.loudness)
+        b.normalizeMode = *options.loudness == "album" ? audio::NormalizeMode::AlbumLoudness
+                                                       : audio::NormalizeMode::TrackLoudness;
+    return b;
 }
 
 // Sets the settings page from the options, as a user would in the dialog.
@@ -122,8 +120,8 @@ int applyOptions(const BurnOptions& options, burn::BurnSession& session, const s
         std::fprintf(stderr, "sonatrix-cli burn: %s\n", texts.text(burn::kTextVerifyNeedsRealWrite).c_str());
         return kExitArguments;
     }
-    if (options.normalize || options.noNormalize)
-        session.setNormalize(options.normalize);
+    if (options.normalize || options.noNormalize || options.loudness)
+        session.setNormalize(!options.noNormalize);
     if (options.speed) {
         const std::optional<int> index = speedIndexFor(*options.speed, driverName);
         if (!index) {
@@ -139,6 +137,8 @@ int applyOptions(const BurnOptions& options, burn::BurnSession& session, const s
         return kExitFailed;
     }
     session.setCdText(options.cdText);
+    if (options.exactLengths)
+        session.setExactLength(true);
     return kExitDone;
 }
 
@@ -191,13 +191,16 @@ int runBurn(const BurnOptions& options)
     TerminalLine line;
     TerminalPrompter prompter(line, options.answer(), texts.text(burn::kTextCheckSourceProperties));
 
-    // Playlists among the arguments stand for their entries.
-    std::vector<std::string> files;
-    if (!expandPlaylists(options.files, texts, files))
+    // Playlists among the arguments stand for their entries, cue sheets for
+    // their albums' tracks.
+    std::vector<layout::TrackItem> rows;
+    if (!layoutRows(options.files, texts, settings.mp3DecoderWatchDog, rows))
         return kExitFailed;
+    const std::string albumTitle = cueAlbumTitle(rows, settings.albumTitle);
+    const std::string albumArtist = cueAlbumPerformer(rows, settings.albumArtist);
     layout::TrackListModel tracks(texts);
-    if (!addTracks(files, texts, settings.mp3DecoderWatchDog, tracks))
-        return kExitFailed;
+    for (layout::TrackItem& row : rows)
+        tracks.insertRow(std::move(row));
 
     // The recorder, set up as the main window sets it up.
     // The log outlives the recorder: the driver and the eject thread post to it.
@@ -211,9 +214,9 @@ int runBurn(const BurnOptions& options)
     burn::BurnNowContext context{tracks,
                                  recorder.driver(),
                                  recorder.transport(),
-                                 options.albumTitle.value_or(settings.albumTitle),
-                                 options.albumArtist.value_or(settings.albumArtist),
-                                 app::burnSettingsFrom(settings),
+                                 options.albumTitle.value_or(albumTitle),
+                                 options.albumArtist.value_or(albumArtist),
+                                 burnSettings(settings, options),
                                  texts,
                                  prompter,
                                  {}};
@@ -252,7 +255,8 @@ Command defineBurn(CLI::App& program)
 {
     CLI::App& command = *program.add_subcommand("burn", "burn the files as an audio CD");
     command.footer(
-        "PLAYLIST is an .m3u, .m3u8 or .pls file: its entries, in order.\n"
+        "PLAYLIST is an .m3u, .m3u8 or .pls file: its entries, in order. A .cue sheet stands for its album's\n"
+        "tracks, with their pre-gaps, ISRC, catalog number and CD-TEXT, at their exact lengths.\n"
         "Without --yes or --no the questions are asked at the terminal; without a terminal they are answered No.\n"
         "Exit status: 0 burned (or the simulation passed), 1 not burned (any failure, no or wrong medium,\n"
         "a question answered No or Cancel, a verify that failed), 2 wrong command line, 130 interrupted by Ctrl-C.");
@@ -267,6 +271,17 @@ Command defineBurn(CLI::App& program)
         "--verify", options->verify,
         "after writing, read every track back and compare it with its source (default: the setting bVerify)");
     command.add_flag("--no-verify", options->noVerify, "do not read the disc back after writing")->excludes(verify);
+    command.add_option("--normalize-loudness", options->loudness,
+                       "normalise by loudness (EBU R 128) to the setting LoudnessTarget: each track, or the album as a whole")
+        ->check(CLI::IsMember({"track", "album"}))
+        ->type_name("track|album")
+        ->excludes("--no-normalize");
+    command.add_option("--resampler", options->resampler,
+                       "converter of sources that are not 44,100 Hz: linear or soxr (default: the setting Resampler)")
+        ->check(CLI::IsMember({"linear", "soxr"}))
+        ->type_name("NAME");
+    command.add_flag("--exact-lengths", options->exactLengths,
+                     "gapless: each track is its audio rounded up to whole frames (1/75 s), not to whole seconds");
     command.add_option("--album-title", options->albumTitle, "the disc title (default: the setting AlbumTitle)")
         ->type_name("T");
     command.add_option("--album-artist", options->albumArtist, "the disc performer (default: the setting AlbumArtist)")

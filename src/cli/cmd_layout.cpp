@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -8,14 +9,17 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/layout_arguments.h"
+#include "base/durable_file.h"
+#include "layout/cue_album.h"
 #include "layout/file_inspection.h"
 #include "layout/layout_messages.h"
 #include "layout/playlist_format.h"
 #include "layout/playlist_writer.h"
 
-// sonatrix-cli layout save OUT.m3u|OUT.m3u8|OUT.pls FILE...: writes the CD
-// layout of the files (playlists among them stand for their entries) as the
-// desktop program's Save does, every file inspected as adding it would.
+// sonatrix-cli layout save OUT.m3u|OUT.m3u8|OUT.pls|OUT.cue FILE...: writes
+// the CD layout of the files (playlists among them stand for their entries,
+// cue sheets for their albums' tracks) as the desktop program's Save does,
+// every file inspected as adding it would.
 namespace cli {
 
 namespace {
@@ -39,27 +43,21 @@ int runSave(const SaveOptions& options)
         return kExitFailed;
     const base::TextLookup& texts = application->texts();
 
-    std::vector<std::string> files;
-    if (!expandPlaylists(options.files, texts, files))
-        return kExitFailed;
     std::vector<layout::TrackItem> tracks;
-    for (const std::string& file : files) {
-        layout::AddRequest request;
-        request.path = std::filesystem::absolute(file).string();
-        layout::InspectionResult inspected =
-            layout::inspectFile(request, texts, application->settings().mp3DecoderWatchDog);
-        if (inspected.outcome != layout::InspectionResult::Outcome::Added) {
-            printError(inspected.outcome == layout::InspectionResult::Outcome::Failed
-                           ? inspected.error
-                           : texts.format(layout::kTextUnsupportedFormat, request.path.c_str()));
-            return kExitFailed;
-        }
-        tracks.push_back(std::move(inspected.item));
-    }
+    if (!layoutRows(options.files, texts, application->settings().mp3DecoderWatchDog, tracks))
+        return kExitFailed;
     std::vector<const layout::TrackItem*> items;
     for (const layout::TrackItem& track : tracks)
         items.push_back(&track);
-    if (!layout::writePlaylist(options.layoutFile, texts, items)) {
+    const bool cueSheet = layout::isCueFileName(options.layoutFile);
+    if (!cueSheet && std::any_of(tracks.begin(), tracks.end(), [](const auto& t) { return t.cue.has_value(); })) {
+        printError(texts.text(layout::kTextCueLayoutAsPlaylist));
+        return kExitFailed;
+    }
+    const bool written = cueSheet ? base::writeFileDurably(options.layoutFile,
+                                                           layout::cueSheetText(items, std::filesystem::absolute(options.layoutFile)))
+                                  : layout::writePlaylist(options.layoutFile, texts, items);
+    if (!written) {
         printError(texts.format(layout::kTextCantCreateFile, options.layoutFile.c_str()));
         return kExitFailed;
     }
@@ -68,7 +66,9 @@ int runSave(const SaveOptions& options)
 
 const CLI::Validator kPlaylistName(
     [](std::string& name) {
-        return layout::isPlaylist(name) ? std::string() : "'" + name + "' is not an .m3u, .m3u8 or .pls file";
+        return layout::isPlaylist(name) || layout::isCueFileName(name)
+                   ? std::string()
+                   : "'" + name + "' is not an .m3u, .m3u8, .pls or .cue file";
     },
     "", "playlist");
 
@@ -79,10 +79,11 @@ Command defineLayout(CLI::App& program)
     CLI::App& command = *program.add_subcommand("layout", "CD layouts (playlists)");
     command.require_subcommand(1);
     CLI::App& save = *command.add_subcommand("save", "save the files as a CD layout (playlist)");
-    save.footer("Playlists among the files stand for their entries.\n"
+    save.footer("Playlists among the files stand for their entries, cue sheets for their albums' tracks\n"
+                "(a layout with those is saved as .cue only).\n"
                 "Exit status: 0 saved, 1 a file cannot be added or the layout cannot be written, 2 wrong command line.");
     auto options = std::make_shared<SaveOptions>();
-    save.add_option("OUT", options->layoutFile, "the layout to write: .m3u, .m3u8 (UTF-8) or .pls")
+    save.add_option("OUT", options->layoutFile, "the layout to write: .m3u, .m3u8 (UTF-8), .pls or .cue")
         ->required()
         ->type_name("")
         ->check(kPlaylistName);

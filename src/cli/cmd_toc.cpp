@@ -10,6 +10,7 @@
 #include "base/text_util.h"
 #include "burn/burn_job.h"
 #include "burn/burn_messages.h"
+#include "burn/burn_now.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/layout_arguments.h"
@@ -28,37 +29,28 @@ namespace {
 struct TocOptions {
     bool cdText = false;
     bool raw = false;
+    bool exactLengths = false;
     std::optional<std::string> albumTitle;
     std::optional<std::string> albumArtist;
     std::vector<std::string> files;
 };
 
-// Inspects the files as adding them to the CD layout does; false (with the
-// error texts printed) when any of them cannot become a track.
-bool inspectTracks(const std::vector<std::string>& files, const base::TextLookup& texts, long mp3Watchdog,
-                   std::vector<disc::SessionTrack>& tracks)
+// The disc's tracks as a burn of the rows would declare them.
+std::vector<disc::SessionTrack> sessionTracks(const std::vector<layout::TrackItem>& rows, bool exactLengths)
 {
-    bool ok = true;
-    for (const std::string& path : files) {
-        layout::AddRequest request;
-        request.path = path;
-        layout::InspectionResult result = layout::inspectFile(request, texts, mp3Watchdog);
-        if (result.outcome != layout::InspectionResult::Outcome::Added) {
-            std::string error = result.outcome == layout::InspectionResult::Outcome::Failed
-                                    ? result.error
-                                    : texts.format(layout::kTextUnsupportedFormat, path.c_str());
-            while (!error.empty() && (error.back() == '\n' || error.back() == '\r'))
-                error.pop_back();
-            std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
-            ok = false;
-            continue;
+    std::vector<disc::SessionTrack> tracks;
+    for (const layout::TrackItem& item : rows) {
+        disc::SessionTrack track{static_cast<std::int32_t>(burn::trackByteLength(item, exactLengths) / disc::kFrameBytes),
+                                 base::cutUtf8(item.title, app::kMaxShortText),
+                                 base::cutUtf8(item.artist, app::kMaxShortText)};
+        if (item.cue) {
+            track.pregap = item.cue->pregap;
+            track.isrc = disc::parseIsrc(item.cue->isrc);
+            track.songwriter = base::cutUtf8(item.cue->songwriter, app::kMaxShortText);
         }
-        const layout::TrackItem& item = result.item;
-        tracks.push_back({static_cast<std::int32_t>(item.byteLength / disc::kFrameBytes),
-                          base::cutUtf8(item.title, app::kMaxShortText),
-                          base::cutUtf8(item.artist, app::kMaxShortText)});
+        tracks.push_back(std::move(track));
     }
-    return ok;
+    return tracks;
 }
 
 void printTrackTable(const disc::Toc& toc)
@@ -90,13 +82,26 @@ void printCueSheet(std::span<const std::uint8_t> sheet, const char* kind)
     printHexLines(sheet, encode::kCueEntryBytes);
 }
 
-std::vector<std::uint8_t> rawCueSheet(const std::vector<disc::SessionTrack>& tracks)
+std::vector<std::uint8_t> rawCueSheet(const std::vector<layout::TrackItem>& rows,
+                                      const std::vector<disc::SessionTrack>& tracks,
+                                      const std::optional<disc::Catalog>& catalog)
 {
     std::vector<encode::RawCueTrack> raw;
-    for (const auto& t : tracks)
-        raw.push_back({t.frames, disc::kPregapFrames});
-    const encode::RawCueSheet sheet = encode::buildRawCueSheet(raw);
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const disc::SessionTrack& t = tracks[i];
+        const bool cue = rows[i].cue.has_value();
+        raw.push_back({t.frames, cue ? 0 : disc::kPregapFrames, t.pregap, t.isrc});
+    }
+    const encode::RawCueSheet sheet = encode::buildRawCueSheet(raw, catalog);
     return {sheet.entries().begin(), sheet.entries().end()};
+}
+
+std::optional<disc::Catalog> catalogOf(const std::vector<layout::TrackItem>& rows)
+{
+    for (const layout::TrackItem& row : rows)
+        if (row.cue)
+            return disc::parseCatalog(row.cue->catalog);
+    return std::nullopt;
 }
 
 // A dry run of the disc preparation: what a burn of these files would send
@@ -108,33 +113,40 @@ int runToc(TocOptions options)
     if (!application)
         return kExitFailed;
     const base::TextLookup& texts = application->texts();
-    if (options.cdText && (!options.albumTitle || !options.albumArtist)) {
-        const app::Settings& settings = application->settings();
-        if (!options.albumTitle)
-            options.albumTitle = settings.albumTitle;
-        if (!options.albumArtist)
-            options.albumArtist = settings.albumArtist;
-    }
     if (options.cdText && options.raw) {
         std::fprintf(stderr, "sonatrix-cli toc: the raw writer writes no CD-TEXT; --cd-text is ignored\n");
         options.cdText = false;
     }
 
-    // Playlists among the arguments stand for their entries.
-    std::vector<std::string> files;
-    if (!expandPlaylists(options.files, texts, files))
+    // Playlists among the arguments stand for their entries, cue sheets for
+    // their albums' tracks.
+    std::vector<layout::TrackItem> rows;
+    if (!layoutRows(options.files, texts, application->settings().mp3DecoderWatchDog, rows))
         return kExitFailed;
-    std::vector<disc::SessionTrack> tracks;
-    if (!inspectTracks(files, texts, application->settings().mp3DecoderWatchDog, tracks))
-        return kExitFailed;
+    const app::Settings& settings = application->settings();
+    const bool exactLengths = options.exactLengths || settings.exactLength != 0;
+    const std::vector<disc::SessionTrack> tracks = sessionTracks(rows, exactLengths);
+    if (options.cdText) {
+        if (!options.albumTitle)
+            options.albumTitle = cueAlbumTitle(rows, settings.albumTitle);
+        if (!options.albumArtist)
+            options.albumArtist = cueAlbumPerformer(rows, settings.albumArtist);
+    }
     if (tracks.size() > burn::kMaxJobTracks) {
         std::fprintf(stderr, "%s\n", texts.text(burn::kTextTooManyTracks).c_str());
         return kExitFailed;
     }
 
-    const disc::Toc toc =
-        disc::buildSessionToc(tracks, base::cutUtf8(options.albumTitle.value_or(""), app::kMaxShortText),
-                              base::cutUtf8(options.albumArtist.value_or(""), app::kMaxShortText), options.cdText);
+    disc::SessionDisc discInfo;
+    discInfo.title = base::cutUtf8(options.albumTitle.value_or(""), app::kMaxShortText);
+    discInfo.performer = base::cutUtf8(options.albumArtist.value_or(""), app::kMaxShortText);
+    discInfo.catalog = catalogOf(rows);
+    for (const layout::TrackItem& row : rows)
+        if (row.cue) {
+            discInfo.songwriter = base::cutUtf8(row.cue->albumSongwriter, app::kMaxShortText);
+            break;
+        }
+    const disc::Toc toc = disc::buildSessionToc(tracks, discInfo, options.cdText);
     std::optional<encode::CdTextPackBuilder> cdText;
     if (options.cdText) {
         cdText.emplace(toc);
@@ -146,7 +158,7 @@ int runToc(TocOptions options)
 
     printTrackTable(toc);
     if (options.raw)
-        printCueSheet(rawCueSheet(tracks), "raw writer, 2-second pre-gaps");
+        printCueSheet(rawCueSheet(rows, tracks, discInfo.catalog), "raw writer, 2-second pre-gaps");
     else
         printCueSheet(encode::buildCueSheet(toc, options.cdText), "session-at-once");
 
@@ -165,7 +177,7 @@ Command defineToc(CLI::App& program)
 {
     CLI::App& command = *program.add_subcommand(
         "toc", "show the disc layout, cue sheet and CD-TEXT a burn of the files would send");
-    command.footer("PLAYLIST is an .m3u, .m3u8 or .pls file: its entries, in order.\n"
+    command.footer("PLAYLIST is an .m3u, .m3u8 or .pls file: its entries, in order; a .cue sheet its album's tracks.\n"
                    "Exit status: 0 shown, 1 a file cannot be a track, 2 wrong command line.");
     auto options = std::make_shared<TocOptions>();
     command.add_flag("--cd-text", options->cdText, "add the CD-TEXT packs");
@@ -174,6 +186,8 @@ Command defineToc(CLI::App& program)
     command.add_option("--album-artist", options->albumArtist, "the disc performer (default: the setting AlbumArtist)")
         ->type_name("A");
     command.add_flag("--raw", options->raw, "as the raw writer sends it (no CD-TEXT)");
+    command.add_flag("--exact-lengths", options->exactLengths,
+                     "gapless: each track is its audio rounded up to whole frames (setting ExactLength)");
     addFiles(command, options->files, "audio files and playlists");
     return {&command, [options] { return runToc(*options); }};
 }

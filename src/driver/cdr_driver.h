@@ -9,6 +9,7 @@
 #include "base/manual_reset_event.h"
 #include "base/notifier.h"
 #include "base/text_lookup.h"
+#include "disc/disc_codes.h"
 #include "disc/msf.h"
 #include "driver/command_blocks.h"
 #include "driver/pacer.h"
@@ -40,6 +41,13 @@ struct DriverLayout {
     int trackCount = 0;
     std::array<std::int32_t, kMaxTracks> trackLengths{};  // frames of audio per track
     std::array<std::int32_t, kMaxTracks> trackPregaps{};  // frames; the write thread sets 150
+    // Frames of a track before its index 1 that belong to it (a pre-gap its
+    // source has, inside trackLengths); 0 for tracks laid back to back.
+    std::array<std::int32_t, kMaxTracks> trackOwnPregaps{};
+    std::array<std::optional<disc::Isrc>, kMaxTracks> trackIsrcs{};
+    std::array<std::string, kMaxTracks> trackSongwriters;
+    std::string albumSongwriter;
+    std::optional<disc::Catalog> catalog;
     std::string albumTitle;
     std::string albumPerformer;
     std::array<std::string, kMaxTracks> trackTitles;

@@ -44,12 +44,14 @@ bool MmcDriver::buildToc(std::string& errorText)
     const bool withCdText = flags.writeCdText != 0;
     std::vector<disc::SessionTrack> tracks(static_cast<std::size_t>(layout.usedTracks()));
     for (std::size_t i = 0; i < tracks.size(); ++i)
-        tracks[i] = {layout.trackLengths[i], layout.trackTitles[i], layout.trackPerformers[i]};
+        tracks[i] = {layout.trackLengths[i], layout.trackTitles[i],      layout.trackPerformers[i],
+                     layout.trackOwnPregaps[i], layout.trackIsrcs[i], layout.trackSongwriters[i]};
+    const disc::SessionDisc disc{layout.albumTitle, layout.albumPerformer, layout.albumSongwriter, layout.catalog};
     // A CD-TEXT encoder left from an earlier burn goes, so that the cue sheet
     // and the lead-in agree.
     cdText_.reset();
     toc_ = std::make_unique<disc::Toc>(
-        disc::buildSessionToc(tracks, layout.albumTitle, layout.albumPerformer, withCdText));
+        disc::buildSessionToc(tracks, disc, withCdText));
     if (!withCdText)
         return true;
     auto encoder = std::make_unique<encode::CdTextPackBuilder>(*toc_);

@@ -52,8 +52,8 @@ int RawDriver::GetSessionInfo(base::Notifier& notify, std::string& errorText, co
 
     std::vector<encode::RawCueTrack> tracks(static_cast<std::size_t>(layout.usedTracks()));
     for (std::size_t i = 0; i < tracks.size(); ++i)
-        tracks[i] = {layout.trackLengths[i], layout.trackPregaps[i]};
-    const encode::RawCueSheet cueSheet = encode::buildRawCueSheet(tracks);
+        tracks[i] = {layout.trackLengths[i], layout.trackPregaps[i], layout.trackOwnPregaps[i], layout.trackIsrcs[i]};
+    const encode::RawCueSheet cueSheet = encode::buildRawCueSheet(tracks, layout.catalog);
     if (cueSheet.length == 0) {
         storeError(errorText, kTextCreateCueSheetError);
         return 0;

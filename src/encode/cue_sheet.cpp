@@ -58,22 +58,29 @@ std::uint8_t trackCtl(const disc::Track& track)
     return ctl;
 }
 
-void putCatalog(CueWriter& out, const disc::Toc& toc, std::uint8_t ctl)
+void putCatalog(CueWriter& out, const disc::Catalog& digits, std::uint8_t ctl)
 {
     std::array<std::uint8_t, kCueEntryBytes> first{};
     std::array<std::uint8_t, kCueEntryBytes> second{};
     first[0] = second[0] = static_cast<std::uint8_t>(ctl | kCueAdrCatalog);
-    for (int i = 0; i < 7; ++i)
-        first[1 + static_cast<std::size_t>(i)] = asciiByte(toc.catalogDigit(i));
-    for (int i = 0; i < 6; ++i)
-        second[1 + static_cast<std::size_t>(i)] = asciiByte(toc.catalogDigit(7 + i));
+    for (std::size_t i = 0; i < 7; ++i)
+        first[1 + i] = asciiByte(digits[i]);
+    for (std::size_t i = 0; i < 6; ++i)
+        second[1 + i] = asciiByte(digits[7 + i]);
     out.putRaw(first);
     out.putRaw(second);
 }
 
-void putIsrc(CueWriter& out, const disc::Track& track, std::uint8_t ctl, int number)
+disc::Catalog catalogOf(const disc::Toc& toc)
 {
-    const disc::Isrc code = track.isrc();
+    disc::Catalog digits{};
+    for (std::size_t i = 0; i < digits.size(); ++i)
+        digits[i] = static_cast<std::uint8_t>(toc.catalogDigit(static_cast<int>(i)));
+    return digits;
+}
+
+bool putIsrc(CueWriter& out, const disc::Isrc& code, std::uint8_t ctl, int number)
+{
     const auto ctlAdr = static_cast<std::uint8_t>(ctl | kCueAdrIsrc);
     const auto tno = static_cast<std::uint8_t>(number);
     std::array<std::uint8_t, kCueEntryBytes> first{ctlAdr, tno};
@@ -87,8 +94,7 @@ void putIsrc(CueWriter& out, const disc::Track& track, std::uint8_t ctl, int num
     second[2] = asciiByte(code.year[1]);
     for (std::size_t i = 0; i < 5; ++i)
         second[3 + i] = asciiByte(code.serial[i]);
-    out.putRaw(first);
-    out.putRaw(second);
+    return out.putRaw(first) && out.putRaw(second);
 }
 
 void putTrack(CueWriter& out, const disc::TocEntry& entry)
@@ -98,7 +104,7 @@ void putTrack(CueWriter& out, const disc::TocEntry& entry)
     const auto ctlAdr = static_cast<std::uint8_t>(ctl | kCueAdrPosition);
     const auto tno = static_cast<std::uint8_t>(entry.trackNumber);
     if (track.mode() == disc::TrackMode::AUDIO && track.isrcValid())
-        putIsrc(out, track, ctl, entry.trackNumber);
+        putIsrc(out, track.isrc(), ctl, entry.trackNumber);
     if (entry.trackNumber == 1)
         out.put(ctlAdr, tno, 0, kCueDataFormAudio, disc::Msf());
     else if (track.start().lba() != 0)
@@ -139,7 +145,7 @@ std::vector<std::uint8_t> buildCueSheet(const disc::Toc& toc, bool withCdText)
     CueWriter out(sheet);
     const std::uint8_t leadInCtl = toc.leadInMode() == disc::TrackMode::AUDIO ? 0x00 : 0x40;
     if (toc.catalogValid())
-        putCatalog(out, toc, leadInCtl);
+        putCatalog(out, catalogOf(toc), leadInCtl);
     out.put(static_cast<std::uint8_t>(leadInCtl | kCueAdrPosition), 0, 0,
             withCdText ? kCueDataFormLeadInCdText : kCueDataFormLeadInOut, disc::Msf());
     for (const auto& entry : toc.entries())
@@ -149,25 +155,34 @@ std::vector<std::uint8_t> buildCueSheet(const disc::Toc& toc, bool withCdText)
     return sheet;
 }
 
-RawCueSheet buildRawCueSheet(std::span<const RawCueTrack> tracks)
+RawCueSheet buildRawCueSheet(std::span<const RawCueTrack> tracks, const std::optional<disc::Catalog>& catalog)
 {
     RawCueSheet sheet;
     sheet.bytes.assign(RawCueSheet::kCapacity, 0);
     if (tracks.empty())
         return sheet;
     CueWriter out(sheet.bytes);
-    bool fits = out.put(0x01, 0, 0, kCueDataFormLeadInOut, disc::Msf());
-    fits = fits && out.put(0x01, 1, 0, kCueDataFormAudio, disc::Msf());
-    fits = fits && out.put(0x01, 1, 1, kCueDataFormAudio, disc::Msf(disc::kPregapFrames));
-    // v: absolute disc frame of the next track's index 1.
-    std::int32_t v = disc::kPregapFrames + tracks[0].frames;
-    for (std::size_t k = 1; k < tracks.size() && fits; ++k) {
+    bool fits = true;
+    if (catalog) {
+        fits = out.written() + 2 * kCueEntryBytes <= RawCueSheet::kCapacity;
+        if (fits)
+            putCatalog(out, *catalog, 0x00);
+    }
+    fits = fits && out.put(0x01, 0, 0, kCueDataFormLeadInOut, disc::Msf());
+    // v: absolute disc frame where the track's own audio starts.
+    std::int32_t v = disc::kPregapFrames;
+    for (std::size_t k = 0; k < tracks.size() && fits; ++k) {
+        const RawCueTrack& track = tracks[k];
         const auto tno = static_cast<std::uint8_t>(k + 1);
-        const std::int32_t pregap = tracks[k].pregap;
-        if (pregap > 0)
-            fits = out.put(0x01, tno, 0, kCueDataFormAudio, disc::Msf(v - pregap));
-        fits = fits && out.put(0x01, tno, 1, kCueDataFormAudio, disc::Msf(v));
-        v += tracks[k].frames;
+        const std::int32_t index1 = v + track.ownPregap;
+        if (track.isrc)
+            fits = putIsrc(out, *track.isrc, 0x00, tno);
+        if (k == 0)
+            fits = fits && out.put(0x01, tno, 0, kCueDataFormAudio, disc::Msf());
+        else if (track.pregap + track.ownPregap > 0)
+            fits = fits && out.put(0x01, tno, 0, kCueDataFormAudio, disc::Msf(v - track.pregap));
+        fits = fits && out.put(0x01, tno, 1, kCueDataFormAudio, disc::Msf(index1));
+        v += track.frames;
     }
     fits = fits && out.put(0x01, kCueLeadOutTrack, 1, kCueDataFormLeadInOut, disc::Msf(v));
     if (!fits) {

@@ -3,6 +3,7 @@
 #include <span>
 #include <vector>
 
+#include "disc/disc_codes.h"
 #include "disc/toc.h"
 
 namespace encode {
@@ -25,15 +26,22 @@ std::size_t countCueSheetEntries(const disc::Toc& toc);
 // The cue sheet of a session-at-once write. Empty for a Toc without tracks.
 std::vector<std::uint8_t> buildCueSheet(const disc::Toc& toc, bool withCdText);
 
-// One track of a raw write: its length and its pre-gap, in frames.
+// One track of a raw write, in frames: its length (with its own pre-gap),
+// the pre-gap declared over the end of the track before it, and its own
+// pre-gap (the audio of the track before its index 1, from a source that has
+// one); with its ISRC when it has one.
 struct RawCueTrack {
     std::int32_t frames = 0;
     std::int32_t pregap = 0;
+    std::int32_t ownPregap = 0;
+    std::optional<disc::Isrc> isrc;
 };
 
 // The cue sheet that drives the PQ encoder of a raw write: an audio disc
-// without CD-TEXT, catalog number, ISRC or flags, tracks back to back, each
-// track's pre-gap taken from the end of the track before it.
+// without CD-TEXT or flags, tracks back to back, each track's index 0 its
+// declared pre-gap before the end of the track before it plus its own
+// pre-gap before its index 1; the ISRC pair before a track's first entry and
+// the catalog pair before the lead-in, when given.
 struct RawCueSheet {
     static constexpr std::size_t kCapacity = 2400; // 300 entries
 
@@ -44,6 +52,7 @@ struct RawCueSheet {
 };
 
 // Length 0 when there is no track or the entries would not fit the capacity.
-RawCueSheet buildRawCueSheet(std::span<const RawCueTrack> tracks);
+RawCueSheet buildRawCueSheet(std::span<const RawCueTrack> tracks,
+                             const std::optional<disc::Catalog>& catalog = std::nullopt);
 
 } // namespace encode

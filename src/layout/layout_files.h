@@ -56,8 +56,13 @@ private:
     // layout path becomes path. False (after message 119) when the file
     // cannot be read: the layout and its path are then unchanged.
     bool load(const std::string& path);
-    // Writes the checked rows to path (".m3u" added when its extension names
-    // no playlist format); false after message 132 when that fails.
+    // A cue sheet opens as the layout of its album's tracks, read at once
+    // (message 4250 … 4252, or the file's own, when it cannot be burned).
+    bool loadCueAlbum(const std::string& path);
+    // Writes the checked rows to path: as a cue sheet for ".cue", else as a
+    // playlist (".m3u" added when its extension names no playlist format),
+    // which is refused (message 4253) while a cue album track is among them;
+    // false after message 132 when writing fails.
     bool saveTo(const std::string& path);
 
     TrackListModel& tracks_;

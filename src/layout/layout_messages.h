@@ -28,6 +28,10 @@ inline constexpr int kMsgAddBusy = 1700;
 inline constexpr int kMsgAddQueueDrained = 1701;
 
 // Texts.
+inline constexpr int kTextCueSheetUnreadable = 4250;  // "The cue sheet %s cannot be read..." (path)
+inline constexpr int kTextCueDataTrack = 4251;        // "Track %d of the cue sheet %s is a data track..."
+inline constexpr int kTextCueTrackOutsideFile = 4252; // "Track %d of the cue sheet %s does not lie within %s..."
+inline constexpr int kTextCueLayoutAsPlaylist = 4253; // "...cannot be saved as a playlist..."
 using audio::kTextUnsupportedFormat;               // 125, also the burn's answer to an unknown type
 inline constexpr int kTextMpegInfo = 129;          // "MPEG Info:"
 inline constexpr int kTextPcmInfo = 130;           // "PCM Info:"

@@ -28,6 +28,8 @@ InspectionResult inspectMp3Track(const AddRequest& request, const base::TextLook
     item.lengthExact = info.lengthExact;
     item.stereo = info.stereo;
     item.sampleRate = info.sampleRate;
+    if (info.lengthExact)
+        item.audioBytes = info.audioBytes;
     return InspectionResult::added(std::move(item));
 }
 

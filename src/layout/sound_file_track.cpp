@@ -1,5 +1,7 @@
 #include "layout/sound_file_track.h"
 
+#include "disc/cd_audio.h"
+
 namespace layout {
 
 InspectionResult inspectSoundFileTrack(const AddRequest& request, const base::TextLookup& texts)
@@ -24,6 +26,8 @@ TrackItem soundFileTrack(const AddRequest& request, audio::SoundFileInfo info)
     item.lengthExact = true;
     item.stereo = info.stereo;
     item.sampleRate = info.sampleRate;
+    if (info.sampleRate != 0)
+        item.audioBytes = (info.frames * disc::kSampleRate + info.sampleRate - 1) / info.sampleRate * 4;
     return item;
 }
 

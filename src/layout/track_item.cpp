@@ -5,6 +5,11 @@
 
 namespace layout {
 
+std::uint64_t exactFrameBytes(std::uint64_t audioBytes)
+{
+    return (audioBytes + disc::kFrameBytes - 1) / disc::kFrameBytes * disc::kFrameBytes;
+}
+
 MinutesSeconds minutesSeconds(std::uint64_t byteLength)
 {
     return {byteLength / disc::kBytesPerMinute, (byteLength / disc::kBytesPerSecond) % 60};
@@ -19,8 +24,19 @@ std::string lengthClock(std::uint64_t byteLength)
     return text;
 }
 
+std::string frameClock(std::uint64_t byteLength)
+{
+    const std::uint64_t frames = byteLength / disc::kFrameBytes;
+    char text[16];
+    std::snprintf(text, sizeof text, ".%02llu", static_cast<unsigned long long>(frames % disc::kFramesPerSecond));
+    return lengthClock(byteLength) + text;
+}
+
 std::string lengthColumnText(const TrackItem& item)
 {
+    // A cue album track is as long as its sheet says, to the frame.
+    if (item.cue)
+        return "  " + frameClock(item.byteLength);
     return (item.lengthExact ? "  " : "~") + lengthClock(item.byteLength);
 }
 

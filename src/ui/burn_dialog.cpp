@@ -91,6 +91,7 @@ void BurnDialog::retranslate()
     writeCd_->setText(qs(texts_.text(burn::kTextWriteCd)));
     speedLabel_->setText(qs(texts_.text(burn::kTextWritingSpeed)));
     normalize_->setText(qs(texts_.text(burn::kTextNormalize)));
+    exactLength_->setText(qs(texts_.text(burn::kTextExactLengths)));
     cdText_->setText(qs(texts_.text(burn::kTextWriteCdText)));
     verify_->setText(qs(texts_.text(burn::kTextVerifyAfterBurning)));
     errorHeading_->setText(qs(texts_.text(burn::kTextErrorPage)));
@@ -122,6 +123,7 @@ QWidget* BurnDialog::buildSettingsPage()
     speed_ = new QComboBox(page);
     speedLabel_ = new QLabel(page);
     normalize_ = new QCheckBox(page);
+    exactLength_ = new QCheckBox(page);
     cdText_ = new QCheckBox(page);
     verify_ = new QCheckBox(page);
     verify_->setObjectName("verify");
@@ -133,6 +135,7 @@ QWidget* BurnDialog::buildSettingsPage()
     form->addRow(mode);
     form->addRow(speedLabel_, speed_);
     form->addRow(normalize_);
+    form->addRow(exactLength_);
     form->addRow(cdText_);
     form->addRow(verify_);
 
@@ -147,6 +150,10 @@ QWidget* BurnDialog::buildSettingsPage()
     connect(normalize_, &QCheckBox::toggled, this, [this](bool on) {
         if (!rendering_)
             session_->setNormalize(on);
+    });
+    connect(exactLength_, &QCheckBox::toggled, this, [this](bool on) {
+        if (!rendering_)
+            session_->setExactLength(on);
     });
     connect(cdText_, &QCheckBox::toggled, this, [this](bool on) {
         if (!rendering_)
@@ -209,6 +216,7 @@ void BurnDialog::viewChanged(const burn::BurnDialogView& view)
         speed_->addItem(qs(entry));
     speed_->setCurrentIndex(view.parameters.speedIndex);
     normalize_->setChecked(view.parameters.normalize);
+    exactLength_->setChecked(view.parameters.exactLength);
     cdText_->setChecked(view.parameters.cdText);
     cdText_->setEnabled(view.parameters.cdTextEnabled);
     verify_->setChecked(view.parameters.verify && view.parameters.verifyEnabled);

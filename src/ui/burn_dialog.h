@@ -86,6 +86,7 @@ private:
     QComboBox* speed_ = nullptr;
     QLabel* speedLabel_ = nullptr;
     QCheckBox* normalize_ = nullptr;
+    QCheckBox* exactLength_ = nullptr;
     QCheckBox* cdText_ = nullptr;
     QCheckBox* verify_ = nullptr;
     std::array<QLabel*, burn::kStageCount> stages_{};

@@ -20,6 +20,7 @@ constexpr PlaylistFilter kPlaylistFilters[] = {
     {kTextM3uFilter, "*.m3u", "m3u"},
     {kTextPlsFilter, "*.pls", "pls"},
     {kTextM3u8Filter, "*.m3u8", "m3u8"},
+    {kTextCueFilter, "*.cue", "cue"},
 };
 
 } // namespace
@@ -39,7 +40,7 @@ std::optional<std::string> QtLayoutFileDialogs::chosen(const QString& file)
 
 std::optional<std::string> QtLayoutFileDialogs::chooseFileToOpen()
 {
-    QStringList filters{dialogFilter(texts_.text(kTextLayoutFilter), "*.m3u *.m3u8 *.pls")};
+    QStringList filters{dialogFilter(texts_.text(kTextLayoutFilter), "*.m3u *.m3u8 *.pls *.cue")};
     for (const PlaylistFilter& f : kPlaylistFilters)
         filters << dialogFilter(texts_.text(f.message), f.patterns);
     const QString file = QFileDialog::getOpenFileName(parent_, {}, QString::fromStdString(settings_.layoutFolder),

@@ -34,6 +34,7 @@
 #include "driver/tray_commands.h"
 #include "layout/dropped_folders.h"
 #include "layout/file_filters.h"
+#include "layout/cue_album.h"
 #include "layout/file_inspection.h"
 #include "layout/properties_sheet.h"
 #include "layout/layout_messages.h"
@@ -536,13 +537,16 @@ void MainWindow::dropFiles(const QStringList& dropped)
     QString playlist;
     QStringList others;
     for (const QString& path : paths) {
-        if (!layout::isPlaylist(path.toStdString()))
+        if (!layout::isPlaylist(path.toStdString()) && !layout::isCueFileName(path.toStdString()))
             others << path;
         else if (playlist.isEmpty())
             playlist = path;
     }
-    if (!playlist.isEmpty() && !layoutFiles_->openDropped(playlist.toStdString()))
-        return;
+    if (!playlist.isEmpty()) {
+        if (!layoutFiles_->openDropped(playlist.toStdString()))
+            return;
+        takeCueAlbumTexts();
+    }
     if (!others.isEmpty())
         addFiles(others);
 }
@@ -554,7 +558,24 @@ void MainWindow::newLayout()
 
 void MainWindow::openLayout()
 {
-    layoutFiles_->open();
+    if (layoutFiles_->open())
+        takeCueAlbumTexts();
+}
+
+// A cue album's disc title and performer become the album fields (CD-TEXT
+// and cover), as File > CD Text Info... would set them.
+void MainWindow::takeCueAlbumTexts()
+{
+    for (std::size_t row = 0; row < tracks_.rowCount(); ++row) {
+        const layout::TrackItem& item = tracks_.item(row);
+        if (!item.cue)
+            continue;
+        if (!item.cue->albumTitle.empty())
+            settings_.albumTitle = item.cue->albumTitle;
+        if (!item.cue->albumPerformer.empty())
+            settings_.albumArtist = item.cue->albumPerformer;
+        return;
+    }
 }
 
 void MainWindow::saveLayout()

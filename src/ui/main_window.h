@@ -95,6 +95,7 @@ public:
     // The commands, as the menu runs them.
     void newLayout();
     void openLayout();
+    void takeCueAlbumTexts();
     void saveLayout();
     void saveLayoutAs();
     void clearSearchResult();

@@ -125,6 +125,27 @@ TEST_F(SettingsTest, ABurnKeepsItsSettingsPageChoicesButNotTheCdTextSwitch)
     EXPECT_EQ(settings.normalize, 0);
     EXPECT_EQ(settings.burnSpeed, 3);
     EXPECT_EQ(settings.verify, 1);
+
+    // The exact-length box is a settings page choice too.
+    used.exactLength = true;
+    app::keepBurnSettings(used, settings);
+    EXPECT_EQ(settings.exactLength, 1);
+}
+
+TEST_F(SettingsTest, TheAlbumSettingsReachTheBurn)
+{
+    const app::Settings s = loadText("[GENERAL]\nExactLength=1\nResampler=soxr\nNormalizeMode=2\nLoudnessTarget=-23\n");
+    const burn::BurnSettings b = app::burnSettingsFrom(s);
+    EXPECT_TRUE(b.exactLength);
+    EXPECT_EQ(b.resampler, audio::ResamplerKind::Soxr);
+    EXPECT_EQ(b.normalizeMode, audio::NormalizeMode::AlbumLoudness);
+    EXPECT_EQ(b.loudnessTarget, -23);
+
+    const burn::BurnSettings defaults = app::burnSettingsFrom(app::defaultSettings(paths));
+    EXPECT_FALSE(defaults.exactLength);
+    EXPECT_EQ(defaults.resampler, audio::ResamplerKind::Linear);
+    EXPECT_EQ(defaults.normalizeMode, audio::NormalizeMode::Peak);
+    EXPECT_EQ(defaults.loudnessTarget, -18);
 }
 
 TEST_F(SettingsTest, SectionsCompareWithoutCaseAndNonNumbersReadAsZero)
@@ -211,7 +232,8 @@ TEST_F(SettingsTest, SaveWritesInItsOrderAndNeverWritesRetryTimesOrHelpFile)
     EXPECT_EQ(saved.keyNames("GENERAL"),
               (std::vector<std::string>{"recorder", "driver", "bNormalize", "normalizeRatio", "maxRatio", "minRatio",
                                         "BurnSpeed", "NormalizeAdvance", "bSimulate", "SourcePath", "nCDReader",
-                                        "replaceStr1", "LayoutPath", "bVerify"}));
+                                        "replaceStr1", "LayoutPath", "bVerify", "ExactLength", "Resampler",
+                                        "NormalizeMode", "LoudnessTarget"}));
     EXPECT_EQ(saved.keyNames("CDDB"),
               (std::vector<std::string>{"Server", "QueryScript", "bProxy", "ProxyPort", "ProxyServer", "Email",
                                         "MusicBrainzServer"}));

@@ -62,7 +62,7 @@ TEST(CliArguments, WrongCommandLinesNameTheirFaultAndEndWithStatusTwo)
         {"play --null-sink=fast a.wav", "sonatrix-cli play: --null-sink: fast not in {realtime,instant}"},
         {"import --match 2", "sonatrix-cli import: --match needs --cddb or --musicbrainz"},
         {"import --list --secure", "sonatrix-cli import: --list excludes --secure"},
-        {"layout save mix.txt a.wav", "sonatrix-cli layout save: OUT: 'mix.txt' is not an .m3u, .m3u8 or .pls file"},
+        {"layout save mix.txt a.wav", "sonatrix-cli layout save: OUT: 'mix.txt' is not an .m3u, .m3u8, .pls or .cue file"},
         {"options set BurnSpeed", "sonatrix-cli options set: VALUE is required"},
         {"erase --quick --full", "sonatrix-cli erase: --full excludes --quick"},
         {"devices extra", "sonatrix-cli devices: The following argument was not expected: extra"},

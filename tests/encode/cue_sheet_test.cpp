@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "disc/session_toc.h"
+#include "encode/pq_channel_encoder.h"
+#include "encode/pq_subcode16.h"
+
 namespace {
 
 using namespace disc;
@@ -180,6 +184,42 @@ TEST(RawCueSheet, NoTracksOrTooManyGiveNoSheet)
     auto sheet = buildRawCueSheet(tooMany);
     EXPECT_EQ(sheet.length, 0u);
     EXPECT_EQ(sheet.bytes.size(), 2400u);
+}
+
+// A cue album: track 1 with 100 frames of pre-gap audio before its index 1
+// (a hidden track), track 2 with its own 75-frame pre-gap and an ISRC, the
+// catalog number. Both builders put index 0 and 1 at the same places, each
+// code before the entries it belongs to, and the PQ encoder takes the raw
+// sheet.
+TEST(RawCueSheet, OwnPregapsIsrcAndCatalogMatchTheSessionSheet)
+{
+    const Isrc isrc = *parseIsrc("USABC9912345");
+    const Catalog catalog = *parseCatalog("0123456789012");
+    const std::vector<SessionTrack> session = {{1100, "", "", 100, std::nullopt, ""}, {2075, "", "", 75, isrc, ""}};
+    SessionDisc discInfo;
+    discInfo.catalog = catalog;
+    const Toc toc = buildSessionToc(session, discInfo, false);
+    const RawCueTrack raw[] = {{1100, 0, 100, std::nullopt}, {2075, 0, 75, isrc}};
+    const auto rawSheet = buildRawCueSheet(raw, catalog);
+
+    const Bytes expected = entries({
+        {0x02, '0', '1', '2', '3', '4', '5', '6'},
+        {0x02, '7', '8', '9', '0', '1', '2', 0x00},
+        {0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00},
+        {0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+        {0x01, 0x01, 0x01, 0x00, 0x00, 0x00, 0x03, 0x19},  // frame 250
+        {0x03, 0x02, 'U', 'S', 'A', 'B', 'C', '9'},
+        {0x03, 0x02, '9', '1', '2', '3', '4', '5'},
+        {0x01, 0x02, 0x00, 0x00, 0x00, 0x00, 0x10, 0x32},  // frame 1,250
+        {0x01, 0x02, 0x01, 0x00, 0x00, 0x00, 0x11, 0x32},  // frame 1,325
+        {0x01, 0xAA, 0x01, 0x01, 0x00, 0x00, 0x2C, 0x19},  // frame 3,325
+    });
+    EXPECT_EQ(buildCueSheet(toc, false), expected);
+    EXPECT_EQ(Bytes(rawSheet.entries().begin(), rawSheet.entries().end()), expected);
+
+    encode::PQChannelEncoder encoder;
+    const encode::PqSubcode16 prototype;
+    EXPECT_EQ(encoder.setCueSheet(prototype, 0x00, rawSheet.entries(), Msf(450150 - 3000)), 0);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "base/manual_reset_event.h"
 #include "base/message_queue.h"
+#include "layout/layout_messages.h"
 #include "layout/playlist_reader.h"
 #include "support/question_script.h"
 #include "support/temp_dir.h"
@@ -250,6 +251,42 @@ TEST_F(LayoutFilesTest, EntriesOfTheLastLayoutStillWaitingAreDroppedByNewButOthe
     release.set();
     runUntilRows(2);
     EXPECT_EQ(tracks.item(1).path, path("mine.wav"));
+}
+
+// A cue sheet opens as its album's rows at once; such a layout saves as a
+// cue sheet again and refuses to become a playlist.
+TEST_F(LayoutFilesTest, ACueAlbumOpensSavesAsCueAndIsNoPlaylist)
+{
+    testsupport::writeFile(dir / "album.bin", std::string(300 * disc::kFrameBytes, '\0'));
+    testsupport::writeFile(dir / "album.cue", "TITLE \"Album\"\nFILE \"album.bin\" BINARY\n"
+                                              "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                              "  TRACK 02 AUDIO\n    INDEX 00 00:01:00\n    INDEX 01 00:02:00\n");
+    dialogs.answers = {path("album.cue")};
+    ASSERT_TRUE(files.open());
+    ASSERT_EQ(tracks.rowCount(), 2u);
+    EXPECT_FALSE(tracks.isModified());
+    EXPECT_EQ(tracks.item(1).cue->segment.start, 75u);
+    EXPECT_EQ(tracks.item(1).cue->pregap, 75);
+
+    prompter.answers = {base::Answer::Ok};
+    dialogs.answers = {path("album.m3u")};
+    EXPECT_FALSE(files.saveAs());
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].text, texts.text(kTextCueLayoutAsPlaylist));
+    EXPECT_FALSE(std::filesystem::exists(dir / "album.m3u"));
+
+    dialogs.answers = {path("copy.cue")};
+    ASSERT_TRUE(files.saveAs());
+    EXPECT_EQ(testsupport::readFile(dir / "copy.cue"),
+              "TITLE \"Album\"\r\nFILE \"album.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n"
+              "  TRACK 02 AUDIO\r\n    INDEX 00 00:01:00\r\n    INDEX 01 00:02:00\r\n");
+
+    // A sheet that cannot be burned leaves the layout as it was.
+    testsupport::writeFile(dir / "data.cue", "FILE \"album.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n");
+    prompter.answers = {base::Answer::Ok};
+    EXPECT_FALSE(files.openDropped(path("data.cue")));
+    EXPECT_EQ(tracks.rowCount(), 2u);
+    EXPECT_EQ(tracks.layoutPath(), path("copy.cue"));
 }
 
 } // namespace
