@@ -72,6 +72,7 @@ constexpr Key kCddbKeys[] = {
     textKey("CDDB", "ProxyServer", &Settings::proxyServer, kMaxLongText),
     intKey("CDDB", "ProxyPort", &Settings::proxyPort),
     textKey("CDDB", "MusicBrainzServer", &Settings::musicBrainzServer, kMaxLongText),
+    textKey("CDDB", "AccurateRipServer", &Settings::accurateRipServer, kMaxLongText),
 };
 
 constexpr Key kReaderKeys[] = {
@@ -79,6 +80,10 @@ constexpr Key kReaderKeys[] = {
     intKey("Reader", "CDPlayerINI", &Settings::cdPlayerIni),
     pathKey("Reader", "TempDir", &Settings::tempDir),
     intKey("Reader", "SecureRip", &Settings::secureRip),
+    intKey("Reader", "ReadCacheKB", &Settings::readCacheKB),
+    intKey("Reader", "UseC2", &Settings::useC2),
+    intKey("Reader", "ReadOffset", &Settings::readOffset),
+    textKey("Reader", "ExtractFormat", &Settings::extractFormat, kMaxShortText),
 };
 
 constexpr Key kWindowKeys[] = {
@@ -132,10 +137,15 @@ constexpr KeyName kSaveOrder[] = {
     {"CDDB", "ProxyServer"},
     {"CDDB", "Email"},
     {"CDDB", "MusicBrainzServer"},
+    {"CDDB", "AccurateRipServer"},
     {"Reader", "CDRomType"},
     {"Reader", "CDPlayerINI"},
     {"Reader", "TempDir"},
     {"Reader", "SecureRip"},
+    {"Reader", "ReadCacheKB"},
+    {"Reader", "UseC2"},
+    {"Reader", "ReadOffset"},
+    {"Reader", "ExtractFormat"},
     {"MISC", "Language"},
     {"MISC", "Skin"},
     {"MISC", "BackgroundColor"},

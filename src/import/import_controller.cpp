@@ -279,6 +279,22 @@ void ImportController::extract(ExtractionRunner& runner)
     job.tempDir = settings_.tempDir;
     job.replaceString = settings_.replaceString;
     job.secure = settings_.secure;
+    job.cacheKilobytes = settings_.readCacheKilobytes;
+    job.readOffset = settings_.readOffset;
+    job.format = settings_.format;
+    job.accurateRip = settings_.accurateRip;
+    job.accurateRipServer.url = settings_.accurateRipServer;
+    job.accurateRipServer.useProxy = settings_.useProxy;
+    job.accurateRipServer.proxyHost = settings_.proxyServer;
+    job.accurateRipServer.proxyPort = settings_.proxyPort;
+    job.toc = toc_;
+    job.writeReport = true;
+    job.existingFiles = settings_.existingFiles;
+    if (const device::DeviceEntry* entry = drive_.transport->currentEntry())
+        job.context.drive = entry->vendor + " " + entry->product + " " + entry->revision;
+    if (toc_)
+        if (const auto musicBrainz = musicBrainzDiscId(*toc_))
+            job.context.musicBrainzId = musicBrainz->id;
 
     extracting_ = true;
     refreshCommands();
