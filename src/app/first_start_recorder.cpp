@@ -11,8 +11,8 @@ std::string defaultVirtualRecorderConfig()
 {
     return "; Sonatrix's virtual drives, reached through its ASPI manager (setting UseASPIManager=1).\n"
            "; Written on the first start because no optical writer was found.\n"
-           "; Every burn becomes a disc image (.cue/.bin/.cdt) in image_folder; afterwards\n"
-           "; the drive holds a fresh blank CD-R again.\n"
+           "; Every burn becomes a disc image (.cue/.bin/.cdt) in image_folder; the written\n"
+           "; disc stays readable until the eject, then the drive holds a fresh blank CD-R.\n"
            "[Image Recorder]\n"
            "vendor = SONATRIX\n"
            "product = VIRTUAL CD-RW\n"

@@ -23,6 +23,7 @@ constexpr CommandSpec kCommands[] = {
     {op::kRead10, 10, kMedium, {kAll, 0x18, kAll, kAll, kAll, kAll, 0, kAll, kAll, kAll}},
     {op::kWrite10, 10, kWrite, {kAll, 0x18, kAll, kAll, kAll, kAll, 0, kAll, kAll, kAll}},
     {op::kSynchronizeCache, 10, kMedium, {kAll, 0x02, kAll, kAll, kAll, kAll, 0, kAll, kAll, kAll}},
+    {op::kReadSubChannel, 10, kMedium, {kAll, 0x02, 0x40, kAll, 0, 0, kAll, kAll, kAll, kAll}},
     {op::kReadToc, 10, kMedium, {kAll, 0x02, 0x0F, 0, 0, 0, kAll, kAll, kAll, kAll}},
     {op::kGetConfiguration, 10, kNoAttention, {kAll, 0x03, kAll, kAll, 0, 0, 0, kAll, kAll, kAll}},
     {op::kGetEventStatusNotification, 10, kNoAttention, {kAll, 0x01, 0, 0, kAll, 0, 0, kAll, kAll, kAll}},

@@ -22,6 +22,7 @@ enum : std::uint8_t {
     kRead10 = 0x28,
     kWrite10 = 0x2A,
     kSynchronizeCache = 0x35,
+    kReadSubChannel = 0x42,
     kReadToc = 0x43,
     kGetConfiguration = 0x46,
     kGetEventStatusNotification = 0x4A,

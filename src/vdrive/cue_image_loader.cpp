@@ -61,6 +61,8 @@ struct PendingTrack {
     DiscTrack track;
     std::vector<std::pair<int, int>> indexes; // (index number, file frame)
     int line = 0;
+    int pregap = 0;  // blocks of silence before the first index that the file does not hold
+    int postgap = 0; // the same after the track's audio
 };
 
 class CueReader {
@@ -184,8 +186,22 @@ private:
         if (command == "songwriter")
             return true;
         if (command == "pregap" || command == "postgap")
-            return error(msg::kCueSilenceNotInFile, text);
+            return gap(command == "pregap", w, text);
         return error(msg::kCueUnknownCommand, w[0]);
+    }
+
+    // PREGAP before a track's first index, POSTGAP after its indexes, once each.
+    bool gap(bool pregap, const std::vector<std::string>& w, const std::string& text)
+    {
+        auto length = w.size() == 2 ? parseMsf(w[1]) : std::nullopt;
+        if (!length || !current_)
+            return error(msg::kCueBadLine, text);
+        int& blocks = pregap ? current_->pregap : current_->postgap;
+        bool placed = pregap ? current_->indexes.empty() : !current_->indexes.empty();
+        if (!placed || blocks != 0)
+            return error(msg::kCueBadLine, text);
+        blocks = length->frames();
+        return true;
     }
 
     bool finishTrack()
@@ -217,11 +233,36 @@ private:
             return errorAt(0, msg::kCueBinarySize, bin.string());
         long long sectors = static_cast<long long>(size / kAudioBlockBytes);
 
-        int lba0 = 0;
+        // Positions on the disc: the file's sectors with the silence of
+        // PREGAP and POSTGAP put between them; LBA 0 is track 1's index 1.
+        std::vector<SilentSpan> silence;
+        std::vector<int> shifts; // silent blocks before each track's first index
+        long long inserted = 0;
+        for (std::size_t i = 0; i < pending_.size(); ++i) {
+            const PendingTrack& p = pending_[i];
+            if (p.pregap > 0) {
+                silence.push_back(SilentSpan{static_cast<int>(p.indexes.front().second + inserted), p.pregap});
+                inserted += p.pregap;
+            }
+            shifts.push_back(static_cast<int>(inserted));
+            if (p.postgap > 0) {
+                long long end = i + 1 < pending_.size() ? pending_[i + 1].indexes.front().second : sectors;
+                silence.push_back(SilentSpan{static_cast<int>(end + inserted), p.postgap});
+                inserted += p.postgap;
+            }
+        }
+        int lba0 = shifts.front();
         for (const auto& [n, frame] : pending_.front().indexes)
             if (n == 1)
-                lba0 = frame;
+                lba0 += frame;
+        int silentBeforeLba0 = 0;
+        for (auto& span : silence) {
+            if (span.lba < lba0)
+                silentBeforeLba0 += span.blocks;
+            span.lba -= lba0;
+        }
         DiscImage image;
+        image.silence = silence;
         image.cueFile = cue_;
         image.binFile = bin;
         if (!cdTextFile_.empty()) {
@@ -230,20 +271,22 @@ private:
                 return errorAt(0, msg::kCueCdTextFile, cdTextFile_.string());
             image.cdTextFile = cdTextFile_;
         }
-        image.binFrameOfLba0 = lba0;
+        image.binFrameOfLba0 = lba0 - silentBeforeLba0;
         image.firstReadableLba = -lba0;
-        for (const auto& p : pending_) {
+        for (std::size_t i = 0; i < pending_.size(); ++i) {
+            const PendingTrack& p = pending_[i];
+            int origin = shifts[i] - lba0;
             DiscTrack t = p.track;
-            t.pregapStart = p.indexes.front().second - lba0;
+            t.pregapStart = p.indexes.front().second + origin - p.pregap;
             for (const auto& [n, frame] : p.indexes) {
                 if (n == 1)
-                    t.start = frame - lba0;
+                    t.start = frame + origin;
                 else if (n > 1)
-                    t.indexes.push_back(frame - lba0);
+                    t.indexes.push_back(frame + origin);
             }
             layout_.tracks.push_back(t);
         }
-        layout_.leadOut = static_cast<int>(sectors - lba0);
+        layout_.leadOut = static_cast<int>(sectors + inserted - lba0);
         if (layout_.leadOut <= lastIndexLba())
             return errorAt(0, msg::kCueBinarySize, bin.string());
         image.layout = layout_;

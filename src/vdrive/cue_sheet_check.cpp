@@ -118,7 +118,9 @@ private:
         Entry e = entryAt(sheet_, i);
         if (entryAt(sheet_, i + 1).tno != e.tno)
             return error(at(i + 1, "the two ISRC entries name different tracks"));
-        if (i + 2 >= count_ || entryAt(sheet_, i + 2).tno != e.tno || entryAt(sheet_, i + 2).adr != 1)
+        const auto& tracks = result_.layout.tracks;
+        bool trackBegun = !tracks.empty() && tracks.back().number >= e.tno;
+        if (trackBegun || i + 2 >= count_ || entryAt(sheet_, i + 2).tno != e.tno || entryAt(sheet_, i + 2).adr != 1)
             return error(at(i, "the ISRC entries must come right before their track's first entry"));
         auto first = sheet_.subspan(i * kEntryBytes, 8);
         auto second = sheet_.subspan((i + 1) * kEntryBytes, 8);

@@ -27,14 +27,23 @@ struct DiscLayout {
     std::string catalog;        // 13 digits (UPC/EAN), or empty
 };
 
+// Silence of the disc that its file does not hold (a cue sheet's PREGAP or
+// POSTGAP): blocks [lba, lba + blocks) read as zeros, and the file's sectors
+// after them belong to the blocks that follow.
+struct SilentSpan {
+    int lba = 0;
+    int blocks = 0;
+};
+
 // A disc whose program area is stored in a BINARY file of 2,352-byte sectors.
 struct DiscImage {
     DiscLayout layout;
     std::filesystem::path cueFile;
     std::filesystem::path binFile;
-    long long binFrameOfLba0 = 0; // sector of the file that holds LBA 0
+    long long binFrameOfLba0 = 0; // sector of the file that holds LBA 0 (the first block after any silence)
     int firstReadableLba = 0;     // negative when the file holds track 1's pre-gap
     std::filesystem::path cdTextFile; // raw CD-TEXT packs (CDTEXTFILE), when the cue names one
+    std::vector<SilentSpan> silence;  // in disc order
 };
 
 } // namespace vdrive

@@ -283,6 +283,32 @@ bool namePattern(VirtualDriveConfig& d, const std::filesystem::path&, std::strin
     return !value.empty() && value.find('/') == std::string_view::npos;
 }
 
+constexpr long long kMaxReads = 100000;
+
+// "L [N|always]": the block, and how many of its reads are unstable.
+bool unstableRead(VirtualDriveConfig& d, const std::filesystem::path&, std::string_view value)
+{
+    auto items = splitList(value);
+    if (items.empty() || items.size() > 2)
+        return false;
+    auto lba = parseInteger(items[0], -500000, 500000);
+    if (!lba)
+        return false;
+    UnstableRead unstable{static_cast<int>(*lba), 1, false};
+    if (items.size() == 2) {
+        if (base::toLowerAscii(items[1]) == "always") {
+            unstable.always = true;
+        } else {
+            auto reads = parseInteger(items[1], 1, kMaxReads);
+            if (!reads)
+                return false;
+            unstable.reads = static_cast<int>(*reads);
+        }
+    }
+    d.faults.unstableRead = unstable;
+    return true;
+}
+
 bool bufferKb(VirtualDriveConfig& d, const std::filesystem::path&, std::string_view value)
 {
     auto kb = parseInteger(value, 64, 65536);
@@ -312,6 +338,10 @@ constexpr Key kKeys[] = {
     {"state", flag<&VirtualDriveConfig::persistState>},
     {"speed", integer<&VirtualDriveConfig::speed, 0, 100>},
     {"buffer_kb", bufferKb},
+    {"read_offset", integer<&VirtualDriveConfig::readOffset, -3000, 3000>},
+    {"write_offset", integer<&VirtualDriveConfig::writeOffset, -3000, 3000>},
+    {"read_cache_kb", integer<&VirtualDriveConfig::readCacheKb, 0, 65536>},
+    {"spin_up_ms", integer<&VirtualDriveConfig::spinUpMs, 0, 60000>},
     {"min_track_seconds", integer<&VirtualDriveConfig::minTrackSeconds, 0, 60>},
     {"cd_text_checks", flag<&VirtualDriveConfig::cdTextChecks>},
     {"busy_cue_sheet", integer<&FaultSpec::busyCueSheet, 0, kMaxCount>},
@@ -325,6 +355,8 @@ constexpr Key kKeys[] = {
     {"write_error_lba", blockFault<&FaultSpec::writeError>},
     {"read_error_lba", blockFault<&FaultSpec::readError>},
     {"corrupt_read_lba", blockFault<&FaultSpec::corruptRead>},
+    {"corrupt_write_lba", blockFault<&FaultSpec::corruptWrite>},
+    {"unstable_read_lba", unstableRead},
     {"refuse_speeds", numberSet<&FaultSpec::refusedSpeeds, 0, 100>},
 };
 

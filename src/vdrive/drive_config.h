@@ -44,6 +44,14 @@ struct BlockFault {
     Repeat repeat = Repeat::Once;
 };
 
+// A damaged sector: its first `reads` reads that do not come from the read
+// cache return changed bytes, different each time (every read when always).
+struct UnstableRead {
+    int lba = 0;
+    int reads = 1;
+    bool always = false;
+};
+
 // Injected faults and timing.
 struct FaultSpec {
     int busyCueSheet = 0;      // NOT READY answers to SEND CUE SHEET, per session
@@ -57,6 +65,8 @@ struct FaultSpec {
     std::optional<BlockFault> writeError;     // a WRITE covering the block fails with 03/0C/00
     std::optional<BlockFault> readError;      // a read covering the block fails with 03/11/05
     std::optional<BlockFault> corruptRead;    // a read of the block returns changed bytes
+    std::optional<BlockFault> corruptWrite;   // the block is recorded with changed bytes, unnoticed
+    std::optional<UnstableRead> unstableRead; // the block reads differently each time
     std::set<int> refusedSpeeds;      // SET CD SPEED write factors refused (0 = maximum)
     bool notBlank = false;            // a CD-R / CD-RW presented as used (incomplete) disc
 };
@@ -75,10 +85,14 @@ struct VirtualDriveConfig {
 
     std::filesystem::path imageFolder;    // where images and the state file go
     std::string namePattern = "{drive}-{n}";
-    bool imageRecorder = false;           // a fresh blank after every completed burn
+    bool imageRecorder = false;           // a fresh blank at the eject after a burn
     bool persistState = true;             // keep the medium in <imageFolder>/<name>.state
 
     int speed = 0;                        // emulated speed factor; 0 = instant
+    int readOffset = 0;                   // samples; a read of block L starts this many samples before it
+    int writeOffset = 0;                  // samples; audio sent for sample p is recorded at p + this
+    int readCacheKb = 0;                  // most recently read audio kept by the drive; 0 = none
+    int spinUpMs = 0;                     // NOT READY (02/04/01) this long after a load
     std::size_t bufferBytes = 2 * 1024 * 1024;
     int minTrackSeconds = 0;              // shorter tracks are refused (the Red Book's minimum is 4)
     bool cdTextChecks = true;             // CD-TEXT sequence numbers, size information and pack types

@@ -110,14 +110,10 @@ base::ScsiResult DriveCore::startStopUnit(Cdb cdb)
             return refuseWrite("START STOP UNIT", sense::kCommandSequenceError, "a session is being written");
         if (preventRemoval_)
             return refuse(sense::kMediumRemovalPrevented);
-        if (config_.imageRecorder) {
-            // An image recorder hands out the next blank at once.
-            if (!isBlank() && medium_.kind != MediumKind::None)
-                setMedium(Medium{isRewritableKind(medium_.kind) ? MediumKind::BlankCdRw : MediumKind::BlankCdR,
-                                 std::nullopt});
-        } else {
+        if (config_.imageRecorder)
+            swapInFreshBlank(); // no tray to leave open: the next blank is in at once
+        else
             trayOpen_ = true;
-        }
         persist();
         return goodResult();
     }
@@ -125,6 +121,7 @@ base::ScsiResult DriveCore::startStopUnit(Cdb cdb)
         trayOpen_ = false;
         if (medium_.kind != MediumKind::None)
             noteMediumChange(true);
+        spinUp();
         persist();
     }
     return goodResult();

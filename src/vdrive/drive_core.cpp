@@ -1,6 +1,7 @@
 #include "vdrive/drive_core.h"
 
 #include <system_error>
+#include <utility>
 
 #include "base/byte_order.h"
 #include "base/ini_profile.h"
@@ -23,7 +24,10 @@ std::filesystem::path lockFileOf(const VirtualDriveConfig& config)
 } // namespace
 
 DriveCore::DriveCore(VirtualDriveConfig config, DriveEnvironment environment)
-    : config_(std::move(config)), environment_(std::move(environment)), lock_(lockFileOf(config_))
+    : config_(std::move(config)),
+      environment_(std::move(environment)),
+      lock_(lockFileOf(config_)),
+      readCache_(static_cast<std::size_t>(config_.readCacheKb) * 1024 / kAudioBlockBytes)
 {
     writePage_[0] = 0x05;
     writePage_[1] = 0x32;
@@ -71,6 +75,8 @@ base::ScsiResult DriveCore::execute(std::span<const std::uint8_t> cdb, base::Dat
         return refuse(*malformed);
     if (direction == base::DataDirection::None)
         buffer = {};
+    if (std::exchange(firstAccess_, false))
+        spinUp(); // a new host finds the disc at rest
     reloadIfChanged();
     return dispatch(*command, cdb.first(command->length), direction, buffer);
 }
@@ -89,6 +95,9 @@ base::ScsiResult DriveCore::dispatch(const CommandSpec& command, Cdb cdb, base::
     }
     if ((command.has(kTouchesMedium) || command.has(kWritePath)) && anotherHostWriting())
         return refuse(sense::kLongWriteInProgress);
+    if (command.has(kTouchesMedium))
+        if (auto spinning = spinningUp())
+            return refuse(*spinning);
     if (busyLeft_ > 0 && command.has(kTouchesMedium)) {
         --busyLeft_;
         return refuse(busySense_);
@@ -137,6 +146,8 @@ base::ScsiResult DriveCore::dispatch(const CommandSpec& command, Cdb cdb, base::
         return readAudio(static_cast<std::int32_t>(base::getBe32(cdb, 2)), base::getBe16(cdb, 8), in);
     case op::kPlayAudio12:
         return playAudio12(cdb);
+    case op::kReadSubChannel:
+        return readSubChannel(cdb, in);
     case op::kSendOpcInformation:
         return sendOpcInformation();
     case op::kSendCueSheet:
@@ -220,8 +231,9 @@ DriveCore::Medium DriveCore::loadMedium(MediumKind kind, const std::filesystem::
 void DriveCore::setMedium(Medium medium)
 {
     medium_ = std::move(medium);
-    reader_.close();
-    readerPath_.clear();
+    discReader_.close();
+    readCache_.clear();
+    lastReadLba_.reset();
     blankPollFault_.reset();
 }
 
@@ -234,15 +246,21 @@ void DriveCore::noteMediumChange(bool present)
     mediaEvent_ = present ? MediaEvent::NewMedia : MediaEvent::MediaRemoval;
 }
 
-std::ifstream& DriveCore::reader()
+void DriveCore::spinUp()
 {
-    if (medium_.image && readerPath_ != medium_.image->binFile) {
-        reader_.close();
-        reader_.clear();
-        reader_.open(medium_.image->binFile, std::ios::binary);
-        readerPath_ = medium_.image->binFile;
-    }
-    return reader_;
+    if (config_.spinUpMs > 0)
+        readyAt_ = environment_.clock->now() + std::chrono::milliseconds(config_.spinUpMs);
+}
+
+// NOT READY while the disc spins up (nothing to spin without a disc).
+std::optional<Sense> DriveCore::spinningUp()
+{
+    if (!readyAt_ || mediumAbsent())
+        return std::nullopt;
+    if (environment_.clock->now() < *readyAt_)
+        return sense::kBecomingReady;
+    readyAt_.reset();
+    return std::nullopt;
 }
 
 DriveStatus DriveCore::status()
@@ -265,6 +283,7 @@ void DriveCore::insertBlank(MediumKind kind)
         abandonSession("the medium was changed");
     setMedium(Medium{kind == MediumKind::BlankCdRw ? MediumKind::BlankCdRw : MediumKind::BlankCdR, std::nullopt});
     trayOpen_ = false;
+    spinUp();
     persist();
 }
 
@@ -284,6 +303,7 @@ std::optional<ImageError> DriveCore::insertImage(const std::filesystem::path& cu
         kind = MediumKind::PressedDisc;
     setMedium(Medium{kind, std::move(load.image)});
     trayOpen_ = false;
+    spinUp();
     persist();
     return std::nullopt;
 }
@@ -300,12 +320,26 @@ void DriveCore::openTray()
 {
     if (report_)
         abandonSession("the tray was opened");
+    if (config_.imageRecorder)
+        swapInFreshBlank();
     trayOpen_ = true;
     persist();
 }
 
+// An image recorder's disc leaves with the tray: what it held (a written
+// disc kept readable since its burn, a loaded image, a spoiled blank) gives
+// way to a fresh blank of the same kind.
+void DriveCore::swapInFreshBlank()
+{
+    if (isBlank() || medium_.kind == MediumKind::None)
+        return;
+    setMedium(Medium{isRewritableKind(medium_.kind) ? MediumKind::BlankCdRw : MediumKind::BlankCdR, std::nullopt});
+}
+
 void DriveCore::closeTray()
 {
+    if (trayOpen_)
+        spinUp();
     trayOpen_ = false;
     persist();
 }
@@ -351,6 +385,8 @@ void DriveCore::reloadIfChanged(bool force)
     bool present = medium_.kind != MediumKind::None && !trayOpen_;
     if (changed && (present || wasPresent))
         noteMediumChange(present);
+    if (changed && present)
+        spinUp(); // loaded by another process
 }
 
 void DriveCore::applyState(const PersistedState& state)

@@ -2,7 +2,6 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <span>
@@ -11,9 +10,11 @@
 
 #include "vdrive/command_table.h"
 #include "vdrive/cue_image_loader.h"
+#include "vdrive/disc_reader.h"
 #include "vdrive/drive_config.h"
 #include "vdrive/drive_environment.h"
 #include "vdrive/drive_state_file.h"
+#include "vdrive/read_cache.h"
 #include "vdrive/sense.h"
 #include "vdrive/session_lock.h"
 #include "vdrive/session_report.h"
@@ -96,9 +97,20 @@ private:
     base::ScsiResult read10(Cdb cdb, Buffer buffer);
     base::ScsiResult readCd(Cdb cdb, Buffer buffer);
     base::ScsiResult readCdMsf(Cdb cdb, Buffer buffer);
+    // What a read hands over per block: main channel, C2 pointers, sub-channel.
+    struct ReadShape {
+        std::size_t mainBytes = kAudioBlockBytes;
+        std::size_t c2Bytes = 0;  // 0, 294 or 296
+        std::size_t subBytes = 0; // 0, 16 or 96
+        std::size_t blockBytes() const { return mainBytes + c2Bytes + subBytes; }
+    };
     base::ScsiResult readCdBlocks(Cdb cdb, int lba, long long blocks, Buffer buffer);
     base::ScsiResult readAudio(int lba, long long blocks, Buffer buffer);
+    base::ScsiResult readBlocks(int lba, long long blocks, const ReadShape& shape, Buffer buffer);
+    ReadBlock blockAsRead(int lba, std::span<const std::uint8_t> fromDisc);
+    void putBlock(const ReadBlock& block, int lba, const ReadShape& shape, Buffer out);
     base::ScsiResult playAudio12(Cdb cdb);
+    base::ScsiResult readSubChannel(Cdb cdb, Buffer buffer);
 
     // Writing.
     base::ScsiResult sendOpcInformation();
@@ -118,8 +130,8 @@ private:
     int capacityBlocks() const;
     void setMedium(Medium medium);
     Medium loadMedium(MediumKind kind, const std::filesystem::path& cue);
-    std::ifstream& reader();
     void noteMediumChange(bool present);
+    void swapInFreshBlank();
 
     // Write parameters as selected.
     int writeType() const { return writePage_[2] & 0x0F; }
@@ -159,7 +171,9 @@ private:
     // Whether a fault of this repeat fires now (a fault shown once is spent).
     static bool fires(Repeat repeat, bool& spent);
     std::optional<Sense> readFault(int lba, long long blocks);
-    void corruptRead(int lba, long long blocks, Buffer buffer);
+    // The drive spins the disc up: NOT READY (02/04/01) for spin_up_ms from now.
+    void spinUp();
+    std::optional<Sense> spinningUp();
 
     // State shared with other processes.
     void persist();
@@ -197,6 +211,7 @@ private:
         bool writeError = false;
         bool readError = false;
         bool corruptRead = false;
+        bool corruptWrite = false;
     } spent_;
     std::optional<Sense> nextTestUnitReady_;
     std::optional<SenseFault> blankPollFault_; // armed by BLANK
@@ -213,8 +228,12 @@ private:
     std::filesystem::path lastImage_;
     std::filesystem::path lastReport_;
 
-    std::ifstream reader_;
-    std::filesystem::path readerPath_;
+    DiscReader discReader_;
+    ReadCache readCache_;
+    long long unstableReads_ = 0;     // reads of the unstable block that met its damage
+    std::optional<int> lastReadLba_;  // the current position READ SUB-CHANNEL reports
+    bool firstAccess_ = true;         // no command of this host yet
+    std::optional<DriveClock::TimePoint> readyAt_;
     std::optional<FileStamp> stateStamp_;
 };
 

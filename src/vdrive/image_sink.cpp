@@ -1,12 +1,16 @@
 #include "vdrive/image_sink.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <utility>
 #include <system_error>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "vdrive/cue_text_writer.h"
+#include "vdrive/disc_time.h"
 
 namespace vdrive {
 
@@ -40,18 +44,29 @@ void closeFd(int& fd)
 
 constexpr std::size_t kBufferBytes = 256 * 1024;
 
+constexpr std::size_t kSampleBytes = 4;
+// Every 97th byte of a block inverted: an error small enough for a recorder
+// to miss and large enough for any comparison to see.
+constexpr std::size_t kFlawStride = 97;
+
 } // namespace
 
-ImageSink::ImageSink(std::filesystem::path base, bool withSubchannel, FileSync sync)
-    : base_(std::move(base)), withSubchannel_(withSubchannel), sync_(std::move(sync))
+ImageSink::ImageSink(std::filesystem::path base, bool withSubchannel, FileSync sync, RecordingFlaws flaws)
+    : base_(std::move(base)), withSubchannel_(withSubchannel), sync_(std::move(sync)), flaws_(flaws)
 {
+    std::size_t shift = static_cast<std::size_t>(std::abs(flaws_.writeOffsetSamples)) * kSampleBytes;
+    if (flaws_.writeOffsetSamples > 0)
+        heldBack_.assign(shift, 0); // the zeros before the first sample sent
+    else
+        toDrop_ = shift;
 }
 
-std::unique_ptr<ImageSink> ImageSink::open(const std::filesystem::path& base, bool withSubchannel, FileSync sync)
+std::unique_ptr<ImageSink> ImageSink::open(const std::filesystem::path& base, bool withSubchannel, FileSync sync,
+                                           RecordingFlaws flaws)
 {
     std::error_code ec;
     std::filesystem::create_directories(base.parent_path(), ec);
-    std::unique_ptr<ImageSink> sink(new ImageSink(base, withSubchannel, std::move(sync)));
+    std::unique_ptr<ImageSink> sink(new ImageSink(base, withSubchannel, std::move(sync), flaws));
     sink->bin_.fd = createFile(sink->withExtension(".bin", true));
     if (sink->bin_.fd < 0)
         return nullptr;
@@ -101,7 +116,51 @@ void ImageSink::append(Output& out, std::span<const std::uint8_t> bytes)
 
 void ImageSink::appendAudio(std::span<const std::uint8_t> sectors)
 {
-    append(bin_, sectors);
+    std::size_t skip = std::min(sectors.size(), toDrop_ - dropped_);
+    dropped_ += skip;
+    sectors = sectors.subspan(skip);
+    if (heldBack_.empty()) {
+        record(sectors);
+        return;
+    }
+    // Keep the last heldBack_.size() bytes back: they land after what follows.
+    std::vector<std::uint8_t> stream(heldBack_);
+    stream.insert(stream.end(), sectors.begin(), sectors.end());
+    std::size_t keep = heldBack_.size();
+    record(std::span<const std::uint8_t>(stream).first(stream.size() - keep));
+    heldBack_.assign(stream.end() - static_cast<std::ptrdiff_t>(keep), stream.end());
+}
+
+void ImageSink::record(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.empty())
+        return;
+    long long from = recorded_;
+    recorded_ += static_cast<long long>(bytes.size());
+    if (!flaws_.corruptBlock || *flaws_.corruptBlock < 0) {
+        append(bin_, bytes);
+        return;
+    }
+    long long blockStart = static_cast<long long>(*flaws_.corruptBlock) * static_cast<long long>(kAudioBlockBytes);
+    long long blockEnd = blockStart + static_cast<long long>(kAudioBlockBytes);
+    if (blockEnd <= from || blockStart >= recorded_) {
+        append(bin_, bytes);
+        return;
+    }
+    std::vector<std::uint8_t> flawed(bytes.begin(), bytes.end());
+    for (long long at = std::max(from, blockStart); at < std::min(recorded_, blockEnd); ++at)
+        if ((at - blockStart) % static_cast<long long>(kFlawStride) == 0)
+            flawed[static_cast<std::size_t>(at - from)] = static_cast<std::uint8_t>(~flawed[static_cast<std::size_t>(at - from)]);
+    append(bin_, flawed);
+}
+
+void ImageSink::finishProgramArea()
+{
+    // A positive offset loses what it still holds into the lead-out; a
+    // negative one leaves as many zeros as it dropped at the start.
+    heldBack_.clear();
+    std::vector<std::uint8_t> zeros(std::exchange(dropped_, 0), 0);
+    record(zeros);
 }
 
 void ImageSink::appendSubchannel(std::span<const std::uint8_t> sub96)
@@ -143,6 +202,7 @@ bool ImageSink::syncFolder()
 std::optional<std::filesystem::path> ImageSink::commit(const DiscLayout& layout, const std::vector<CdTextPack>& packs)
 {
     finished_ = true;
+    finishProgramArea();
     bool ok = !failed_ && flush(bin_) && sync_(bin_.fd) == 0
         && (!withSubchannel_ || (flush(sub_) && sync_(sub_.fd) == 0));
     closeFiles();

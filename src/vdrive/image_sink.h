@@ -16,10 +16,22 @@ namespace vdrive {
 // session completes, puts <name>.bin, <name>.cue, <name>.cdt (with CD-TEXT)
 // and <name>.sub (raw writes) in place and on stable storage. Until then
 // the data lives in ".part" files that an abandoned session removes.
+// How the drive's laser puts the audio on the disc: shifted by its write
+// offset, and a marginal block it does not notice.
+struct RecordingFlaws {
+    // Audio sent for sample p lands at p + writeOffsetSamples: a positive
+    // offset puts zeros before the first sample and loses the last ones into
+    // the lead-out, a negative one loses the first samples into the pause
+    // and leaves zeros at the end. The program area keeps its length.
+    int writeOffsetSamples = 0;
+    std::optional<int> corruptBlock; // recorded with changed bytes (LBA of the program area)
+};
+
 class ImageSink {
 public:
     // base: folder / name without extension.
-    static std::unique_ptr<ImageSink> open(const std::filesystem::path& base, bool withSubchannel, FileSync sync);
+    static std::unique_ptr<ImageSink> open(const std::filesystem::path& base, bool withSubchannel, FileSync sync,
+                                           RecordingFlaws flaws = {});
     ~ImageSink();
     ImageSink(const ImageSink&) = delete;
     ImageSink& operator=(const ImageSink&) = delete;
@@ -34,7 +46,11 @@ public:
     void discard();
 
 private:
-    ImageSink(std::filesystem::path base, bool withSubchannel, FileSync sync);
+    ImageSink(std::filesystem::path base, bool withSubchannel, FileSync sync, RecordingFlaws flaws);
+    // Audio as it reaches the disc, in order from LBA 0.
+    void record(std::span<const std::uint8_t> bytes);
+    // What is still held back (or owed) by the write offset when the lead-out comes.
+    void finishProgramArea();
     std::filesystem::path withExtension(const char* extension, bool part) const;
     // A file written through a buffer, so that raw writes of one block at a
     // time do not cost a system call each.
@@ -53,6 +69,11 @@ private:
     FileSync sync_;
     Output bin_;
     Output sub_;
+    RecordingFlaws flaws_;
+    std::vector<std::uint8_t> heldBack_; // the last bytes sent, still before their place on the disc
+    std::size_t toDrop_ = 0;             // first bytes sent that a negative offset puts before LBA 0
+    std::size_t dropped_ = 0;
+    long long recorded_ = 0;             // bytes of the .bin so far
     bool failed_ = false;
     bool finished_ = false;
 };

@@ -17,6 +17,7 @@ public:
 
     std::optional<WriteProblem> write(int lba, int blocks, std::span<const std::uint8_t> data) override;
     bool complete() const override;
+    bool programAreaComplete() const override { return tracker_.inLeadOut() && leadOutBlocks_ > 0; }
     bool started() const override { return next_ != geometry_.leadInStartLba; }
     DiscLayout layout() const override { return tracker_.layout(); }
     void fillReport(SessionReport& report) const override;

@@ -17,6 +17,7 @@ struct Sense {
 
 namespace sense {
 inline constexpr Sense kNoSense{0x0, 0x00, 0x00};
+inline constexpr Sense kBecomingReady{0x2, 0x04, 0x01};
 inline constexpr Sense kOperationInProgress{0x2, 0x04, 0x07};
 inline constexpr Sense kLongWriteInProgress{0x2, 0x04, 0x08};
 inline constexpr Sense kMediumNotPresent{0x2, 0x3A, 0x00};

@@ -124,6 +124,7 @@ void DriveCore::saveReport()
     r.testWrite = testWrite();
     r.underrunProtection = underrunProtection();
     r.speed = effectiveSpeed();
+    r.writeOffset = config_.writeOffset;
     if (session_)
         session_->fillReport(r);
     if (pacer_)
@@ -155,7 +156,12 @@ base::ScsiResult DriveCore::refuseStart(std::string command, Sense sense, std::s
 bool DriveCore::beginSession(bool withSubchannel)
 {
     if (!testWrite()) {
-        sink_ = ImageSink::open(imageBase_, withSubchannel, environment_.syncFile);
+        RecordingFlaws flaws;
+        flaws.writeOffsetSamples = config_.writeOffset;
+        const auto& fault = config_.faults.corruptWrite;
+        if (fault && (fault->repeat == Repeat::Always || !spent_.corruptWrite))
+            flaws.corruptBlock = fault->lba;
+        sink_ = ImageSink::open(imageBase_, withSubchannel, environment_.syncFile, flaws);
         if (!sink_)
             return false;
     }
@@ -177,6 +183,10 @@ bool DriveCore::completeSession()
     if (sink_) {
         auto cue = sink_->commit(layout, session_->cdTextPacks());
         if (cue) {
+            // A flaw shown once is spent by the first disc that holds its block.
+            const auto& fault = config_.faults.corruptWrite;
+            if (fault && fault->lba >= 0 && fault->lba < layout.leadOut)
+                spent_.corruptWrite = true;
             DiscImage image;
             image.layout = layout;
             image.cueFile = *cue;
@@ -231,10 +241,10 @@ void DriveCore::afterRealWrite(bool completed, const std::optional<DiscImage>& w
 {
     if (testWrite())
         return;
+    // The written disc stays in the drive, readable, until the tray opens;
+    // an image recorder swaps in its fresh blank only then.
     bool rewritable = isRewritableKind(medium_.kind);
-    if (completed && config_.imageRecorder)
-        setMedium(Medium{rewritable ? MediumKind::BlankCdRw : MediumKind::BlankCdR, std::nullopt});
-    else if (completed && written)
+    if (completed && written)
         setMedium(Medium{rewritable ? MediumKind::WrittenCdRw : MediumKind::WrittenCdR, written});
     else
         setMedium(Medium{rewritable ? MediumKind::SpoiledCdRw : MediumKind::SpoiledCdR, std::nullopt});

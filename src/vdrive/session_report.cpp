@@ -63,6 +63,7 @@ std::string renderReport(const SessionReport& r)
     add("test_write", r.testWrite ? "1" : "0");
     add("underrun_protection", r.underrunProtection ? "1" : "0");
     add("speed", std::to_string(r.speed));
+    add("write_offset", std::to_string(r.writeOffset));
     add("cue_sheet", hexEntries(r.cueSheet));
     add("cd_text_packs", std::to_string(r.cdTextPacks));
     add("cd_text_blocks", std::to_string(r.cdTextBlocks));

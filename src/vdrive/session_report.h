@@ -24,6 +24,7 @@ struct SessionReport {
     bool testWrite = false;
     bool underrunProtection = false;
     int speed = 0;
+    int writeOffset = 0;   // samples the recorder shifts the audio by
     std::vector<std::uint8_t> cueSheet;
     int cdTextPacks = 0;   // packs in one cycle
     int cdTextBlocks = 0;  // 96-byte lead-in blocks received

@@ -138,7 +138,7 @@ base::ScsiResult DriveCore::synchronizeCache()
         return refuse(*absent);
     if (!session_)
         return goodResult(); // nothing waits to be written
-    if (!session_->complete()) {
+    if (!session_->programAreaComplete()) {
         // The host stops before the lead-out: at an emulated speed without
         // underrun protection the buffer runs dry, else the command is out
         // of sequence. Either way what reached the disc spoils it.
@@ -163,7 +163,7 @@ base::ScsiResult DriveCore::closeTrackSession(Cdb cdb)
         return refuse(*absent);
     if (!session_)
         return goodResult(); // a disc written at once is closed with its lead-out
-    if (!session_->complete())
+    if (!session_->programAreaComplete())
         return refuseWrite("CLOSE TRACK/SESSION", sense::kCommandSequenceError,
                            "function " + std::to_string(cdb[2] & 0x03) + " before the last block was written");
     return synchronizeCache();

@@ -44,6 +44,9 @@ public:
     virtual std::optional<WriteProblem> write(int lba, int blocks, std::span<const std::uint8_t> data) = 0;
     // Every block up to the end of the session has been received.
     virtual bool complete() const = 0;
+    // The program area is whole and the lead-out begun: a host that stops
+    // now leaves a disc that plays, with a short lead-out.
+    virtual bool programAreaComplete() const { return complete(); }
     // Some block has been received.
     virtual bool started() const = 0;
     virtual DiscLayout layout() const = 0;

@@ -94,20 +94,39 @@ TEST(Medium, ASessionEndedEarlySpoilsTheCdRAndRemovesThePartialImage)
     }
 }
 
-TEST(Medium, AnImageRecorderOffersAFreshBlankAfterEachBurn)
+TEST(Medium, AnImageRecorderKeepsTheWrittenDiscReadableUntilTheEject)
 {
     DriveFixture f;
     f.config.imageRecorder = true;
     f.start();
     Host& host = *f.host;
     burnOneTrack(host, 100);
-    EXPECT_EQ(f.drive->status().medium, MediumKind::BlankCdR);
+    // The host can read back what it wrote: the disc is the image just recorded.
+    EXPECT_EQ(f.drive->status().medium, MediumKind::WrittenCdR);
+    EXPECT_EQ(f.drive->status().image, f.file("disc-001.cue"));
+    Answer read = host.in(cdbReadCd(42, 2), 2 * 2352);
+    ASSERT_TRUE(read.good()) << read.sense();
+    EXPECT_EQ(read.data, audioFor(42, 2));
+    // A second burn before the eject meets a written disc.
+    ASSERT_TRUE(host.selectWriteMode(2, 0).good());
+    EXPECT_EQ(host.sendCueSheet(simpleCueSheet({100}, false)).sense(), "05/21/02");
+
+    // The eject brings the fresh blank; there is no tray to leave open.
     EXPECT_EQ(host.none(cdbStartStop(true, false)).sense(), "GOOD");
-    EXPECT_EQ(host.testUnitReady().sense(), "GOOD"); // no tray to leave open
+    EXPECT_EQ(f.drive->status().medium, MediumKind::BlankCdR);
+    EXPECT_EQ(host.testUnitReady().sense(), "GOOD");
     burnOneTrack(host, 100);
     EXPECT_TRUE(std::filesystem::exists(f.file("disc-001.cue")));
-    EXPECT_TRUE(std::filesystem::exists(f.file("disc-002.cue")));
-    EXPECT_EQ(f.drive->status().lastImage, f.file("disc-002.cue"));
+    EXPECT_TRUE(std::filesystem::exists(f.file("disc-003.cue"))); // 002 holds the refused cue sheet's report
+    EXPECT_EQ(f.drive->status().lastImage, f.file("disc-003.cue"));
+
+    // The user's eject (the command line's) does the same, and another
+    // process sees the blank through the state file.
+    f.drive->openTray();
+    EXPECT_EQ(f.drive->status().medium, MediumKind::BlankCdR);
+    f.drive->closeTray();
+    vdrive::VirtualDrive other(f.config);
+    EXPECT_EQ(other.status().medium, MediumKind::BlankCdR);
 }
 
 TEST(Medium, TheStateFileCarriesTheDiscToOtherDriveObjects)

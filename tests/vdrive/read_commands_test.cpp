@@ -182,7 +182,7 @@ TEST(ReadCommands, CommandsTheDriveLacksAreInvalidOpcodes)
 {
     DriveFixture f;
     f.start();
-    for (std::uint8_t op : {0x42, 0xA8, 0xAD, 0xFF}) {
+    for (std::uint8_t op : {0x44, 0xA8, 0xAD, 0xFF}) {
         SCOPED_TRACE(static_cast<int>(op));
         Bytes cdb(12, 0);
         cdb[0] = op;
@@ -207,8 +207,10 @@ TEST(ReadCommands, AMalformedCueGivesAClearErrorAndNoMedium)
          "bad.cue, line 5: index times must increase: INDEX 01 00:01:00"},
         {"FILE \"a.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 00 00:00:00\n", "bad.cue, line 2: track 1 has no INDEX 01"},
         {"FILE \"a.bin\" BINARY\nTRACK 01 AUDIO\nSPIN 33\n", "bad.cue, line 3: unknown cue command \"SPIN\""},
-        {"FILE \"a.bin\" BINARY\nTRACK 01 AUDIO\nPREGAP 00:02:00\nINDEX 01 00:00:00\n",
-         "bad.cue, line 3: silence that is not in the file cannot be played: PREGAP 00:02:00"},
+        {"FILE \"a.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nPREGAP 00:02:00\n",
+         "bad.cue, line 4: malformed line \"PREGAP 00:02:00\""},
+        {"FILE \"a.bin\" BINARY\nTRACK 01 AUDIO\nPOSTGAP 00:02:00\nINDEX 01 00:00:00\n",
+         "bad.cue, line 3: malformed line \"POSTGAP 00:02:00\""},
         {"FILE \"missing.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", "cannot open the binary file"},
     };
     base::TextLookup texts;

@@ -182,6 +182,9 @@ TEST(SessionAtOnce, ABadCueSheetIsRefusedWithInvalidFieldInParameterList)
         {"no lead-out", join({leadIn, t1i0, t1i1})},
         {"track 100", join({leadIn, t1i0, t1i1, cueEntry(0x01, 100, 1, 0, 0, 6, 0), leadOut})},
         {"layout larger than the disc", join({leadIn, t1i0, t1i1, cueEntry(0x01, 0xAA, 1, 0x01, 80, 0, 0)})},
+        {"ISRC inside its track's entries",
+         join({leadIn, t1i0, Bytes{0x03, 1, 'U', 'S', 'A', 'B', 'C', '9'}, Bytes{0x03, 1, '9', '1', '2', '3', '4', '5'},
+               t1i1, leadOut})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

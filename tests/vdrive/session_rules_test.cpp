@@ -62,11 +62,11 @@ TEST_P(SessionRules, AnEarlyStopIsAnErrorAndSpoilsTheDisc)
         {"session-at-once before the lead-out", "medium = cd-r\n",
          [](Host& h) { ASSERT_EQ(writeAudio(h, -150, 200).sense(), "GOOD"); }, "05"},
         {"a CD-RW", "medium = cd-rw\n", [](Host& h) { ASSERT_EQ(writeAudio(h, -150, 200).sense(), "GOOD"); }, "15"},
-        {"raw before the whole lead-out", "medium = cd-r\nlead_in_start = 99:58:00\n",
+        {"raw before the lead-out", "medium = cd-r\nlead_in_start = 99:58:00\n",
          [](Host& h) {
              RawDisc disc{-300, {0}, 300};
              ASSERT_EQ(h.selectWriteMode(3, 1).sense(), "GOOD");
-             for (int lba = disc.leadInStart; lba < disc.leadOut + 100; ++lba)
+             for (int lba = disc.leadInStart; lba < disc.leadOut - 100; ++lba)
                  ASSERT_EQ(h.write(lba, 1, rawBlock(disc, lba, false)).sense(), "GOOD") << lba;
          },
          "05"},
