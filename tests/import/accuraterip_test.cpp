@@ -11,6 +11,7 @@
 #include "import/accuraterip_record.h"
 #include "import/disc_ids.h"
 #include "import/offset_scan.h"
+#include "accuraterip_oracle.h"
 #include "import_fixtures.h"
 
 namespace {
@@ -35,29 +36,7 @@ Bytes knownVector()
     return audio;
 }
 
-// The checksums as the maintainer describes them, one sample at a time,
-// with 64-bit products.
-AccurateRipChecksums plainChecksums(const Bytes& audio, TrackPlace place)
-{
-    const std::uint64_t n = audio.size() / 4;
-    const bool first = place == TrackPlace::First || place == TrackPlace::Only;
-    const bool last = place == TrackPlace::Last || place == TrackPlace::Only;
-    std::uint32_t v1 = 0;
-    std::uint32_t v2 = 0;
-    for (std::uint64_t i = 0; i < n; ++i) {
-        const std::uint64_t multiplier = i + 1;
-        if (first && multiplier < 2940)
-            continue;
-        if (last && multiplier + 2940 > n)
-            continue;
-        const std::uint64_t word = audio[4 * i] | audio[4 * i + 1] << 8 | audio[4 * i + 2] << 16
-            | static_cast<std::uint64_t>(audio[4 * i + 3]) << 24;
-        const std::uint64_t product = multiplier * word;
-        v1 += static_cast<std::uint32_t>(product);
-        v2 += static_cast<std::uint32_t>(product) + static_cast<std::uint32_t>(product >> 32);
-    }
-    return {v1, v2};
-}
+using importtest::plainChecksums;
 
 Bytes randomAudio(std::size_t samples, unsigned seed)
 {

@@ -48,7 +48,8 @@ std::filesystem::path writePatternDisc(const std::filesystem::path& dir, const s
     return dir / (name + ".cue");
 }
 
-ReaderRig::ReaderRig(const std::filesystem::path& dir, const std::vector<std::uint32_t>& starts, std::uint32_t leadOut)
+ReaderRig::ReaderRig(const std::filesystem::path& dir, const std::vector<std::uint32_t>& starts, std::uint32_t leadOut,
+                     const std::function<void(vdrive::VirtualDriveConfig&)>& adjust)
 {
     vdrive::VirtualDriveConfig config;
     config.name = "Import Reader";
@@ -57,6 +58,8 @@ ReaderRig::ReaderRig(const std::filesystem::path& dir, const std::vector<std::ui
     config.persistState = false;
     config.medium.kind = vdrive::MediumKind::PressedDisc;
     config.medium.image = writePatternDisc(dir, starts, leadOut);
+    if (adjust)
+        adjust(config);
     drive_ = std::make_unique<vdrive::VirtualDrive>(config);
     faults_ = std::make_unique<testsupport::FaultyReader>(*drive_);
     transport_ = makeTransport();

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,7 +31,9 @@ std::filesystem::path writePatternDisc(const std::filesystem::path& dir, const s
 // pass-through transport (device 0 of the transport's table).
 class ReaderRig {
 public:
-    ReaderRig(const std::filesystem::path& dir, const std::vector<std::uint32_t>& starts, std::uint32_t leadOut);
+    // adjust sets the drive's real-drive behaviours (read offset, cache, faults).
+    ReaderRig(const std::filesystem::path& dir, const std::vector<std::uint32_t>& starts, std::uint32_t leadOut,
+              const std::function<void(vdrive::VirtualDriveConfig&)>& adjust = {});
 
     vdrive::VirtualDrive& drive() { return *drive_; }
     testsupport::FaultyReader& faults() { return *faults_; }
