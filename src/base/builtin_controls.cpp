@@ -37,6 +37,8 @@ constexpr Entry kControls[] = {
     {"IMPORT_DIALOG", "1006", "Query MusicBrainz"},
     {"IMPORT_DIALOG", "1007", "Extract CD Track"},
     {"IMPORT_DIALOG", "1008", "Secure mode: read every block until two reads agree"},
+    {"IMPORT_DIALOG", "1009", "Verify the tracks with the AccurateRip database"},
+    {"IMPORT_DIALOG", "1010", "Write FLAC files (else WAVE)"},
     {"IMPORT_DIALOG", "2", "Close"},
     {"INEXACT_MATCH_DIALOG", "1", "OK"},
     {"INEXACT_MATCH_DIALOG", "2", "Cancel"},

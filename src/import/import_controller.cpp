@@ -46,6 +46,8 @@ ImportController::ImportController(ImportSettings settings, Services services)
     : ViewController(services.workerMessages, stop_), settings_(std::move(settings)), services_(std::move(services))
 {
     view_.secure = settings_.secure;
+    view_.accurateRip = settings_.accurateRip;
+    view_.flac = settings_.format == TrackFormat::Flac;
     clearDisc();
     refreshStatus();
 }
@@ -193,6 +195,20 @@ void ImportController::setSecure(bool secure)
 {
     settings_.secure = secure;
     view_.secure = secure;
+    changed();
+}
+
+void ImportController::setAccurateRip(bool verify)
+{
+    settings_.accurateRip = verify;
+    view_.accurateRip = verify;
+    changed();
+}
+
+void ImportController::setFlac(bool flac)
+{
+    settings_.format = flac ? TrackFormat::Flac : TrackFormat::Wave;
+    view_.flac = flac;
     changed();
 }
 

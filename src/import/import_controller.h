@@ -44,6 +44,8 @@ struct ImportView {
     std::string status;                // 265, 246, 245, or a lookup's progress
     bool commandsEnabled = true;       // command buttons and track list: off while a lookup or an extraction runs
     bool secure = false;               // "SecureRip"
+    bool accurateRip = false;          // verify the rip with AccurateRip
+    bool flac = false;                 // FLAC files ("ExtractFormat")
 };
 
 // Runs the "Extracting Audio Track" window for a job and returns when it has
@@ -91,6 +93,8 @@ public:
     void loadDisc();
     void setChecked(int row, bool checked);
     void setSecure(bool secure);
+    void setAccurateRip(bool verify);
+    void setFlac(bool flac);
     // Play CD Track for the rows (the selection, or a double-clicked row).
     void play(const std::vector<int>& rows);
     void stopPlaying();
