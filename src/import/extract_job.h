@@ -6,6 +6,7 @@
 
 #include "device/scsi_transport.h"
 #include "import/accuraterip_lookup.h"
+#include "import/disc_extras.h"
 #include "import/disc_toc.h"
 #include "import/free_space.h"
 #include "import/rip_files.h"

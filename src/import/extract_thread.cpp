@@ -377,6 +377,8 @@ void ExtractThread::writeReport(const std::filesystem::path& folder, RipReport& 
         rip.album = job_.tracks.front().album;
     }
     rip.toc = job_.toc;
+    if (job_.toc && job_.transport)
+        rip.extras = readDiscExtras(*job_.transport, *job_.toc);
     if (job_.toc)
         rip.cddbId = cddbDisc(*job_.toc).discId;
     rip.musicBrainzId = job_.context.musicBrainzId;

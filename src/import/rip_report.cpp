@@ -104,19 +104,34 @@ std::string ripCueText(const RipReport& r)
         out += "PERFORMER " + quoted(r.artist) + "\n";
     if (!r.album.empty())
         out += "TITLE " + quoted(r.album) + "\n";
+    if (!r.extras.catalog.empty())
+        out += "CATALOG " + r.extras.catalog + "\n";
+    const RipTrackReport* previous = nullptr; // the file written just before, when it is the track before
     for (const RipTrackReport& t : r.tracks) {
-        if (t.file.empty())
+        if (t.file.empty()) {
+            previous = nullptr;
             continue;
-        const std::string type = "WAVE"; // the usual type of a track file, FLAC included
-        out += "FILE " + quoted(t.file) + " " + type + "\n";
+        }
         char track[32];
         std::snprintf(track, sizeof track, "  TRACK %02d AUDIO\n", t.number);
-        out += track;
+        std::string head = track;
         if (!t.title.empty())
-            out += "    TITLE " + quoted(t.title) + "\n";
+            head += "    TITLE " + quoted(t.title) + "\n";
         if (!r.artist.empty())
-            out += "    PERFORMER " + quoted(r.artist) + "\n";
+            head += "    PERFORMER " + quoted(r.artist) + "\n";
+        if (const auto isrc = r.extras.isrc.find(t.number); isrc != r.extras.isrc.end())
+            head += "    ISRC " + isrc->second + "\n";
+        const std::string file = "FILE " + quoted(t.file) + " WAVE\n"; // the usual type of a track file, FLAC included
+        const auto pregap = r.extras.pregapStart.find(t.number);
+        if (previous && previous->number + 1 == t.number && previous->endBlock == t.startBlock
+            && pregap != r.extras.pregapStart.end() && pregap->second >= previous->startBlock
+            && pregap->second < t.startBlock) {
+            out += head + "    INDEX 00 " + msf(pregap->second - previous->startBlock) + "\n" + file;
+        } else {
+            out += file + head;
+        }
         out += "    INDEX 01 00:00:00\n";
+        previous = &t;
     }
     return out;
 }

@@ -7,6 +7,7 @@
 #include "base/text_lookup.h"
 #include "import/accuraterip_checksum.h"
 #include "import/accuraterip_record.h"
+#include "import/disc_extras.h"
 #include "import/disc_toc.h"
 
 // What a rip leaves beside its files: a .log a user can post (plain UTF-8)
@@ -38,6 +39,7 @@ struct RipReport {
     std::uint32_t cddbId = 0;
     std::string musicBrainzId;
     std::optional<DiscToc> toc;
+    DiscExtras extras;            // catalog, ISRCs, pre-gaps
     std::vector<RipTrackReport> tracks;
     std::vector<std::string> accurateRipLines; // the lookup's outcome, when there was one
     std::string summary;
@@ -45,7 +47,9 @@ struct RipReport {
 
 // The .log text, its labels from the message table.
 std::string ripLogText(const RipReport& report, const base::TextLookup& texts);
-// The .cue text: one FILE per written track, its INDEX 01 at the file's start.
+// The .cue text: one FILE per written track with its INDEX 01 at the file's
+// start; a track's pre-gap (INDEX 00) lies at the end of the file before it,
+// when that track was written.
 std::string ripCueText(const RipReport& report);
 
 // A track's verdict as the log states it: "Track 03: accurately ripped

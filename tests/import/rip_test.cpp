@@ -406,6 +406,37 @@ TEST_F(Rip, FlacFilesDecodeToTheDiscWithTheirTagsAndTheCueListsThem)
         EXPECT_NE(report.find(line), std::string::npos) << line;
 }
 
+TEST_F(Rip, TheCueCarriesTheCatalogTheIsrcsAndThePregapsOfTheDisc)
+{
+    // The same audio with a catalog number, two ISRCs and a 1-second pre-gap
+    // before track 2 (index 0 from block 225).
+    drive([](vdrive::VirtualDriveConfig& config) {
+        const fs::path cue = config.medium.image.parent_path() / "extras.cue";
+        testsupport::writeFile(cue, "CATALOG 1234567890123\nFILE \"disc.bin\" BINARY\n"
+                                    "  TRACK 01 AUDIO\n    ISRC USABC1234567\n    INDEX 01 00:00:00\n"
+                                    "  TRACK 02 AUDIO\n    INDEX 00 00:03:00\n    INDEX 01 00:04:00\n"
+                                    "  TRACK 03 AUDIO\n    ISRC GBXYZ7654321\n    INDEX 01 00:09:25\n");
+        config.medium.image = cue;
+    });
+    ASSERT_EQ(run(job()), 0);
+    const std::string cue = readText(file("Record.cue"));
+    const std::string tracks = cue.substr(cue.find("CATALOG"));
+    EXPECT_EQ(tracks, "CATALOG 1234567890123\n"
+                      "FILE \"One.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"One\"\n    PERFORMER \"Band\"\n"
+                      "    ISRC USABC1234567\n    INDEX 01 00:00:00\n"
+                      "  TRACK 02 AUDIO\n    TITLE \"Two\"\n    PERFORMER \"Band\"\n    INDEX 00 00:03:00\n"
+                      "FILE \"Two.wav\" WAVE\n    INDEX 01 00:00:00\n"
+                      "FILE \"Three.wav\" WAVE\n  TRACK 03 AUDIO\n    TITLE \"Three\"\n    PERFORMER \"Band\"\n"
+                      "    ISRC GBXYZ7654321\n    INDEX 01 00:00:00\n");
+
+    // Track 1 not extracted: track 2's pre-gap has no file to lie in.
+    auto j = job();
+    j.tracks.erase(j.tracks.begin());
+    j.existingFiles = cdimport::ExistingFile::Overwrite;
+    ASSERT_EQ(run(j), 0);
+    EXPECT_NE(readText(file("Record.cue")).find("FILE \"Two.wav\" WAVE\n  TRACK 02 AUDIO\n"), std::string::npos);
+}
+
 // Files that exist before the extraction, through the dialog's rules.
 class ExistingFiles : public Rip, public base::ViewObserver<cdimport::ExtractionView> {
 protected:
