@@ -44,6 +44,7 @@ struct ExtractJob {
     std::string replaceString = "_";           // "replaceStr1"
     bool secure = false;                       // "SecureRip"
     int cacheKilobytes = 0;                    // "Reader.ReadCacheKB": the drive's audio cache
+    bool useC2 = false;                        // "Reader.UseC2": secure mode re-reads runs with C2 errors
     int readOffset = 0;                        // "Reader.ReadOffset", samples
     TrackFormat format = TrackFormat::Wave;    // "Reader.ExtractFormat"
     int flacLevel = 5;

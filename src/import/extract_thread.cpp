@@ -69,7 +69,7 @@ int ExtractThread::run()
     std::optional<VerifiedBlockReader> reader;
     try {
         VerifiedBlockReader::Settings settings{job_.secure, cacheBlocksOf(job_.cacheKilobytes), job_.discEnd(),
-                                               [this] { return cancel_.isSet(); }};
+                                               job_.useC2, [this] { return cancel_.isSet(); }};
         reader.emplace(*job_.transport, std::move(settings));
     } catch (const std::bad_alloc&) {
         fail(services_.texts.text(kTextAllocError));

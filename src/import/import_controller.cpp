@@ -296,6 +296,7 @@ void ImportController::extract(ExtractionRunner& runner)
     job.replaceString = settings_.replaceString;
     job.secure = settings_.secure;
     job.cacheKilobytes = settings_.readCacheKilobytes;
+    job.useC2 = settings_.useC2;
     job.readOffset = settings_.readOffset;
     job.format = settings_.format;
     job.accurateRip = settings_.accurateRip;

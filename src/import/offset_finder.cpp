@@ -42,7 +42,7 @@ OffsetSearch findDriveOffset(device::ScsiTransport& transport, const DiscToc& to
     }
 
     auto cancelled = [stop] { return stop && stop->isSet(); };
-    VerifiedBlockReader reader(transport, {false, 0, toc.leadOut.lba, cancelled});
+    VerifiedBlockReader reader(transport, {false, 0, toc.leadOut.lba, false, cancelled});
     const std::int64_t discBytes = std::int64_t{toc.leadOut.lba} * kFrameBytes;
     std::vector<std::vector<std::uint32_t>> crcs;
     const std::size_t count = disc->trackStarts.size();

@@ -7,6 +7,12 @@ namespace cdimport {
 namespace {
 
 constexpr std::size_t kRunBytes = kBlocksPerRun * disc::kFrameBytes;
+// READ CD's error field 01b: one C2 bit per byte of the block, 294 bytes.
+constexpr std::size_t kC2Bytes = 294;
+constexpr std::size_t kC2BlockBytes = disc::kFrameBytes + kC2Bytes;
+constexpr std::uint8_t kReadCd = 0xBE;
+constexpr std::uint8_t kCdDaSectors = 0x04;      // expected sector type 001b
+constexpr std::uint8_t kUserDataAndC2 = 0x10 | 0x02;
 
 std::uint32_t wholeRuns(std::uint32_t blocks)
 {
@@ -31,29 +37,62 @@ VerifiedBlockReader::VerifiedBlockReader(device::ScsiTransport& transport, Setti
       first_(std::size_t{batch_} * disc::kFrameBytes), scratch_(kRunBytes)
 {
     if (settings_.secure) {
+        if (settings_.useC2)
+            c2Buffer_.resize(kBlocksPerRun * kC2BlockBytes);
         second_.resize(first_.size());
         extra_.assign(kMaxSecureReads - 2, std::vector<std::uint8_t>(kRunBytes));
     }
 }
 
-bool VerifiedBlockReader::readRun(std::uint32_t lba, std::uint32_t blocks, std::span<std::uint8_t> into)
+bool VerifiedBlockReader::readRun(std::uint32_t lba, std::uint32_t blocks, std::span<std::uint8_t> into,
+                                  std::optional<std::uint32_t>* flagged)
 {
     std::span<std::uint8_t> buffer = into.first(std::size_t{blocks} * disc::kFrameBytes);
     std::fill(buffer.begin(), buffer.end(), std::uint8_t{0});
+    if (flagged) {
+        *flagged = std::nullopt;
+        if (settings_.useC2 && !c2Buffer_.empty())
+            return readRunWithC2(lba, blocks, buffer, *flagged);
+    }
     if (transport_.ReadCdda(device::CddaReadRequest{lba, blocks, buffer}) != 0)
         return true;
     failedRun_ = {lba, blocks};
     return false;
 }
 
-VerifiedBlockReader::Result VerifiedBlockReader::readPass(std::uint32_t first, std::uint32_t count,
-                                                          std::vector<std::uint8_t>& into)
+bool VerifiedBlockReader::readRunWithC2(std::uint32_t lba, std::uint32_t blocks, std::span<std::uint8_t> into,
+                                        std::optional<std::uint32_t>& flagged)
 {
+    const std::span<std::uint8_t> raw = std::span(c2Buffer_).first(std::size_t{blocks} * kC2BlockBytes);
+    std::fill(raw.begin(), raw.end(), std::uint8_t{0});
+    const device::Cdb cdb{kReadCd, kCdDaSectors, static_cast<std::uint8_t>(lba >> 24),
+                          static_cast<std::uint8_t>(lba >> 16), static_cast<std::uint8_t>(lba >> 8),
+                          static_cast<std::uint8_t>(lba), 0, 0, static_cast<std::uint8_t>(blocks), kUserDataAndC2, 0, 0};
+    if (transport_.SendCommand(cdb, {}, raw) != device::kSendGood) {
+        failedRun_ = {lba, blocks};
+        return false;
+    }
+    for (std::uint32_t b = 0; b < blocks; ++b) {
+        const auto block = raw.subspan(std::size_t{b} * kC2BlockBytes, kC2BlockBytes);
+        std::copy_n(block.begin(), disc::kFrameBytes, into.begin() + std::size_t{b} * disc::kFrameBytes);
+        const auto pointers = block.subspan(disc::kFrameBytes);
+        if (!flagged && std::any_of(pointers.begin(), pointers.end(), [](std::uint8_t p) { return p != 0; }))
+            flagged = lba + b;
+    }
+    return true;
+}
+
+VerifiedBlockReader::Result VerifiedBlockReader::readPass(std::uint32_t first, std::uint32_t count,
+                                                          std::vector<std::uint8_t>& into,
+                                                          std::vector<std::optional<std::uint32_t>>& flags)
+{
+    flags.assign((count + kBlocksPerRun - 1) / kBlocksPerRun, std::nullopt);
     for (std::uint32_t done = 0; done < count;) {
         if (settings_.cancelled && settings_.cancelled())
             return Result::Cancelled;
         const std::uint32_t blocks = std::min(kBlocksPerRun, count - done);
-        if (!readRun(first + done, blocks, std::span(into).subspan(std::size_t{done} * disc::kFrameBytes)))
+        if (!readRun(first + done, blocks, std::span(into).subspan(std::size_t{done} * disc::kFrameBytes),
+                     &flags[done / kBlocksPerRun]))
             return Result::Failed;
         done += blocks;
     }
@@ -64,7 +103,7 @@ VerifiedBlockReader::Result VerifiedBlockReader::read(std::uint32_t first, std::
 {
     count = std::clamp<std::uint32_t>(count, 1, batch_);
     const std::size_t bytes = std::size_t{count} * disc::kFrameBytes;
-    if (Result r = readPass(first, count, first_); r != Result::Read)
+    if (Result r = readPass(first, count, first_, firstFlags_); r != Result::Read)
         return r;
     audio_ = std::span<const std::uint8_t>(first_).first(bytes);
     if (!settings_.secure)
@@ -73,7 +112,7 @@ VerifiedBlockReader::Result VerifiedBlockReader::read(std::uint32_t first, std::
     if (count < 2 * settings_.cacheBlocks)
         if (Result r = evict(first, count); r != Result::Read)
             return r;
-    if (Result r = readPass(first, count, second_); r != Result::Read)
+    if (Result r = readPass(first, count, second_, secondFlags_); r != Result::Read)
         return r;
     for (std::uint32_t done = 0; done < count; done += kBlocksPerRun) {
         const std::uint32_t blocks = std::min(kBlocksPerRun, count - done);
@@ -81,28 +120,44 @@ VerifiedBlockReader::Result VerifiedBlockReader::read(std::uint32_t first, std::
         const std::size_t size = std::size_t{blocks} * disc::kFrameBytes;
         const auto a = std::span(first_).subspan(at, size);
         const auto b = std::span<const std::uint8_t>(second_).subspan(at, size);
-        if (!std::equal(a.begin(), a.end(), b.begin()))
-            if (Result r = settle(first + done, blocks, a, b); r != Result::Read)
+        const auto& flagA = firstFlags_[done / kBlocksPerRun];
+        const auto& flagB = secondFlags_[done / kBlocksPerRun];
+        if (flagA || flagB || !std::equal(a.begin(), a.end(), b.begin()))
+            if (Result r = settle(first + done, blocks, a, b, flagA, flagB); r != Result::Read)
                 return r;
     }
     return Result::Read;
 }
 
-// The two passes disagree on this run: read it again, evicting it first each
-// time, until a read agrees with an earlier one; that read is kept in agreed.
+// The two passes disagree on this run (or the drive flagged errors in it):
+// read it again, evicting it first each time, until a read without flagged
+// errors agrees with an earlier one; that read is kept in agreed.
 VerifiedBlockReader::Result VerifiedBlockReader::settle(std::uint32_t lba, std::uint32_t blocks,
                                                         std::span<std::uint8_t> agreed,
-                                                        std::span<const std::uint8_t> second)
+                                                        std::span<const std::uint8_t> second,
+                                                        std::optional<std::uint32_t> firstFlag,
+                                                        std::optional<std::uint32_t> secondFlag)
 {
-    std::vector<std::span<const std::uint8_t>> reads{agreed, second};
+    std::vector<std::span<const std::uint8_t>> reads;
+    if (!firstFlag)
+        reads.push_back(agreed);
+    if (!secondFlag)
+        reads.push_back(second);
+    const std::optional<std::uint32_t> flaggedBlock = firstFlag ? firstFlag : secondFlag;
+    const bool twoClean = reads.size() == 2;
+    std::vector<std::uint8_t> firstRead(agreed.begin(), agreed.end());
+    std::vector<std::uint8_t> secondRead(second.begin(), second.end());
     ++rereadRuns_;
     for (std::size_t k = 0; k < extra_.size(); ++k) {
         if (Result r = evict(lba, blocks); r != Result::Read)
             return r;
         if (settings_.cancelled && settings_.cancelled())
             return Result::Cancelled;
-        if (!readRun(lba, blocks, extra_[k]))
+        std::optional<std::uint32_t> flagged;
+        if (!readRun(lba, blocks, extra_[k], &flagged))
             return Result::Failed;
+        if (flagged)
+            continue; // the drive says this read is wrong: it agrees with nothing
         const auto latest = std::span<const std::uint8_t>(extra_[k]).first(agreed.size());
         for (const auto& earlier : reads) {
             if (std::equal(earlier.begin(), earlier.end(), latest.begin())) {
@@ -112,8 +167,12 @@ VerifiedBlockReader::Result VerifiedBlockReader::settle(std::uint32_t lba, std::
         }
         reads.push_back(latest);
     }
-    const auto differs = std::mismatch(reads[0].begin(), reads[0].end(), reads[1].begin()).first;
-    disagreeingBlock_ = lba + static_cast<std::uint32_t>((differs - reads[0].begin()) / disc::kFrameBytes);
+    if (!twoClean && flaggedBlock) {
+        disagreeingBlock_ = *flaggedBlock;
+        return Result::Disagreed;
+    }
+    const auto differs = std::mismatch(firstRead.begin(), firstRead.end(), secondRead.begin()).first;
+    disagreeingBlock_ = lba + static_cast<std::uint32_t>((differs - firstRead.begin()) / disc::kFrameBytes);
     return Result::Disagreed;
 }
 

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -16,7 +17,9 @@
 // with itself: the batch is at least twice the cache, or the cache is
 // evicted (by reading as many blocks elsewhere) before the second pass. A run
 // whose two reads differ is read again, after evicting it each time, until
-// two reads of it agree (at most kMaxSecureReads reads).
+// two reads of it agree (at most kMaxSecureReads reads). With C2 pointers on,
+// every read is a READ CD that asks for them, and a read whose pointers flag
+// an error agrees with none: its run is read again like a mismatch.
 namespace cdimport {
 
 inline constexpr std::uint32_t kBlocksPerRun = 10;
@@ -37,6 +40,7 @@ public:
         bool secure = false;
         std::uint32_t cacheBlocks = 0;     // the drive's audio cache; 0: none
         std::uint32_t discEnd = 0;         // the lead-out: eviction reads stay below it
+        bool useC2 = false;                // secure mode: C2 error pointers with every read (READ CD)
         std::function<bool()> cancelled;   // asked before every run read
     };
 
@@ -68,12 +72,19 @@ public:
     void resetRereadRuns() { rereadRuns_ = 0; }
 
 private:
-    bool readRun(std::uint32_t lba, std::uint32_t blocks, std::span<std::uint8_t> into);
-    Result readPass(std::uint32_t first, std::uint32_t count, std::vector<std::uint8_t>& into);
+    // Reads a run into `into`; with C2 pointers, flagged says whether any
+    // block of it has an error flagged (and the first such block).
+    bool readRun(std::uint32_t lba, std::uint32_t blocks, std::span<std::uint8_t> into,
+                 std::optional<std::uint32_t>* flagged = nullptr);
+    bool readRunWithC2(std::uint32_t lba, std::uint32_t blocks, std::span<std::uint8_t> into,
+                       std::optional<std::uint32_t>& flagged);
+    Result readPass(std::uint32_t first, std::uint32_t count, std::vector<std::uint8_t>& into,
+                    std::vector<std::optional<std::uint32_t>>& flags);
     // Reads cacheBlocks blocks away from [first, first + count); their data is dropped.
     Result evict(std::uint32_t first, std::uint32_t count);
     Result settle(std::uint32_t lba, std::uint32_t blocks, std::span<std::uint8_t> agreed,
-                  std::span<const std::uint8_t> second);
+                  std::span<const std::uint8_t> second, std::optional<std::uint32_t> firstFlag,
+                  std::optional<std::uint32_t> secondFlag);
 
     device::ScsiTransport& transport_;
     Settings settings_;
@@ -82,6 +93,9 @@ private:
     std::vector<std::uint8_t> second_;
     std::vector<std::vector<std::uint8_t>> extra_; // further reads of one run
     std::vector<std::uint8_t> scratch_;
+    std::vector<std::uint8_t> c2Buffer_;                   // audio and C2 pointers of one run
+    std::vector<std::optional<std::uint32_t>> firstFlags_;  // per run of a pass: its first flagged block
+    std::vector<std::optional<std::uint32_t>> secondFlags_;
     std::span<const std::uint8_t> audio_;
     Run failedRun_;
     std::uint32_t disagreeingBlock_ = 0;

@@ -237,6 +237,43 @@ TEST_F(Rip, AnUnstableSectorThatTheCacheWouldHideIsReadAgain)
     }
 }
 
+TEST_F(Rip, C2PointersMakeAFlaggedRunReadAgain)
+{
+    // The reader does not know the drive's cache: without C2 the misread of
+    // block 320 agrees with its cached copy. With C2 the drive's error flags
+    // (cached with the bytes) refuse it: the rip fails naming the block
+    // rather than keep wrong audio. Knowing the cache as well, the block is
+    // read again from the disc and the track is exact.
+    const struct {
+        bool useC2;
+        int cacheSetting;
+        int result;
+        bool exact;
+    } cases[] = {{false, 0, 0, false}, {true, 0, -1, false}, {true, 64, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.useC2 << " " << c.cacheSetting);
+        drive([](vdrive::VirtualDriveConfig& config) {
+            config.readCacheKb = 64;
+            config.faults.unstableRead = vdrive::UnstableRead{320, 1, false};
+        });
+        auto j = job();
+        j.tracks = {j.tracks[1]};
+        j.secure = true;
+        j.useC2 = c.useC2;
+        j.cacheKilobytes = c.cacheSetting;
+        ASSERT_EQ(run(j), c.result);
+        if (c.result != 0) {
+            EXPECT_EQ(logLines().at(0), "Track 02: no two of 16 reads of block 320 agreed.");
+            EXPECT_FALSE(fs::exists(file("Two.wav")));
+            continue;
+        }
+        const Bytes bytes = readFile(file("Two.wav"));
+        const Bytes expected = trueTrack(1);
+        ASSERT_EQ(bytes.size(), 44 + expected.size());
+        EXPECT_EQ(std::equal(expected.begin(), expected.end(), bytes.begin() + 44), c.exact);
+    }
+}
+
 TEST_F(Rip, AConsistentMisreadIsCaughtByAccurateRip)
 {
     // Block 350 reads wrong the same way every time: secure mode cannot see
