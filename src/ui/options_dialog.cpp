@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 #include <tuple>
 
@@ -177,6 +178,9 @@ QWidget* OptionsDialog::buildReaderPage()
     folderRow->addWidget(browse);
     form->addRow(caption(kPage, "1013", page), folderRow);
     form->addRow(captionedCheckBox(kPage, "1014", "SecureRip", settings_.secureRip, page));
+    form->addRow(caption(kPage, "1016", page), lineEdit("ReadOffset", std::to_string(settings_.readOffset), page));
+    form->addRow(caption(kPage, "1017", page), lineEdit("ReadCacheKB", std::to_string(settings_.readCacheKB), page));
+    form->addRow(captionedCheckBox(kPage, "1018", "UseC2", settings_.useC2, page));
     return page;
 }
 
@@ -306,6 +310,18 @@ app::Settings OptionsDialog::chosenSettings() const
     s.cdPlayerIni = flag("CDPlayerINI");
     s.tempDir = text("TempDir");
     s.secureRip = flag("SecureRip");
+    s.useC2 = flag("UseC2");
+    // The reader's offset (±3,000 samples) and cache (KB): a number out of
+    // range is taken at its limit, one that does not read keeps the old value.
+    auto number = [&](const char* key, long low, long high, int& member) {
+        const std::string value = base::trim(text(key));
+        char* end = nullptr;
+        const long n = std::strtol(value.c_str(), &end, 10);
+        if (!value.empty() && *end == '\0')
+            member = static_cast<int>(std::clamp(n, low, high));
+    };
+    number("ReadOffset", -3000, 3000, s.readOffset);
+    number("ReadCacheKB", 0, 1 << 20, s.readCacheKB);
     s.cddbServer = text("Server");
     s.queryScript = text("QueryScript");
     s.email = text("Email");
