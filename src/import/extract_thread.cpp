@@ -77,6 +77,9 @@ int ExtractThread::run()
     }
     started_ = services_.clock->now();
     totalBlocks_ = job_.totalBlocks();
+    const std::optional<ExtractTrack> hidden = hiddenTrack();
+    if (hidden)
+        totalBlocks_ += hidden->blocks();
     if (!enoughSpace())
         return -1;
     if (job_.toc)
@@ -85,7 +88,21 @@ int ExtractThread::run()
     TrackFileNamer namer(job_.replaceString, services_.texts);
     RipReport rip;
     Outcome outcome = Outcome::Done;
+    if (hidden && !cancel_.isSet()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        RipTrackReport report;
+        report.title = hidden->title;
+        report.endBlock = hidden->endBlock;
+        const std::string name = freeName(folder, withExtension(sanitisedTitle(hidden->title, job_.replaceString) + ".wav",
+                                                                job_.extension()));
+        outcome = extractTrack(*reader, *hidden, folder / name, report, false);
+        if (!report.file.empty())
+            rip.tracks.push_back(std::move(report));
+    }
     for (const ExtractTrack& track : job_.tracks) {
+        if (outcome != Outcome::Done)
+            break;
         RipTrackReport& report = rip.tracks.emplace_back();
         report.number = track.rowIndex + 1;
         report.title = track.title;
@@ -152,8 +169,23 @@ std::unique_ptr<WaveTrackFile> ExtractThread::openFile(const std::filesystem::pa
     return createFlacTrackFile(part, tags, job_.flacLevel, error);
 }
 
+std::optional<ExtractTrack> ExtractThread::hiddenTrack() const
+{
+    if (!job_.toc || job_.toc->tracks.empty() || job_.toc->tracks.front().isData())
+        return std::nullopt;
+    const TocDescriptor& first = job_.toc->tracks.front();
+    const bool takesFirst = std::any_of(job_.tracks.begin(), job_.tracks.end(),
+                                        [&](const ExtractTrack& t) { return t.startBlock == first.lba; });
+    if (first.lba == 0 || !takesFirst)
+        return std::nullopt;
+    const ExtractTrack& one = *std::find_if(job_.tracks.begin(), job_.tracks.end(),
+                                            [&](const ExtractTrack& t) { return t.startBlock == first.lba; });
+    return ExtractTrack{-1, 0, first.lba, services_.texts.format(kTextTrackTitle, 0), one.artist, one.album, {}};
+}
+
 ExtractThread::Outcome ExtractThread::extractTrack(VerifiedBlockReader& reader, const ExtractTrack& track,
-                                                   const std::filesystem::path& path, RipTrackReport& report)
+                                                   const std::filesystem::path& path, RipTrackReport& report,
+                                                   bool keepSilence)
 {
     const base::TextLookup& texts = services_.texts;
     const std::filesystem::path part = partPath(path);
@@ -164,7 +196,15 @@ ExtractThread::Outcome ExtractThread::extractTrack(VerifiedBlockReader& reader, 
         report.error = texts.text(kTextCannotCreateFile);
         return fail(report.error);
     }
-    Outcome outcome = readTrack(reader, track, *file, path, report);
+    bool silent = true;
+    Outcome outcome = readTrack(reader, track, *file, path, report, silent);
+    if (outcome == Outcome::Done && silent && !keepSilence) {
+        // Nothing but silence before track 1: no track 00.
+        file.reset();
+        std::error_code ignored;
+        std::filesystem::remove(part, ignored);
+        return Outcome::Done;
+    }
     const int writeFailed = job_.format == TrackFormat::Flac ? kTextFlacWriteFailed : kTextWaveWriteFailed;
     if (outcome == Outcome::Done && !file->finish()) {
         report.error = texts.format(writeFailed, path.c_str(), file->error().c_str());
@@ -200,7 +240,7 @@ ExtractThread::Outcome ExtractThread::extractTrack(VerifiedBlockReader& reader, 
 // each; what lies before the disc's start or beyond its end is silence.
 ExtractThread::Outcome ExtractThread::readTrack(VerifiedBlockReader& reader, const ExtractTrack& track,
                                                 WaveTrackFile& file, const std::filesystem::path& path,
-                                                RipTrackReport& report)
+                                                RipTrackReport& report, bool& silent)
 {
     const base::TextLookup& texts = services_.texts;
     const int number = track.rowIndex + 1;
@@ -228,6 +268,8 @@ ExtractThread::Outcome ExtractThread::readTrack(VerifiedBlockReader& reader, con
             return false;
         }
         crc = ::crc32(crc, audio.data(), static_cast<uInt>(audio.size()));
+        if (silent)
+            silent = std::all_of(audio.begin(), audio.end(), [](std::uint8_t b) { return b == 0; });
         if (summer)
             summer->add(audio);
         written += static_cast<std::int64_t>(audio.size());

@@ -56,9 +56,13 @@ private:
     enum class Outcome { Done, Failed, Cancelled };
 
     Outcome extractTrack(VerifiedBlockReader& reader, const ExtractTrack& track, const std::filesystem::path& path,
-                         RipTrackReport& report);
+                         RipTrackReport& report, bool keepSilence = true);
     Outcome readTrack(VerifiedBlockReader& reader, const ExtractTrack& track, WaveTrackFile& file,
-                      const std::filesystem::path& path, RipTrackReport& report);
+                      const std::filesystem::path& path, RipTrackReport& report, bool& silent);
+    // The audio before track 1's index 1 (a hidden first track), when the
+    // job takes track 1 and the disc has some: extracted as track 00 and kept
+    // only when it is not silence.
+    std::optional<ExtractTrack> hiddenTrack() const;
     bool enoughSpace();
     void verify(std::vector<RipTrackReport>& reports, RipReport& rip);
     void writeReport(const std::filesystem::path& folder, RipReport& rip, bool succeeded);

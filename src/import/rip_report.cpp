@@ -107,9 +107,14 @@ std::string ripCueText(const RipReport& r)
     if (!r.extras.catalog.empty())
         out += "CATALOG " + r.extras.catalog + "\n";
     const RipTrackReport* previous = nullptr; // the file written just before, when it is the track before
+    const RipTrackReport* hidden = nullptr;   // track 00: the audio before track 1's index 1
     for (const RipTrackReport& t : r.tracks) {
         if (t.file.empty()) {
             previous = nullptr;
+            continue;
+        }
+        if (t.number == 0) {
+            hidden = &t;
             continue;
         }
         char track[32];
@@ -123,7 +128,9 @@ std::string ripCueText(const RipReport& r)
             head += "    ISRC " + isrc->second + "\n";
         const std::string file = "FILE " + quoted(t.file) + " WAVE\n"; // the usual type of a track file, FLAC included
         const auto pregap = r.extras.pregapStart.find(t.number);
-        if (previous && previous->number + 1 == t.number && previous->endBlock == t.startBlock
+        if (hidden && t.number == 1) {
+            out += "FILE " + quoted(hidden->file) + " WAVE\n" + head + "    INDEX 00 00:00:00\n" + file;
+        } else if (previous && previous->number + 1 == t.number && previous->endBlock == t.startBlock
             && pregap != r.extras.pregapStart.end() && pregap->second >= previous->startBlock
             && pregap->second < t.startBlock) {
             out += head + "    INDEX 00 " + msf(pregap->second - previous->startBlock) + "\n" + file;

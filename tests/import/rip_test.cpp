@@ -21,6 +21,7 @@
 #include "import/extraction_controller.h"
 #include "import/import_messages.h"
 #include "import/offset_finder.h"
+#include "import_fixtures.h"
 #include "reader_rig.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_dir.h"
@@ -472,6 +473,65 @@ TEST_F(Rip, TheCueCarriesTheCatalogTheIsrcsAndThePregapsOfTheDisc)
     j.existingFiles = cdimport::ExistingFile::Overwrite;
     ASSERT_EQ(run(j), 0);
     EXPECT_NE(readText(file("Record.cue")).find("FILE \"Two.wav\" WAVE\n  TRACK 02 AUDIO\n"), std::string::npos);
+}
+
+TEST(HiddenTrack, AudioBeforeTrackOneIsTrackZeroUnlessItIsSilence)
+{
+    // A disc whose track 1 starts at block 30 (a pre-gap longer than the
+    // lead-in's two seconds), served by a scripted reader: blocks 0-29 hold
+    // audio on one disc and silence on the other.
+    for (const bool silence : {false, true}) {
+        SCOPED_TRACE(silence);
+        const std::vector<importtest::TrackSpec> tracks{{1, 30}, {2, 300}};
+        auto reader = std::make_unique<importtest::ScriptedReader>(
+            [&](std::span<const std::uint8_t> cdb, std::span<std::uint8_t> dataIn) {
+                if (cdb[0] == 0x43 && (cdb[2] & 0x0F) == 0) {
+                    const Bytes toc = importtest::tocResponse(tracks, 400, (cdb[1] & 0x02) != 0);
+                    std::copy_n(toc.begin(), std::min(toc.size(), dataIn.size()), dataIn.begin());
+                    return device::kSendGood;
+                }
+                if (cdb[0] != 0xBE || cdb[10] != 0)
+                    return device::kSendCheckCondition; // no sub-channel here
+                const std::uint32_t lba = std::uint32_t{cdb[2]} << 24 | cdb[3] << 16 | cdb[4] << 8 | cdb[5];
+                const std::uint32_t count = std::uint32_t{cdb[6]} << 16 | cdb[7] << 8 | cdb[8];
+                Bytes audio = importtest::patternBlocks(lba, count);
+                for (std::uint32_t b = lba; b < lba + count && silence && b < 30; ++b)
+                    std::fill_n(audio.begin() + (b - lba) * 2352, 2352, 0);
+                std::copy_n(audio.begin(), std::min(audio.size(), dataIn.size()), dataIn.begin());
+                return device::kSendGood;
+            });
+        const auto toc = cdimport::readDiscToc(*reader);
+        ASSERT_TRUE(toc);
+        testsupport::TempDir dir;
+        cdimport::ExtractJob j;
+        j.tracks.push_back({0, 30, 300, "One", "Band", "Record"});
+        j.transport = reader.get();
+        j.discId = 0xabc;
+        j.tempDir = (dir.path() / "out").string();
+        j.toc = toc;
+        j.writeReport = true;
+        base::TextLookup texts;
+        base::RecordingNotifier progress, log, mainWindow;
+        base::ManualResetEvent cancel;
+        cdimport::ExtractThread thread(j, {texts, progress, &mainWindow, &log, driver::makeSystemPacer()}, cancel);
+        ASSERT_EQ(thread.run(), 0);
+        const fs::path folder = dir.path() / "out" / "DISC#ABC";
+        EXPECT_EQ(fs::exists(folder / "Track 00.wav"), !silence);
+        EXPECT_EQ(mainWindow.messages().size(), silence ? 1u : 2u);
+        EXPECT_EQ(progress.messagesWithId(cdimport::kMsgExtractProgress).back().wParam, 1000);
+        const std::string cue = readText(folder / "Record.cue");
+        if (silence) {
+            EXPECT_NE(cue.find("FILE \"One.wav\" WAVE\n  TRACK 01 AUDIO\n"), std::string::npos) << cue;
+            continue;
+        }
+        const Bytes bytes = readFile(folder / "Track 00.wav");
+        const Bytes expected = importtest::patternBlocks(0, 30);
+        ASSERT_EQ(bytes.size(), 44 + expected.size());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin() + 44));
+        EXPECT_NE(cue.find("FILE \"Track 00.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"One\"\n    PERFORMER \"Band\"\n"
+                           "    INDEX 00 00:00:00\nFILE \"One.wav\" WAVE\n    INDEX 01 00:00:00\n"),
+                  std::string::npos) << cue;
+    }
 }
 
 // Files that exist before the extraction, through the dialog's rules.
