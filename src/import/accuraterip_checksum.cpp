@@ -50,7 +50,7 @@ void AccurateRipSummer::addWord(std::uint32_t word)
 void AccurateRipSummer::add(std::span<const std::uint8_t> audio)
 {
     std::size_t at = 0;
-    while (carried_ > 0 && at < audio.size()) {
+    while (carried_ > 0 && carried_ < sizeof carry_ && at < audio.size()) {
         carry_[carried_++] = audio[at++];
         if (carried_ == 4) {
             addWord(le32(carry_));
@@ -73,7 +73,7 @@ void AccurateRipSummer::add(std::span<const std::uint8_t> audio)
     multiplier_ = m + words;
     sums_ = {v1, v2};
     at += words * 4;
-    while (at < audio.size())
+    while (at < audio.size() && carried_ < sizeof carry_) // fewer than 4 bytes are left
         carry_[carried_++] = audio[at++];
 }
 

@@ -43,7 +43,7 @@ void OffsetScan::addWord(std::uint32_t word)
 void OffsetScan::add(std::span<const std::uint8_t> audio)
 {
     std::size_t at = 0;
-    while (carried_ > 0 && at < audio.size()) {
+    while (carried_ > 0 && carried_ < sizeof carry_ && at < audio.size()) {
         carry_[carried_++] = audio[at++];
         if (carried_ == 4) {
             addWord(le32(carry_));
@@ -52,7 +52,7 @@ void OffsetScan::add(std::span<const std::uint8_t> audio)
     }
     for (; audio.size() - at >= 4; at += 4)
         addWord(le32(audio.data() + at));
-    while (at < audio.size())
+    while (at < audio.size() && carried_ < sizeof carry_) // fewer than 4 bytes are left
         carry_[carried_++] = audio[at++];
 }
 
