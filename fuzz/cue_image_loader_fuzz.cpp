@@ -1,5 +1,6 @@
 // The cue image loader on arbitrary cue sheets: never a crash, and a loaded
-// image describes a disc whose tracks lie inside its binary file.
+// image describes a disc whose tracks lie inside it and whose blocks all
+// come from inside its files or from silence.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -39,8 +40,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)vdrive::describeImageError(*load.error, base::TextLookup());
     if (!load.image)
         return 0;
-    const auto& layout = load.image->layout;
-    if (layout.tracks.empty() || layout.leadOut > 30 || layout.tracks.back().start >= layout.leadOut)
+    const vdrive::DiscImage& image = *load.image;
+    const auto& layout = image.layout;
+    if (layout.tracks.empty() || layout.tracks.back().start >= layout.leadOut)
+        __builtin_trap();
+    // The segments cover the disc without a hole, each inside its file.
+    int next = image.firstReadableLba;
+    for (const auto& segment : image.segments) {
+        if (segment.lba != next || segment.blocks <= 0)
+            __builtin_trap();
+        if (segment.source >= 0) {
+            const auto& source = image.sources.at(static_cast<std::size_t>(segment.source));
+            if (segment.block < 0 || segment.block + segment.blocks > source.blocks)
+                __builtin_trap();
+        }
+        next += segment.blocks;
+    }
+    if (next != layout.leadOut)
         __builtin_trap();
     (void)vdrive::buildCdTextPacks(layout);
     return 0;

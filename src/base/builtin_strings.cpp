@@ -269,8 +269,6 @@ constexpr Entry kStrings[] = {
     {3810, "%s, line %d: %s"},
     {3811, "unknown cue command \"%s\""},
     {3812, "malformed line \"%s\""},
-    {3813, "more than one FILE: %s"},
-    {3814, "only BINARY files can be read: %s"},
     {3815, "only AUDIO tracks can be read: %s"},
     {3816, "track numbers must run 1, 2, 3...: %s"},
     {3817, "index times must increase: %s"},
@@ -280,7 +278,6 @@ constexpr Entry kStrings[] = {
     {3821, "the binary file %s is shorter than its tracks or not whole 2352-byte sectors"},
     {3822, "cannot read %s"},
     {3823, "%s: %s"},
-    {3824, "silence that is not in the file cannot be played: %s"},
     {3830, "Virtual drive [%s]: %s %s %s"},
     {3831, "  Medium: %s"},
     {3832, "  Tray: open"},
@@ -318,6 +315,8 @@ constexpr Entry kStrings[] = {
     {3953, "The erase command could not be sent to the recorder. Check that the recorder is connected and switched on."},
     {3954, "The CD-RW is erased."},
     {3955, "Erasing was cancelled. The CD-RW is probably unusable until it is erased again."},
+    {4100, "waiting for the drive"},
+    {4101, "The drive did not become ready within %d seconds. Check that the disc is readable and try again."},
     {4150, "Track %02d: accurately ripped (confidence %d, %s)"},
     {4151, "Track %02d: not accurate (mismatch)"},
     {4152, "Track %02d: not in database"},
@@ -352,6 +351,10 @@ constexpr Entry kStrings[] = {
     {4182, "  AccurateRip v1/v2: %s"},
     {4183, "Done: %d of %d tracks written."},
     {4184, "Failed: %d of %d tracks written."},
+    {4350, "%s is not audio as on a CD (16-bit 44,100 Hz stereo)"},
+    {4351, "the file %s is shorter than this INDEX position"},
+    {4352, "an audio CD has at most 99 tracks: %s"},
+    {4353, "unknown FILE type (BINARY, MOTOROLA, WAVE, AIFF, FLAC or MP3): %s"},
 };
 
 constexpr bool strictlyAscending()

@@ -218,7 +218,8 @@ bool BurnSession::checkMedium()
 {
     driver::CDRDriver& driver = *job_->driver;
     for (;;) {
-        if (driver.TestUnitReady() == driver::kUnitNotReady) {
+        // A disc just loaded is given the time to spin up before the user is asked.
+        if (driver.TestUnitReadyWhenSpunUp(&job_->stopEvent) == driver::kUnitNotReady) {
             if (ask(kTextNotReady, base::Buttons::RetryCancel, base::Icon::Warning) == base::Answer::Retry)
                 continue;
             return false;

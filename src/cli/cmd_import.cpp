@@ -27,6 +27,7 @@
 #include "import/disc_ids.h"
 #include "import/extraction_controller.h"
 #include "import/import_controller.h"
+#include "import/import_messages.h"
 #include "import/musicbrainz_disc_id.h"
 #include "import/import_messages.h"
 #include "import/offset_finder.h"
@@ -139,13 +140,17 @@ private:
     std::optional<std::size_t> match_;
 };
 
-// The lookup's progress texts, each once.
+// The lookup's progress texts, and the wait for a reader spinning its disc
+// up, each once.
 class LookupProgress final : public base::ViewObserver<cdimport::ImportView> {
 public:
-    explicit LookupProgress(TerminalLine& line) : line_(line) {}
+    LookupProgress(TerminalLine& line, const base::TextLookup& texts)
+        : line_(line), waiting_(texts.text(cdimport::kTextWaitingForDrive))
+    {
+    }
     void viewChanged(const cdimport::ImportView& view) override
     {
-        if (!view.commandsEnabled && view.status != shown_)
+        if ((!view.commandsEnabled || view.status == waiting_) && view.status != shown_)
             line_.printError(view.status + "\n");
         shown_ = view.status;
     }
@@ -154,6 +159,7 @@ public:
 
 private:
     TerminalLine& line_;
+    std::string waiting_;
     std::string shown_;
 };
 
@@ -424,7 +430,7 @@ int runImport(const CLI::App& command, const ImportOptions& options)
     cdimport::ImportController controller(
         importSettings, {texts, prompter, messages, chooser, spacing,
                          device::transportMaker(app::transportSettingsFor(settings, paths), prompter, texts)});
-    LookupProgress progress(line);
+    LookupProgress progress(line, texts);
     controller.setObserver(&progress);
     controller.open();
     const device::ScsiTransport* transport = controller.transport();

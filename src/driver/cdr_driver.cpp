@@ -98,6 +98,24 @@ int CDRDriver::TestUnitReady()
     }
 }
 
+int CDRDriver::TestUnitReadyWhenSpunUp(const base::ManualResetEvent* stop)
+{
+    constexpr std::chrono::seconds kLimit{60};
+    constexpr std::chrono::milliseconds kPoll{200};
+    constexpr std::uint8_t kAscqBecomingReady = 0x01;
+    constexpr std::uint8_t kAscqOperationInProgress = 0x07;
+    const std::chrono::milliseconds started = pacer_->now();
+    for (;;) {
+        const int unit = TestUnitReady();
+        const SenseData sense = lastSense();
+        const bool spinningUp = unit == kUnitNotReady && sense.asc() == kAscLogicalUnitNotReady
+            && (sense.ascq() == kAscqBecomingReady || sense.ascq() == kAscqOperationInProgress);
+        if (!spinningUp || pacer_->now() - started >= kLimit || (stop && stop->isSet())
+            || pacer_->pause(kPoll, stop))
+            return unit;
+    }
+}
+
 int CDRDriver::sendLoadUnload(bool unload) { return receive(cdb::startStopUnit(unload), {}) == kCommandGood ? 1 : 0; }
 
 int CDRDriver::LoadUnload(bool unload)

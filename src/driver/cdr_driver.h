@@ -96,6 +96,10 @@ public:
 
     // Common commands.
     int TestUnitReady();                   // kUnitReady, kUnitNotReady or kUnitError
+    // TestUnitReady once the unit has spun a disc up: while it answers
+    // 2/04/01 (becoming ready) or 2/04/07 (operation in progress) it is asked
+    // again every 200 ms, for at most 60 s or until the stop event is set.
+    int TestUnitReadyWhenSpunUp(const base::ManualResetEvent* stop = nullptr);
     int LoadUnload(bool unload);           // 1 success, 0 failure; closes a pass-through handle
     int SynchronizeCache();                // command result
     int GetModePage(std::uint8_t page, std::span<std::uint8_t> buffer, ModeHeader* header,

@@ -15,6 +15,7 @@
 #include "import/accuraterip_lookup.h"
 #include "import/client_identity.h"
 #include "import/disc_ids.h"
+#include "import/drive_ready_wait.h"
 #include "import/flac_track_file.h"
 #include "import/import_messages.h"
 #include "import/rip_files.h"
@@ -75,6 +76,8 @@ int ExtractThread::run()
         fail(services_.texts.text(kTextAllocError));
         return -1;
     }
+    if (!driveReady())
+        return -1;
     started_ = services_.clock->now();
     totalBlocks_ = job_.totalBlocks();
     const std::optional<ExtractTrack> hidden = hiddenTrack();
@@ -137,6 +140,21 @@ int ExtractThread::run()
     finished.id = kMsgExtractFinished;
     services_.progress.post(std::move(finished));
     return 0;
+}
+
+// A reader that has just been loaded spins the disc up first: wait for it
+// (bounded, cancellable) instead of failing the first read.
+bool ExtractThread::driveReady()
+{
+    DriveWait wait = waitForDrive(*job_.transport, *services_.clock, &cancel_, [this] {
+        base::Message waiting;
+        waiting.id = kMsgExtractWaitingForDrive;
+        services_.progress.post(std::move(waiting));
+        log(services_.texts.text(kTextWaitingForDrive), base::LogKind::Information);
+    });
+    if (wait == DriveWait::TimedOut)
+        fail(services_.texts.format(kTextDriveNeverReady, static_cast<int>(kDriveReadyLimit.count())));
+    return wait == DriveWait::Ready || wait == DriveWait::NotReady;
 }
 
 bool ExtractThread::enoughSpace()

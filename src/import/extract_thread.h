@@ -68,6 +68,7 @@ private:
     void writeReport(const std::filesystem::path& folder, RipReport& rip, bool succeeded);
     std::unique_ptr<WaveTrackFile> openFile(const std::filesystem::path& part, const ExtractTrack& track,
                                             std::string& error) const;
+    bool driveReady();
     // Counts the blocks done and posts 1242.
     void progress(std::uint64_t blocks);
     // Posts the error (1243); the outcome Failed.

@@ -112,7 +112,11 @@ void ExtractionController::handle(const base::Message& message)
     if (handleWorkerEnded(message) || state_ != State::Running)
         return;
     switch (message.id) {
+    case kMsgExtractWaitingForDrive:
+        waitingForDrive_ = true;
+        break;
     case kMsgExtractTrackStarted:
+        waitingForDrive_ = false;
         title_ = message.text;
         currentRow_ = static_cast<int>(message.lParam);
         break;
@@ -155,6 +159,8 @@ void ExtractionController::updateTexts()
     const base::TextLookup& texts = services_.texts;
     view_.caption = texts.controlText(kSection, "Title");
     view_.currentTrack = title_.empty() ? std::string() : texts.format(kTextCurrentTrack, title_.c_str());
+    if (waitingForDrive_)
+        view_.currentTrack = texts.text(kTextWaitingForDrive);
     view_.barPercent = view_.perMille / 10;
     char percent[16];
     std::snprintf(percent, sizeof percent, "%d.%d%%", view_.perMille / 10, view_.perMille % 10);

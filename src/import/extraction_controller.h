@@ -80,6 +80,7 @@ private:
     State state_ = State::Idle;
     std::string title_;
     int currentRow_ = -1;
+    bool waitingForDrive_ = false;
     std::int64_t elapsed_ = 0;
     std::string error_;
     std::optional<RipSummary> verification_;

@@ -6,6 +6,7 @@
 #include "device/device_entry.h"
 #include "disc/cd_audio.h"
 #include "import/cd_player_database.h"
+#include "import/drive_ready_wait.h"
 #include "import/cd_text_reader.h"
 #include "import/cddb_commands.h"
 #include "import/client_identity.h"
@@ -105,7 +106,15 @@ void ImportController::loadDisc()
     if (lookup_ != Lookup::None || extracting_)
         return;
     clearDisc();
+    bool neverReady = false;
     if (drive_.transport && drive_.ready) {
+        // A disc just loaded spins up first: its table of contents is read
+        // once the drive is ready (bounded, and given up when the window closes).
+        DriveWait wait = waitForDrive(*drive_.transport, *services_.clock, &stop_, [this] {
+            view_.status = services_.texts.text(kTextWaitingForDrive);
+            changed();
+        });
+        neverReady = wait == DriveWait::TimedOut;
         bool ignored = false;
         medium_ = mediumState(ignored);
         toc_ = readDiscToc(*drive_.transport);
@@ -124,6 +133,8 @@ void ImportController::loadDisc()
         view_.firstSelected = 0;
     }
     refreshStatus();
+    if (neverReady)
+        view_.status = services_.texts.format(kTextDriveNeverReady, static_cast<int>(kDriveReadyLimit.count()));
     refreshCommands();
     changed();
 }

@@ -12,6 +12,7 @@
 #include "base/view_controller.h"
 #include "device/import_drive.h"
 #include "device/transport_factory.h"
+#include "driver/pacer.h"
 #include "import/cddb_exchange.h"
 #include "import/disc_names.h"
 #include "import/disc_toc.h"
@@ -77,6 +78,8 @@ public:
         MatchChooser& chooser;
         RequestSpacing& musicBrainzSpacing; // one for the program's life
         device::TransportMaker makeTransport;
+        // Polls while a reader spins a disc up before its table of contents is read.
+        std::shared_ptr<driver::Pacer> clock = driver::makeSystemPacer();
     };
 
     ImportController(ImportSettings settings, Services services);

@@ -16,6 +16,7 @@ inline constexpr int kMsgExtractTrackStarted = 1240; // text: the title; lParam:
 inline constexpr int kMsgExtractFinished = 1241;     // all tracks done
 inline constexpr int kMsgExtractProgress = 1242;     // wParam: per mille of all blocks; lParam: elapsed ms
 inline constexpr int kMsgExtractError = 1243;        // text: the error, shown with the error icon
+inline constexpr int kMsgExtractWaitingForDrive = 4102; // the reader is spinning up before the first read
 
 // Texts.
 inline constexpr int kTextNumberColumn = 215;     // "#"
@@ -62,6 +63,8 @@ inline constexpr int kTextReleaseColumn = 3507;           // "Disc ID / Release 
 inline constexpr int kTextReadsDisagree = 3508;           // log: track, block, reads
 inline constexpr int kTextReadFailed = 3509;              // log: track, blocks, block, sense
 inline constexpr int kTextVendorReadNotPermitted = 3904; // the kernel refused D4h/D8h (EPERM)
+inline constexpr int kTextWaitingForDrive = 4100;        // "waiting for the drive"
+inline constexpr int kTextDriveNeverReady = 4101;        // the drive still spins up after %d seconds
 inline constexpr int kTextTrackChecksum = 3510;           // log: track, file, CRC32
 inline constexpr int kTextTrackChecksumSecure = 3511;     // log: track, file, CRC32, runs read again
 inline constexpr int kTextWaveWriteFailed = 3512;         // file, the system's reason

@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::uint8_t kTitle = 0x80;
 constexpr std::uint8_t kPerformer = 0x81;
+constexpr std::uint8_t kSongwriter = 0x82;
 constexpr std::uint8_t kSizeInfo = 0x8F;
 constexpr std::uint8_t kFirstReservedType = 0x8A;
 constexpr std::uint8_t kLastReservedType = 0x8C;
@@ -216,24 +217,32 @@ std::vector<CdTextPack> buildCdTextPacks(const DiscLayout& layout)
 {
     std::vector<std::string> titles{layout.title};
     std::vector<std::string> performers{layout.performer};
+    std::vector<std::string> songwriters{layout.songwriter};
     bool any = !layout.title.empty() || !layout.performer.empty();
+    bool anySongwriter = !layout.songwriter.empty();
     for (const auto& t : layout.tracks) {
         titles.push_back(t.title);
         performers.push_back(t.performer);
+        songwriters.push_back(t.songwriter);
         any = any || !t.title.empty() || !t.performer.empty();
+        anySongwriter = anySongwriter || !t.songwriter.empty();
     }
-    if (!any || layout.tracks.empty())
+    if (!(any || anySongwriter) || layout.tracks.empty())
         return {};
     std::vector<CdTextPack> packs;
     appendTextPacks(packs, kTitle, titles);
     std::size_t titlePacks = packs.size();
     appendTextPacks(packs, kPerformer, performers);
+    std::size_t performerPacks = packs.size() - titlePacks;
+    if (anySongwriter)
+        appendTextPacks(packs, kSongwriter, songwriters);
     std::array<std::uint8_t, 36> size{};
     size[0] = 0x00; // ISO 8859-1
     size[1] = static_cast<std::uint8_t>(layout.tracks.front().number);
     size[2] = static_cast<std::uint8_t>(layout.tracks.back().number);
     size[4] = static_cast<std::uint8_t>(titlePacks);
-    size[5] = static_cast<std::uint8_t>(packs.size() - titlePacks);
+    size[5] = static_cast<std::uint8_t>(performerPacks);
+    size[6] = static_cast<std::uint8_t>(packs.size() - titlePacks - performerPacks);
     size[4 + 15] = 3;
     size[20] = static_cast<std::uint8_t>(packs.size() + 2); // last sequence number of block 0
     size[28] = 0x09;                                        // English

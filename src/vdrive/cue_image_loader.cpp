@@ -1,10 +1,13 @@
 #include "vdrive/cue_image_loader.h"
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
 #include "base/text_util.h"
+#include "vdrive/decoded_audio_file.h"
 #include "vdrive/disc_time.h"
 #include "vdrive/messages.h"
 
@@ -57,28 +60,96 @@ bool validIsrc(std::string_view isrc)
     return isrc.size() == 12 && allOf(isrc.substr(0, 5), isIsrcCharacter) && allOf(isrc.substr(5), isDigit);
 }
 
+struct PendingIndex {
+    int number = 0;
+    int file = 0;        // index into the FILE entries
+    long long block = 0; // position within that file
+    int line = 0;
+};
+
 struct PendingTrack {
     DiscTrack track;
-    std::vector<std::pair<int, int>> indexes; // (index number, file frame)
+    std::vector<PendingIndex> indexes;
     int line = 0;
-    int pregap = 0;  // blocks of silence before the first index that the file does not hold
+    int pregap = 0;  // blocks of silence before the first index that no file holds
     int postgap = 0; // the same after the track's audio
 };
+
+struct PendingFile {
+    std::string name;
+    AudioFileKind kind = AudioFileKind::Binary;
+    int line = 0;
+};
+
+// Silence put between the files' blocks: before `block` of `file`.
+struct Insertion {
+    int file = 0;
+    long long block = 0;
+    int blocks = 0;
+};
+
+bool validUtf8(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        std::size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 && c >= 0xC2 ? 1 : (c & 0xF0) == 0xE0 ? 2
+                          : (c & 0xF8) == 0xF0 && c <= 0xF4 ? 3 : 4;
+        if (extra == 4 || i + extra >= text.size() + (extra == 0 ? 1 : 0))
+            return false;
+        for (std::size_t k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+std::string latin1ToUtf8(std::string_view text)
+{
+    std::string out;
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out.push_back(ch);
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::optional<AudioFileKind> fileKind(std::string_view type)
+{
+    if (base::equalsIgnoreCase(type, "binary"))
+        return AudioFileKind::Binary;
+    if (base::equalsIgnoreCase(type, "motorola"))
+        return AudioFileKind::Motorola;
+    // Decoded by content, whatever the cue calls it.
+    for (std::string_view decoded : {"wave", "aiff", "flac", "mp3"})
+        if (base::equalsIgnoreCase(type, decoded))
+            return AudioFileKind::Decoded;
+    return std::nullopt;
+}
+
+constexpr int kMaxTracks = 99;
 
 class CueReader {
 public:
     explicit CueReader(std::filesystem::path cue) : cue_(std::move(cue)) {}
 
-    ImageLoad read(std::string_view text)
+    ImageLoad read(std::string_view bytes)
     {
+        if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+            bytes.remove_prefix(3);
+        // UTF-8, or else Latin-1 as older rippers write.
+        std::string text = validUtf8(bytes) ? std::string(bytes) : latin1ToUtf8(bytes);
         int lineNumber = 0;
         std::size_t pos = 0;
-        if (text.substr(0, 3) == "\xEF\xBB\xBF")
-            pos = 3;
         while (pos < text.size()) {
             auto end = text.find('\n', pos);
-            std::string_view raw = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
-            pos = end == std::string_view::npos ? text.size() : end + 1;
+            std::string_view raw = std::string_view(text).substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+            pos = end == std::string::npos ? text.size() : end + 1;
             ++lineNumber;
             if (!raw.empty() && raw.back() == '\r')
                 raw.remove_suffix(1);
@@ -104,21 +175,23 @@ private:
         if (command == "file") {
             if (w.size() != 3)
                 return error(msg::kCueBadLine, text);
-            if (!binName_.empty())
-                return error(msg::kCueSecondFile, text);
-            if (!base::equalsIgnoreCase(w[2], "binary"))
-                return error(msg::kCueNotBinary, text);
-            binName_ = w[1];
+            auto kind = fileKind(w[2]);
+            if (!kind)
+                return error(msg::kCueUnknownFileType, text);
+            files_.push_back(PendingFile{w[1], *kind, number});
+            lastBlock_ = -1; // index times count from the start of each file
             return true;
         }
         if (command == "track") {
-            if (w.size() != 3 || binName_.empty())
+            if (w.size() != 3 || files_.empty())
                 return error(msg::kCueBadLine, text);
             if (!base::equalsIgnoreCase(w[2], "audio"))
                 return error(msg::kCueNotAudio, text);
-            auto n = parseDecimal(w[1], 2);
+            auto n = parseDecimal(w[1], 3);
             if (!finishTrack())
                 return false;
+            if (n && *n > kMaxTracks)
+                return error(msg::kCueTooManyTracks, text);
             int expected = tracks_.empty() ? 1 : tracks_.back().number + 1;
             if (!n || *n != expected)
                 return error(msg::kCueTrackOrder, text);
@@ -134,19 +207,17 @@ private:
             auto t = parseMsf(w[2]);
             if (!n || !t || *n > 99)
                 return error(msg::kCueBadLine, text);
-            int expected = current_->indexes.empty() ? (*n == 0 ? 0 : 1) : current_->indexes.back().first + 1;
-            if (*n != expected || t->frames() <= lastFrame_)
+            int expected = current_->indexes.empty() ? (*n == 0 ? 0 : 1) : current_->indexes.back().number + 1;
+            if (*n != expected || t->frames() <= lastBlock_)
                 return error(msg::kCueIndexOrder, text);
-            lastFrame_ = t->frames();
-            current_->indexes.emplace_back(*n, t->frames());
+            lastBlock_ = t->frames();
+            current_->indexes.push_back(PendingIndex{*n, static_cast<int>(files_.size()) - 1, t->frames(), number});
             return true;
         }
-        if (command == "title" || command == "performer") {
+        if (command == "title" || command == "performer" || command == "songwriter") {
             if (w.size() != 2)
                 return error(msg::kCueBadLine, text);
-            std::string& field = current_ ? (command == "title" ? current_->track.title : current_->track.performer)
-                                          : (command == "title" ? layout_.title : layout_.performer);
-            field = w[1];
+            textField(command, current_ ? &current_->track : nullptr) = w[1];
             return true;
         }
         if (command == "flags") {
@@ -183,11 +254,18 @@ private:
             cdTextFile_ = cue_.parent_path() / w[1];
             return true;
         }
-        if (command == "songwriter")
-            return true;
         if (command == "pregap" || command == "postgap")
             return gap(command == "pregap", w, text);
         return error(msg::kCueUnknownCommand, w[0]);
+    }
+
+    std::string& textField(const std::string& command, DiscTrack* track)
+    {
+        if (command == "title")
+            return track ? track->title : layout_.title;
+        if (command == "performer")
+            return track ? track->performer : layout_.performer;
+        return track ? track->songwriter : layout_.songwriter;
     }
 
     // PREGAP before a track's first index, POSTGAP after its indexes, once each.
@@ -210,8 +288,8 @@ private:
             return true;
         PendingTrack& p = *current_;
         bool hasIndex1 = false;
-        for (const auto& [n, frame] : p.indexes)
-            hasIndex1 = hasIndex1 || n == 1;
+        for (const auto& index : p.indexes)
+            hasIndex1 = hasIndex1 || index.number == 1;
         if (!hasIndex1) {
             line_ = p.line;
             return error(msg::kCueNoIndex1, std::to_string(p.track.number));
@@ -222,73 +300,138 @@ private:
         return true;
     }
 
-    ImageLoad finish()
+    // The files, each with its length in blocks; false with the error set.
+    bool openSources(DiscImage& image)
     {
-        std::filesystem::path bin = cue_.parent_path() / binName_;
-        std::error_code ec;
-        auto size = std::filesystem::file_size(bin, ec);
-        if (ec)
-            return errorAt(0, msg::kCueNoBinary, bin.string());
-        if (size % kAudioBlockBytes != 0)
-            return errorAt(0, msg::kCueBinarySize, bin.string());
-        long long sectors = static_cast<long long>(size / kAudioBlockBytes);
+        for (const PendingFile& f : files_) {
+            line_ = f.line;
+            AudioSource source{cue_.parent_path() / f.name, f.kind, 0};
+            std::error_code ec;
+            if (f.kind == AudioFileKind::Decoded) {
+                if (!std::filesystem::is_regular_file(source.file, ec))
+                    return error(msg::kCueNoBinary, source.file.string());
+                DecodedAudioFile::Probe probe = DecodedAudioFile::probe(source.file);
+                if (!probe.problem.empty())
+                    return error(msg::kCueNotCdAudio, source.file.string() + ": " + probe.problem);
+                constexpr long long kSamplesPerBlock = static_cast<long long>(kAudioBlockBytes) / 4;
+                source.blocks = (probe.samples + kSamplesPerBlock - 1) / kSamplesPerBlock;
+            } else {
+                auto size = std::filesystem::file_size(source.file, ec);
+                if (ec)
+                    return error(msg::kCueNoBinary, source.file.string());
+                if (size % kAudioBlockBytes != 0)
+                    return error(msg::kCueBinarySize, source.file.string());
+                source.blocks = static_cast<long long>(size / kAudioBlockBytes);
+            }
+            image.sources.push_back(source);
+        }
+        for (const auto& p : pending_)
+            for (const auto& index : p.indexes)
+                if (index.block >= image.sources[static_cast<std::size_t>(index.file)].blocks) {
+                    line_ = index.line;
+                    return error(msg::kCueFileTooShort, image.sources[static_cast<std::size_t>(index.file)].file.string());
+                }
+        return true;
+    }
 
-        // Positions on the disc: the file's sectors with the silence of
-        // PREGAP and POSTGAP put between them; LBA 0 is track 1's index 1.
-        std::vector<SilentSpan> silence;
-        std::vector<int> shifts; // silent blocks before each track's first index
-        long long inserted = 0;
+    // Where PREGAP and POSTGAP silence goes: a track's pre-gap before its
+    // first index, its post-gap where the next track begins (or at the end
+    // of the last file).
+    std::vector<Insertion> insertions(const DiscImage& image) const
+    {
+        std::vector<Insertion> out;
         for (std::size_t i = 0; i < pending_.size(); ++i) {
             const PendingTrack& p = pending_[i];
-            if (p.pregap > 0) {
-                silence.push_back(SilentSpan{static_cast<int>(p.indexes.front().second + inserted), p.pregap});
-                inserted += p.pregap;
-            }
-            shifts.push_back(static_cast<int>(inserted));
+            if (p.pregap > 0)
+                out.push_back(Insertion{p.indexes.front().file, p.indexes.front().block, p.pregap});
             if (p.postgap > 0) {
-                long long end = i + 1 < pending_.size() ? pending_[i + 1].indexes.front().second : sectors;
-                silence.push_back(SilentSpan{static_cast<int>(end + inserted), p.postgap});
-                inserted += p.postgap;
+                if (i + 1 < pending_.size())
+                    out.push_back(Insertion{pending_[i + 1].indexes.front().file, pending_[i + 1].indexes.front().block,
+                                            p.postgap});
+                else
+                    out.push_back(Insertion{static_cast<int>(image.sources.size()) - 1, image.sources.back().blocks,
+                                            p.postgap});
             }
         }
-        int lba0 = shifts.front();
-        for (const auto& [n, frame] : pending_.front().indexes)
-            if (n == 1)
-                lba0 += frame;
-        int silentBeforeLba0 = 0;
-        for (auto& span : silence) {
-            if (span.lba < lba0)
-                silentBeforeLba0 += span.blocks;
-            span.lba -= lba0;
-        }
+        // A post-gap comes before the next track's pre-gap at the same place.
+        std::stable_sort(out.begin(), out.end(), [](const Insertion& a, const Insertion& b) {
+            return a.file != b.file ? a.file < b.file : a.block < b.block;
+        });
+        return out;
+    }
+
+    ImageLoad finish()
+    {
         DiscImage image;
-        image.silence = silence;
         image.cueFile = cue_;
-        image.binFile = bin;
+        if (!openSources(image))
+            return fail();
+        std::error_code ec;
         if (!cdTextFile_.empty()) {
             auto cdtSize = std::filesystem::file_size(cdTextFile_, ec);
             if (ec || cdtSize % kCdTextPackBytes != 0)
                 return errorAt(0, msg::kCueCdTextFile, cdTextFile_.string());
             image.cdTextFile = cdTextFile_;
         }
-        image.binFrameOfLba0 = lba0 - silentBeforeLba0;
-        image.firstReadableLba = -lba0;
-        for (std::size_t i = 0; i < pending_.size(); ++i) {
-            const PendingTrack& p = pending_[i];
-            int origin = shifts[i] - lba0;
+
+        // The disc in positions counted from the first file's first block:
+        // the files one after another with the silence put between them.
+        std::vector<Insertion> gaps = insertions(image);
+        std::vector<long long> fileStart;
+        std::vector<ImageSegment> runs; // lba holds the position until LBA 0 is known
+        long long at = 0;
+        std::size_t g = 0;
+        for (std::size_t f = 0; f < image.sources.size(); ++f) {
+            fileStart.push_back(at);
+            long long block = 0;
+            auto emitFile = [&](long long upTo) {
+                if (upTo > block)
+                    runs.push_back(ImageSegment{static_cast<int>(at), static_cast<int>(upTo - block), static_cast<int>(f), block});
+                at += upTo - block;
+                block = upTo;
+            };
+            for (; g < gaps.size() && gaps[g].file == static_cast<int>(f); ++g) {
+                emitFile(gaps[g].block);
+                runs.push_back(ImageSegment{static_cast<int>(at), gaps[g].blocks, -1, 0});
+                at += gaps[g].blocks;
+            }
+            emitFile(image.sources[f].blocks);
+        }
+        // The position of a file's block: after every gap put at or before it.
+        auto position = [&](int file, long long block) {
+            long long p = fileStart[static_cast<std::size_t>(file)] + block;
+            for (const Insertion& gap : gaps)
+                if (gap.file == file && gap.block <= block)
+                    p += gap.blocks;
+            return p;
+        };
+
+        const PendingIndex* firstIndex1 = nullptr;
+        for (const auto& index : pending_.front().indexes)
+            if (index.number == 1)
+                firstIndex1 = &index;
+        long long origin = position(firstIndex1->file, firstIndex1->block);
+        for (auto& run : runs)
+            run.lba = static_cast<int>(run.lba - origin);
+        image.segments = runs;
+        image.binFile = image.sources.front().file;
+        image.binFrameOfLba0 = firstIndex1->file == 0 ? firstIndex1->block : 0;
+        image.firstReadableLba = static_cast<int>(-origin);
+        for (const auto& p : pending_) {
             DiscTrack t = p.track;
-            t.pregapStart = p.indexes.front().second + origin - p.pregap;
-            for (const auto& [n, frame] : p.indexes) {
-                if (n == 1)
-                    t.start = frame + origin;
-                else if (n > 1)
-                    t.indexes.push_back(frame + origin);
+            t.pregapStart = static_cast<int>(position(p.indexes.front().file, p.indexes.front().block) - origin - p.pregap);
+            for (const auto& index : p.indexes) {
+                int lba = static_cast<int>(position(index.file, index.block) - origin);
+                if (index.number == 1)
+                    t.start = lba;
+                else if (index.number > 1)
+                    t.indexes.push_back(lba);
             }
             layout_.tracks.push_back(t);
         }
-        layout_.leadOut = static_cast<int>(sectors + inserted - lba0);
+        layout_.leadOut = static_cast<int>(at - origin);
         if (layout_.leadOut <= lastIndexLba())
-            return errorAt(0, msg::kCueBinarySize, bin.string());
+            return errorAt(0, msg::kCueBinarySize, image.binFile.string());
         image.layout = layout_;
         return ImageLoad{image, std::nullopt};
     }
@@ -313,7 +456,7 @@ private:
     }
 
     std::filesystem::path cue_;
-    std::string binName_;
+    std::vector<PendingFile> files_;
     std::filesystem::path cdTextFile_;
     DiscLayout layout_;
     std::vector<DiscTrack> tracks_;
@@ -321,7 +464,7 @@ private:
     std::optional<PendingTrack> current_;
     std::optional<ImageError> error_;
     int line_ = 0;
-    int lastFrame_ = -1;
+    long long lastBlock_ = -1;
 };
 
 } // namespace

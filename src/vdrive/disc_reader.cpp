@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "vdrive/decoded_audio_file.h"
 #include "vdrive/disc_time.h"
 
 namespace vdrive {
@@ -10,94 +11,76 @@ namespace {
 
 constexpr long long kBlock = static_cast<long long>(kAudioBlockBytes);
 
-long long floorDiv(long long a, long long b)
-{
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
-// Silent blocks of the image before the block.
-long long silentBefore(const DiscImage& image, int lba)
-{
-    long long blocks = 0;
-    for (const auto& span : image.silence)
-        blocks += std::clamp(lba - span.lba, 0, span.blocks);
-    return blocks;
-}
-
-const SilentSpan* silenceAt(const DiscImage& image, int lba)
-{
-    for (const auto& span : image.silence)
-        if (lba >= span.lba && lba < span.lba + span.blocks)
-            return &span;
-    return nullptr;
-}
-
-// The first block after lba where a silent span starts, or the lead-out.
-int nextSilenceOrEnd(const DiscImage& image, int lba)
-{
-    int next = image.layout.leadOut;
-    for (const auto& span : image.silence)
-        if (span.lba > lba)
-            next = std::min(next, span.lba);
-    return next;
-}
-
 } // namespace
 
-long long fileFrameOf(const DiscImage& image, int lba)
+std::vector<ImageSegment> segmentsOf(const DiscImage& image)
 {
-    if (lba < image.firstReadableLba || lba >= image.layout.leadOut || silenceAt(image, lba))
-        return -1;
-    return lba - image.firstReadableLba - silentBefore(image, lba);
+    if (!image.segments.empty() || image.layout.leadOut <= image.firstReadableLba)
+        return image.segments;
+    return {ImageSegment{image.firstReadableLba, image.layout.leadOut - image.firstReadableLba, -1, 0}};
 }
+
+DiscReader::DiscReader() = default;
+DiscReader::~DiscReader() = default;
 
 void DiscReader::close()
 {
     in_.close();
-    path_.clear();
+    rawPath_.clear();
+    decoded_.reset();
 }
 
-bool DiscReader::readFile(const std::filesystem::path& file, long long offset, std::span<std::uint8_t> out)
+bool DiscReader::readRaw(const AudioSource& source, long long offset, std::span<std::uint8_t> out)
 {
-    if (path_ != file || !in_.is_open()) {
+    if (rawPath_ != source.file || !in_.is_open()) {
         in_.close();
         in_.clear();
-        in_.open(file, std::ios::binary);
-        path_ = file;
+        in_.open(source.file, std::ios::binary);
+        rawPath_ = source.file;
     }
+    std::fill(out.begin(), out.end(), std::uint8_t{0});
     in_.clear();
     in_.seekg(static_cast<std::streamoff>(offset));
     in_.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
-    return static_cast<std::size_t>(in_.gcount()) == out.size();
+    // The file must still hold what it held when the disc was loaded.
+    long long expected = std::clamp(source.blocks * kBlock - offset, 0LL, static_cast<long long>(out.size()));
+    if (in_.gcount() < expected)
+        return false;
+    if (source.kind == AudioFileKind::Motorola)
+        for (std::size_t i = 0; i + 1 < out.size(); i += 2)
+            std::swap(out[i], out[i + 1]);
+    return true;
+}
+
+bool DiscReader::readSource(const AudioSource& source, long long offset, std::span<std::uint8_t> out)
+{
+    if (source.kind != AudioFileKind::Decoded)
+        return readRaw(source, offset, out);
+    if (!decoded_ || decoded_->path() != source.file)
+        decoded_ = DecodedAudioFile::open(source.file);
+    return decoded_ && decoded_->read(offset, out);
 }
 
 bool DiscReader::read(const DiscImage& image, long long from, std::span<std::uint8_t> out)
 {
+    std::fill(out.begin(), out.end(), std::uint8_t{0});
     long long end = from + static_cast<long long>(out.size());
-    long long readableStart = static_cast<long long>(image.firstReadableLba) * kBlock;
-    long long readableEnd = static_cast<long long>(image.layout.leadOut) * kBlock;
-    for (long long pos = from; pos < end;) {
-        int lba = static_cast<int>(floorDiv(pos, kBlock));
-        long long runEnd;
-        long long frame = fileFrameOf(image, lba);
-        if (pos < readableStart) {
-            runEnd = std::min(end, readableStart);
-        } else if (pos >= readableEnd) {
-            runEnd = end;
-        } else if (const SilentSpan* silent = silenceAt(image, lba)) {
-            runEnd = std::min(end, static_cast<long long>(silent->lba + silent->blocks) * kBlock);
-        } else {
-            // A run of the file, up to the next silence or the lead-out.
-            runEnd = std::min(end, static_cast<long long>(nextSilenceOrEnd(image, lba)) * kBlock);
-            auto piece = out.subspan(static_cast<std::size_t>(pos - from), static_cast<std::size_t>(runEnd - pos));
-            if (!readFile(image.binFile, frame * kBlock + (pos - static_cast<long long>(lba) * kBlock), piece))
-                return false;
-            pos = runEnd;
+    AudioSource single{image.binFile, AudioFileKind::Binary, image.layout.leadOut - image.firstReadableLba};
+    for (const ImageSegment& segment : segmentsOf(image)) {
+        long long segmentStart = static_cast<long long>(segment.lba) * kBlock;
+        long long segmentEnd = segmentStart + static_cast<long long>(segment.blocks) * kBlock;
+        long long start = std::max(from, segmentStart);
+        long long stop = std::min(end, segmentEnd);
+        if (start >= stop || segment.source < -1)
             continue;
-        }
-        auto zeros = out.subspan(static_cast<std::size_t>(pos - from), static_cast<std::size_t>(runEnd - pos));
-        std::fill(zeros.begin(), zeros.end(), std::uint8_t{0});
-        pos = runEnd;
+        if (segment.source == -1 && !image.segments.empty())
+            continue; // silence: already zeros
+        const AudioSource& source =
+            image.segments.empty() ? single : image.sources.at(static_cast<std::size_t>(segment.source));
+        long long offset = segment.block * kBlock + (start - segmentStart);
+        auto piece = out.subspan(static_cast<std::size_t>(start - from), static_cast<std::size_t>(stop - start));
+        if (!readSource(source, offset, piece))
+            return false;
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -136,6 +137,67 @@ TEST_F(CliImport, NamesFromCddbAndExtractsTheChosenTracksSecurely)
     EXPECT_NE(run.output.find("2 files written to " + out.string() + "/."), std::string::npos) << run.output;
     // The names were kept for the next time.
     EXPECT_NE(readText(dir / "Cdplayer.ini").find("Artist=The Band"), std::string::npos);
+}
+
+// A WAVE file of 16-bit 44,100 Hz stereo holding these bytes of audio.
+std::string waveFile(const std::string& audio)
+{
+    auto le32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 24)};
+    };
+    auto size = static_cast<std::uint32_t>(audio.size());
+    return "RIFF" + le32(36 + size) + "WAVEfmt " + le32(16) + std::string("\x01\x00\x02\x00", 4) + le32(44100)
+        + le32(176400) + std::string("\x04\x00\x10\x00", 4) + "data" + le32(size) + audio;
+}
+
+// The images rippers write, imported track by track: each file equals the
+// disc between its track's index 1 and the next one (pre-gaps of the next
+// track included), silence where the cue makes up a gap.
+TEST_F(CliImport, ImagesAsRippersWriteThemImportAsTheirSources)
+{
+    const std::string disc = blockBytes(0, 1000);
+    const std::string silence(150 * kBlock, '\0');
+    struct Case {
+        const char* name;
+        std::string cue;
+        std::vector<std::pair<std::string, std::string>> files; // name, bytes
+        std::string discAudio;                                  // the disc from LBA 0 to the lead-out
+        std::uint32_t track2;                                   // LBA of track 2's index 1
+    };
+    const Case cases[] = {
+        {"one WAVE file with a pre-gap",
+         "FILE \"album.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+         "  TRACK 02 AUDIO\n    INDEX 00 00:04:00\n    INDEX 01 00:06:00\n",
+         {{"album.wav", waveFile(disc)}}, disc, 450},
+        {"a WAVE file per track, gaps appended",
+         "FILE \"01.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 00 00:04:00\n"
+         "FILE \"02.wav\" WAVE\n    INDEX 01 00:00:00\n",
+         {{"01.wav", waveFile(disc.substr(0, 450 * kBlock))}, {"02.wav", waveFile(disc.substr(450 * kBlock))}}, disc,
+         450},
+        {"BINARY with a PREGAP",
+         "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+         "  TRACK 02 AUDIO\n    PREGAP 00:02:00\n    INDEX 01 00:04:00\n",
+         {{"disc.bin", disc}}, disc.substr(0, 300 * kBlock) + silence + disc.substr(300 * kBlock), 450},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [name, bytes] : c.files)
+            testsupport::writeFile(dir / name, bytes);
+        testsupport::writeFile(dir / "disc.cue", c.cue);
+        const fs::path out = dir / "out" / c.name;
+        const clitest::CliRun run = runCli(dir, "import --reader 0 --tracks 1-2 --out " + quoted(out.string()));
+        ASSERT_EQ(run.status, 0) << run.output;
+        std::vector<fs::path> written;
+        for (const auto& folder : fs::directory_iterator(out))
+            for (const auto& file : fs::directory_iterator(folder.path()))
+                written.push_back(file.path());
+        std::sort(written.begin(), written.end());
+        ASSERT_EQ(written.size(), 2u) << run.output;
+        const std::size_t split = c.track2 * kBlock;
+        EXPECT_TRUE(readText(written[0]).substr(44) == c.discAudio.substr(0, split));
+        EXPECT_TRUE(readText(written[1]).substr(44) == c.discAudio.substr(split));
+    }
 }
 
 TEST_F(CliImport, WrongOptionsAndAFailedLookupEndWithTheirStatus)

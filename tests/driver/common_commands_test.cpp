@@ -100,6 +100,44 @@ TEST_F(CommonCommands, TestUnitReadyMapsTheSenseKey)
     }
 }
 
+TEST_F(CommonCommands, TestUnitReadyWaitsWhileTheUnitSpinsADiscUp)
+{
+    struct Case {
+        std::vector<Answer> answers; // then GOOD
+        int expected;
+        std::size_t pauses;
+    };
+    const Case cases[] = {
+        {{Answer::check(0x02, 0x04, 0x01), Answer::check(0x02, 0x04, 0x07), Answer::check(0x02, 0x04, 0x01)},
+         driver::kUnitReady, 3},
+        {{Answer::check(0x02, 0x3A, 0x00)}, driver::kUnitNotReady, 0}, // no disc: asked at once
+        {{Answer::check(0x02, 0x04, 0x01), Answer::check(0x02, 0x3A, 0x01)}, driver::kUnitNotReady, 1},
+        {std::vector<Answer>(400, Answer::check(0x02, 0x04, 0x01)), driver::kUnitNotReady, 300}, // 60 s at most
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pauses);
+        auto pacer = std::make_shared<FakePacer>();
+        mmc.setPacer(pacer);
+        std::size_t asked = 0;
+        recorder.setHandler([&](const SentCommand&, std::span<std::uint8_t>) {
+            return asked < c.answers.size() ? c.answers[asked++] : Answer::good();
+        });
+        EXPECT_EQ(mmc.TestUnitReadyWhenSpunUp(), c.expected);
+        EXPECT_EQ(pacer->pauses.size(), c.pauses);
+    }
+    // The stop event ends the wait.
+    auto pacer = std::make_shared<FakePacer>();
+    mmc.setPacer(pacer);
+    base::ManualResetEvent stop;
+    pacer->onPause = [&](std::size_t n) {
+        if (n == 2)
+            stop.set();
+    };
+    recorder.setHandler([](const SentCommand&, std::span<std::uint8_t>) { return Answer::check(0x02, 0x04, 0x01); });
+    EXPECT_EQ(mmc.TestUnitReadyWhenSpunUp(&stop), driver::kUnitNotReady);
+    EXPECT_EQ(pacer->pauses.size(), 2u);
+}
+
 TEST_F(CommonCommands, SessionInfoGivesLeadInAndLeadOutLengths)
 {
     struct Case {

@@ -117,7 +117,7 @@ protected:
     {
         rig.reset();
         testsupport::TempDir* folder = &dirs.emplace_back();
-        rig = std::make_unique<importtest::ReaderRig>(folder->path(), kStarts, kLeadOut, adjust);
+        rig = std::make_unique<importtest::ReaderRig>(folder->path(), kStarts, kLeadOut, vdrive::DriveEnvironment{}, 0, adjust);
         toc = cdimport::readDiscToc(rig->transport());
         ASSERT_TRUE(toc);
         out = folder->path() / "out";

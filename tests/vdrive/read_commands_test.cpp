@@ -199,9 +199,10 @@ TEST(ReadCommands, AMalformedCueGivesAClearErrorAndNoMedium)
     const Case cases[] = {
         {"FILE \"a.bin\" BINARY\nTRACK 01 MODE1/2352\nINDEX 01 00:00:00\n",
          "bad.cue, line 2: only AUDIO tracks can be read: TRACK 01 MODE1/2352"},
-        {"FILE \"a.bin\" WAVE\n", "bad.cue, line 1: only BINARY files can be read: FILE \"a.bin\" WAVE"},
+        {"FILE \"a.bin\" OGG\n",
+         "bad.cue, line 1: unknown FILE type (BINARY, MOTOROLA, WAVE, AIFF, FLAC or MP3): FILE \"a.bin\" OGG"},
         {"FILE \"a.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nFILE \"b.bin\" BINARY\n",
-         "bad.cue, line 4: more than one FILE: FILE \"b.bin\" BINARY"},
+         "bad.cue, line 4: cannot open the binary file"},
         {"FILE \"a.bin\" BINARY\nTRACK 02 AUDIO\n", "bad.cue, line 2: track numbers must run 1, 2, 3...: TRACK 02 AUDIO"},
         {"FILE \"a.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:02:00\nTRACK 02 AUDIO\nINDEX 01 00:01:00\n",
          "bad.cue, line 5: index times must increase: INDEX 01 00:01:00"},
