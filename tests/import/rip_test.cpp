@@ -25,6 +25,7 @@
 #include "reader_rig.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_dir.h"
+#include "vdrive/cue_image_loader.h"
 
 namespace {
 
@@ -466,6 +467,24 @@ TEST_F(Rip, TheCueCarriesTheCatalogTheIsrcsAndThePregapsOfTheDisc)
                       "FILE \"Two.wav\" WAVE\n    INDEX 01 00:00:00\n"
                       "FILE \"Three.wav\" WAVE\n  TRACK 03 AUDIO\n    TITLE \"Three\"\n    PERFORMER \"Band\"\n"
                       "    ISRC GBXYZ7654321\n    INDEX 01 00:00:00\n");
+
+    // The drive's own cue reader takes the rip for the disc it came from.
+    const vdrive::ImageLoad load = vdrive::loadCueImage(file("Record.cue"));
+    ASSERT_TRUE(load.image) << (load.error ? load.error->argument : "");
+    const vdrive::DiscLayout& layout = load.image->layout;
+    EXPECT_EQ(layout.catalog, "1234567890123");
+    EXPECT_EQ(layout.title, "Record");
+    EXPECT_EQ(layout.leadOut, static_cast<int>(kLeadOut));
+    ASSERT_EQ(layout.tracks.size(), 3u);
+    const int starts[] = {0, 300, 700};
+    const int pregaps[] = {0, 225, 700};
+    const char* isrcs[] = {"USABC1234567", "", "GBXYZ7654321"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(layout.tracks[i].start, starts[i]) << i;
+        EXPECT_EQ(layout.tracks[i].pregapStart, pregaps[i]) << i;
+        EXPECT_EQ(layout.tracks[i].isrc, isrcs[i]) << i;
+    }
+    EXPECT_EQ(layout.tracks[1].title, "Two");
 
     // Track 1 not extracted: track 2's pre-gap has no file to lie in.
     auto j = job();
