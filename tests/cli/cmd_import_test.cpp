@@ -191,7 +191,8 @@ TEST_F(CliImport, ImagesAsRippersWriteThemImportAsTheirSources)
         std::vector<fs::path> written;
         for (const auto& folder : fs::directory_iterator(out))
             for (const auto& file : fs::directory_iterator(folder.path()))
-                written.push_back(file.path());
+                if (file.path().extension() == ".wav") // beside them the rip's .cue and .log
+                    written.push_back(file.path());
         std::sort(written.begin(), written.end());
         ASSERT_EQ(written.size(), 2u) << run.output;
         const std::size_t split = c.track2 * kBlock;
