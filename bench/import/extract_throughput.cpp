@@ -2,7 +2,8 @@
 // virtual drive at emulated speed 0, through the pass-through transport,
 // into WAVE files, once plainly and once in secure mode, and prints the
 // throughput as a multiple of real time (1x = 75 blocks per second) and the
-// peak resident memory after a one-minute disc and after the whole disc.
+// peak resident memory after a one-minute disc and after the whole disc; then
+// secure mode once more from a drive with a 4 MB read cache, read past it.
 // Every file is synced before it counts as written, so on a disk the figures
 // follow the disk's write speed; a folder on tmpfs shows the reading alone.
 //
@@ -73,7 +74,8 @@ struct Run {
     bool ok = false;
 };
 
-Run extract(device::ScsiTransport& transport, std::uint32_t blocks, bool secure, const fs::path& tempDir)
+Run extract(device::ScsiTransport& transport, std::uint32_t blocks, bool secure, const fs::path& tempDir,
+            int cacheKilobytes = 0)
 {
     cdimport::ExtractJob job;
     for (int t = 0; t < kTracks; ++t) {
@@ -85,6 +87,7 @@ Run extract(device::ScsiTransport& transport, std::uint32_t blocks, bool secure,
     job.discId = 0x1234;
     job.tempDir = tempDir.string() + "/";
     job.secure = secure;
+    job.cacheKilobytes = cacheKilobytes;
     base::TextLookup texts;
     base::NullNotifier quiet;
     base::ManualResetEvent cancel;
@@ -139,6 +142,19 @@ int main(int argc, char** argv)
     const long afterShort = peakRssKb();
     report("74-minute disc, plain", discBlocks(), extract(transport, discBlocks(), false, folder / "out"), 300);
     report("74-minute disc, secure", discBlocks(), extract(transport, discBlocks(), true, folder / "out"), 150);
+
+    // A drive with a 4 MB read cache, read cache-proof.
+    config.name = "Bench Cached Reader";
+    config.readCacheKb = 4096;
+    vdrive::VirtualDrive cachedDrive(config);
+    auto cachedPort = std::make_unique<testsupport::ScsiTargetPort>();
+    cachedPort->addDrive("/dev/sr0", cachedDrive);
+    device::PassThroughTransport cached(device::TransportSettings{}, std::move(cachedPort));
+    if (!cached.Init(0, 0) || !cached.OpenDevice()) {
+        std::printf("the cached virtual reader did not answer\n");
+        return 1;
+    }
+    report("74-minute disc, secure, cache 4 MB", discBlocks(), extract(cached, discBlocks(), true, folder / "out", 4096), 150);
     std::printf("peak RSS growth from 1 to 74 minutes: %ld kB\n", peakRssKb() - afterShort);
     if (argc <= 1)
         fs::remove_all(folder);

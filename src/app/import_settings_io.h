@@ -10,7 +10,7 @@ namespace app {
 cdimport::ImportSettings importSettingsFrom(const Settings& settings, const AppPaths& paths);
 
 // Keeps what the import dialog changed: the reader ("nCDReader"), the secure
-// mode ("SecureRip") and the form of "TempDir".
+// mode ("SecureRip"), the format ("ExtractFormat") and the form of "TempDir".
 void keepImportSettings(const cdimport::ImportSettings& used, Settings& settings);
 
 } // namespace app

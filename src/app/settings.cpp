@@ -89,6 +89,7 @@ constexpr Key kCddbKeys[] = {
     textKey("CDDB", "ProxyServer", &Settings::proxyServer, kMaxLongText),
     intKey("CDDB", "ProxyPort", &Settings::proxyPort, {1, 65535}),
     textKey("CDDB", "MusicBrainzServer", &Settings::musicBrainzServer, kMaxLongText),
+    textKey("CDDB", "AccurateRipServer", &Settings::accurateRipServer, kMaxLongText),
 };
 
 constexpr Key kReaderKeys[] = {
@@ -96,6 +97,10 @@ constexpr Key kReaderKeys[] = {
     intKey("Reader", "CDPlayerINI", &Settings::cdPlayerIni, kFlag),
     pathKey("Reader", "TempDir", &Settings::tempDir),
     intKey("Reader", "SecureRip", &Settings::secureRip, kFlag),
+    intKey("Reader", "ReadCacheKB", &Settings::readCacheKB, {0, 1048576}, OutOfRange::Clamp),
+    intKey("Reader", "UseC2", &Settings::useC2, kFlag),
+    intKey("Reader", "ReadOffset", &Settings::readOffset, {-3000, 3000}, OutOfRange::Clamp),
+    textKey("Reader", "ExtractFormat", &Settings::extractFormat, kMaxShortText),
 };
 
 constexpr Key kWindowKeys[] = {
@@ -155,10 +160,15 @@ constexpr KeyName kSaveOrder[] = {
     {"CDDB", "ProxyServer"},
     {"CDDB", "Email"},
     {"CDDB", "MusicBrainzServer"},
+    {"CDDB", "AccurateRipServer"},
     {"Reader", "CDRomType"},
     {"Reader", "CDPlayerINI"},
     {"Reader", "TempDir"},
     {"Reader", "SecureRip"},
+    {"Reader", "ReadCacheKB"},
+    {"Reader", "UseC2"},
+    {"Reader", "ReadOffset"},
+    {"Reader", "ExtractFormat"},
     {"MISC", "Language"},
     {"MISC", "Skin"},
     {"MISC", "BackgroundColor"},

@@ -82,12 +82,17 @@ struct Settings {
     std::string proxyServer;                     // "ProxyServer"
     int proxyPort = 80;                          // "ProxyPort"
     std::string musicBrainzServer = kDefaultMusicBrainzServer; // "MusicBrainzServer": web service URL
+    std::string accurateRipServer = "http://www.accuraterip.com/accuraterip"; // "AccurateRipServer": record URL base
 
     // Reader
     int cdRomType = 0;     // "CDRomType"
     int cdPlayerIni = 1;   // "CDPlayerINI": use the local CD-player database
     std::string tempDir;   // "TempDir": folder for extracted WAVE files
     int secureRip = 0;     // "SecureRip": read every run of an extraction until two reads agree
+    int readCacheKB = 4096;          // "ReadCacheKB": the drive's audio cache secure mode reads past; 0: none
+    int useC2 = 0;                   // "UseC2": re-read runs the drive flags with C2 errors
+    int readOffset = 0;              // "ReadOffset": the drive's read offset in samples (-3000 ... 3000)
+    std::string extractFormat = "wav"; // "ExtractFormat": "wav" or "flac"
 
     // Window
     int windowMaximized = 0; // "bMaximized"

@@ -7,7 +7,10 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <atomic>
+#include <chrono>
 #include <set>
+#include <thread>
 #include <string>
 
 #include "app/import_settings_io.h"
@@ -26,6 +29,8 @@
 #include "import/import_controller.h"
 #include "import/import_messages.h"
 #include "import/musicbrainz_disc_id.h"
+#include "import/import_messages.h"
+#include "import/offset_finder.h"
 #include "layout/layout_messages.h"
 
 namespace cli {
@@ -43,6 +48,12 @@ struct ImportOptions {
     std::optional<std::string> tracks;
     bool secure = false;
     std::optional<std::string> out;
+    bool accurateRip = false;
+    std::optional<std::string> format;
+    std::optional<int> offset;
+    bool findOffset = false;
+    bool storeOffset = false;
+    bool overwrite = false;
 
     Lookup lookup() const { return cddb ? Lookup::Cddb : musicBrainz ? Lookup::MusicBrainz : Lookup::None; }
 };
@@ -254,10 +265,12 @@ public:
         line_.end();
         state = controller.state();
         filesWritten = log.filesWritten;
+        verification = controller.verification();
     }
 
     cdimport::ExtractionController::State state = cdimport::ExtractionController::State::Idle;
     int filesWritten = 0;
+    std::optional<cdimport::RipSummary> verification;
 
 private:
     const base::TextLookup& texts_;
@@ -314,6 +327,76 @@ bool runLookup(cdimport::ImportController& controller, Lookup lookup, base::Mess
     return !cancelled;
 }
 
+// --find-offset: the drive's read offset from the AccurateRip database;
+// with --store-offset it becomes the setting "ReadOffset".
+int runFindOffset(cdimport::ImportController& controller, app::Application& application,
+                  const ImportOptions& options, const InterruptGuard& interrupt)
+{
+    const base::TextLookup& texts = application.texts();
+    const cdimport::ImportSettings& settings = controller.settings();
+    cdimport::AccurateRipServer server;
+    server.url = settings.accurateRipServer;
+    server.useProxy = settings.useProxy;
+    server.proxyHost = settings.proxyServer;
+    server.proxyPort = settings.proxyPort;
+    std::fprintf(stderr, "%s\n", texts.text(cdimport::kTextFindingOffset).c_str());
+    base::ManualResetEvent stop;
+    std::atomic<bool> done{false};
+    // Ctrl-C ends the search at its next read.
+    std::thread watch([&] {
+        while (!done && interrupt.count() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!done)
+            stop.set();
+    });
+    const cdimport::OffsetSearch search = cdimport::findDriveOffset(*controller.transport(), *controller.toc(), server, &stop);
+    done = true;
+    watch.join();
+    using O = cdimport::OffsetSearch::Outcome;
+    const cdimport::AccurateRipLookup& lookup = search.lookup;
+    switch (search.outcome) {
+    case O::Found: {
+        const cdimport::OffsetFinding& f = *search.finding;
+        std::printf("%s\n", texts.format(cdimport::kTextOffsetFound, f.offset, f.tracksMatched, f.tracksCompared,
+                                         f.confidence).c_str());
+        if (options.storeOffset) {
+            application.settings().readOffset = f.offset;
+            std::string error;
+            if (!application.saveSettings(error)) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                return kExitFailed;
+            }
+        }
+        return kExitDone;
+    }
+    case O::NoMatch:
+        std::fprintf(stderr, "%s\n", texts.format(cdimport::kTextOffsetNotFound, cdimport::kMaxReadOffset).c_str());
+        return kExitFailed;
+    case O::NotInDatabase:
+        std::fprintf(stderr, "%s\n", texts.text(cdimport::kTextOffsetNotInDatabase).c_str());
+        return kExitFailed;
+    case O::NoAudio:
+        std::fprintf(stderr, "%s\n", texts.text(cdimport::kTextAccurateRipWithout).c_str());
+        return kExitFailed;
+    case O::LookupFailed:
+        if (lookup.outcome == cdimport::AccurateRipLookup::Outcome::ServerError)
+            std::fprintf(stderr, "%s\n", texts.format(cdimport::kTextAccurateRipServer, lookup.detail.c_str()).c_str());
+        else if (lookup.outcome == cdimport::AccurateRipLookup::Outcome::Unreadable)
+            std::fprintf(stderr, "%s\n", texts.text(cdimport::kTextAccurateRipUnreadable).c_str());
+        else
+            std::fprintf(stderr, "%s\n",
+                         texts.format(cdimport::kTextAccurateRipTransport, lookup.detail.c_str(), lookup.code).c_str());
+        return kExitFailed;
+    case O::ReadFailed:
+        std::fprintf(stderr, "%s (block %u)\n", texts.text(cdimport::kTextRipError).c_str(),
+                     static_cast<unsigned>(search.failedBlock));
+        return kExitFailed;
+    case O::Cancelled:
+        break;
+    }
+    return kExitInterrupted;
+}
+
 int runImport(const CLI::App& command, const ImportOptions& options)
 {
     const std::unique_ptr<app::Application> application = startCommand();
@@ -330,6 +413,13 @@ int runImport(const CLI::App& command, const ImportOptions& options)
         importSettings.secure = true;
     if (options.out)
         importSettings.tempDir = *options.out;
+    if (options.accurateRip)
+        importSettings.accurateRip = true;
+    if (options.format)
+        importSettings.format = *options.format == "flac" ? cdimport::TrackFormat::Flac : cdimport::TrackFormat::Wave;
+    if (options.offset)
+        importSettings.readOffset = *options.offset;
+    importSettings.existingFiles = options.overwrite ? cdimport::ExistingFile::Overwrite : cdimport::ExistingFile::Refuse;
 
     TerminalLine line;
     ImportPrompter prompter(line);
@@ -356,6 +446,8 @@ int runImport(const CLI::App& command, const ImportOptions& options)
         return kExitFailed;
     }
     printDisc(controller);
+    if (options.findOffset)
+        return runFindOffset(controller, *application, options, interrupt);
 
     if (options.lookup() != Lookup::None) {
         if (!runLookup(controller, options.lookup(), messages, interrupt, progress))
@@ -387,6 +479,9 @@ int runImport(const CLI::App& command, const ImportOptions& options)
     switch (extraction.state) {
     case cdimport::ExtractionController::State::Finished:
         std::printf("%d files written to %s.\n", extraction.filesWritten, controller.settings().tempDir.c_str());
+        // A track that does not match the database fails the rip (its file stays; the log says why).
+        if (extraction.verification && extraction.verification->mismatched > 0)
+            return kExitFailed;
         return kExitDone;
     case cdimport::ExtractionController::State::Cancelled:
         std::fprintf(stderr, "The extraction was cancelled.\n");
@@ -401,8 +496,10 @@ int runImport(const CLI::App& command, const ImportOptions& options)
 Command defineImport(CLI::App& program)
 {
     CLI::App& command = *program.add_subcommand("import", "name and extract the tracks of an audio CD");
-    command.footer("Without --list every chosen track is extracted to DIR/DISC#<ID>/<title>.wav.\n"
-                   "Exit status: 0 done, 1 failed, 2 wrong command line, 130 interrupted by Ctrl-C.");
+    command.footer("Without --list every chosen track is extracted to DIR/DISC#<ID>/<title>.wav (or .flac),\n"
+                   "with a .cue and a .log of the rip beside the files.\n"
+                   "Exit status: 0 done, 1 failed (or a track not accurate), 2 wrong command line,\n"
+                   "130 interrupted by Ctrl-C.");
     auto options = std::make_shared<ImportOptions>();
     command.add_option("--reader", options->reader, "the CD device by its number (default: the setting nCDReader)")
         ->type_name("N")
@@ -420,6 +517,23 @@ Command defineImport(CLI::App& program)
     command.add_flag("--secure", options->secure, "read every block until two reads agree")->excludes(list);
     command.add_option("--out", options->out, "the folder for the DISC#<ID> folder (default: the setting TempDir)")
         ->type_name("DIR")
+        ->excludes(list);
+    command.add_flag("--accuraterip", options->accurateRip, "verify every track against the AccurateRip database")
+        ->excludes(list);
+    command.add_option("--format", options->format, "the files' format (default: the setting ExtractFormat)")
+        ->type_name("wav|flac")
+        ->check(CLI::IsMember({"wav", "flac"}))
+        ->excludes(list);
+    command.add_option("--offset", options->offset, "the drive's read offset in samples (default: the setting ReadOffset)")
+        ->type_name("N")
+        ->check(CLI::Range(-cdimport::kMaxReadOffset, cdimport::kMaxReadOffset))
+        ->excludes(list);
+    CLI::Option* findOffset = command.add_flag(
+        "--find-offset", options->findOffset, "find the drive's read offset with a disc the AccurateRip database knows")
+        ->excludes(list);
+    command.add_flag("--store-offset", options->storeOffset, "with --find-offset: store the offset as ReadOffset")
+        ->needs(findOffset);
+    command.add_flag("--overwrite", options->overwrite, "replace track files that exist (else the extraction refuses)")
         ->excludes(list);
     return {&command, [options, parser = &command] {
                 if (options->match && options->lookup() == Lookup::None)

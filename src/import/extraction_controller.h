@@ -10,6 +10,7 @@
 #include "base/view_controller.h"
 #include "driver/pacer.h"
 #include "import/extract_job.h"
+#include "import/extract_thread.h"
 
 namespace cdimport {
 
@@ -48,7 +49,9 @@ public:
     // Stops a running worker and waits for it.
     ~ExtractionController() override;
 
-    // Starts the worker (once).
+    // Settles the tracks whose files exist (asks Overwrite / Keep both /
+    // Skip, or follows the job's rule; a refusal ends as a failure), then
+    // starts the worker (once).
     void start();
     void pressCancel();
     void handle(const base::Message& message);
@@ -61,9 +64,15 @@ public:
     // The row index of the track being read; −1 before the first.
     int currentRow() const { return currentRow_; }
     std::int64_t elapsedMilliseconds() const { return elapsed_; }
+    // The AccurateRip outcome, once the worker reported it.
+    const std::optional<RipSummary>& verification() const { return verification_; }
 
 private:
     void updateTexts();
+    // Names every track's file and settles those that exist; false when the
+    // job refuses to replace one (the failure is shown).
+    bool settleExistingFiles();
+    void failBeforeStart(const std::string& text);
 
     ExtractJob job_;
     Services services_;
@@ -74,6 +83,7 @@ private:
     bool waitingForDrive_ = false;
     std::int64_t elapsed_ = 0;
     std::string error_;
+    std::optional<RipSummary> verification_;
 };
 
 } // namespace cdimport

@@ -38,7 +38,7 @@ struct TransferState {
     bool bodyFull = false;
 
     void markActivity() { lastActivity = Clock::now(); }
-    bool cancelled() const { return cancel->isSet(); }
+    bool cancelled() const { return cancel->isSet() || (request->stop && request->stop->isSet()); }
 };
 
 int onConnected(void* user, char*, char*, int, int)
@@ -246,7 +246,7 @@ HttpResponse HttpTransfer::perform(const HttpRequest& request, const HttpSteps& 
 {
     HttpResponse cancelled;
     cancelled.outcome = HttpResponse::Outcome::Cancelled;
-    if (cancel_.isSet())
+    if (cancel_.isSet() || (request.stop && request.stop->isSet()))
         return cancelled;
     if (!ready())
         return failure(CURLE_FAILED_INIT, nullptr);
@@ -282,7 +282,7 @@ HttpResponse HttpTransfer::perform(const HttpRequest& request, const HttpSteps& 
     } detach{multi, easy.get()};
 
     const std::optional<CURLcode> result = drive(multi, easy.get(), state);
-    if (!result || cancel_.isSet())
+    if (!result || state.cancelled())
         return cancelled;
     return completed(easy.get(), state, *result, errors);
 }

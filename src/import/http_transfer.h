@@ -26,6 +26,7 @@ struct HttpRequest {
     std::chrono::milliseconds connectTimeout{10000};
     std::chrono::milliseconds receiveTimeout{10000}; // longest silence once connected
     std::size_t maxBodyBytes = 1 << 20;   // the body is read this far, the rest is not taken
+    const base::ManualResetEvent* stop = nullptr; // a caller's cancel event, seen within 100 ms
 };
 
 struct HttpResponse {

@@ -48,6 +48,8 @@ ImportController::ImportController(ImportSettings settings, Services services)
     : ViewController(services.workerMessages, stop_), settings_(std::move(settings)), services_(std::move(services))
 {
     view_.secure = settings_.secure;
+    view_.accurateRip = settings_.accurateRip;
+    view_.flac = settings_.format == TrackFormat::Flac;
     clearDisc();
     refreshStatus();
 }
@@ -368,6 +370,20 @@ void ImportController::setSecure(bool secure)
     changed();
 }
 
+void ImportController::setAccurateRip(bool verify)
+{
+    settings_.accurateRip = verify;
+    view_.accurateRip = verify;
+    changed();
+}
+
+void ImportController::setFlac(bool flac)
+{
+    settings_.format = flac ? TrackFormat::Flac : TrackFormat::Wave;
+    view_.flac = flac;
+    changed();
+}
+
 void ImportController::info(int textId)
 {
     services_.prompter.ask(services_.texts.text(textId), view_.caption, base::Buttons::Ok, base::Icon::Information);
@@ -475,6 +491,24 @@ void ImportController::extract(ExtractionRunner& runner)
     job.tempDir = settings_.tempDir;
     job.replaceString = settings_.replaceString;
     job.secure = settings_.secure;
+    job.cacheKilobytes = settings_.readCacheKilobytes;
+    job.useC2 = settings_.useC2;
+    job.readOffset = settings_.readOffset;
+    job.format = settings_.format;
+    job.accurateRip = settings_.accurateRip;
+    job.accurateRipServer.url = settings_.accurateRipServer;
+    job.accurateRipServer.useProxy = settings_.useProxy;
+    job.accurateRipServer.proxyHost = settings_.proxyServer;
+    job.accurateRipServer.proxyPort = settings_.proxyPort;
+    job.toc = toc_;
+    job.writeReport = true;
+    job.existingFiles = settings_.existingFiles;
+    if (const device::DeviceEntry* entry = drive_.transport->currentEntry())
+        job.context.drive = entry->vendor + " " + entry->product + " " + entry->revision;
+    if (toc_)
+        if (const auto musicBrainz = musicBrainzDiscId(*toc_))
+            job.context.musicBrainzId = musicBrainz->id;
+
     pendingExtraction_ = std::move(job);
     extractionRunner_ = &runner;
     // Playback stops first, on the drive's worker like every command.

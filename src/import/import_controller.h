@@ -49,6 +49,8 @@ struct ImportView {
     bool commandsEnabled = true;       // command buttons and track list: off while a lookup, an extraction or a drive command runs
     bool driveBusy = false;            // a drive command the user started runs (the busy cursor)
     bool secure = false;               // "SecureRip"
+    bool accurateRip = false;          // verify the rip with AccurateRip
+    bool flac = false;                 // FLAC files ("ExtractFormat")
 };
 
 // Runs the "Extracting Audio Track" window for a job and returns when it has
@@ -107,6 +109,8 @@ public:
     void loadDisc();
     void setChecked(int row, bool checked);
     void setSecure(bool secure);
+    void setAccurateRip(bool verify);
+    void setFlac(bool flac);
     // Play CD Track for the rows (the selection, or a double-clicked row).
     void play(const std::vector<int>& rows);
     void stopPlaying();

@@ -76,4 +76,46 @@ inline constexpr int kTextCannotCreateFileNamed = 3513;   // log: file, the syst
 inline constexpr int kTextCdPlayerDatabaseNotSaved = 4001; // "...%s...%s" Cdplayer.ini, the system's reason
 inline constexpr int kTextCddbAnswerTooLarge = 4002;       // "...%d..." the most bytes read
 
+
+// The rip's verification, files and report.
+inline constexpr int kTextAccuratelyRipped = 4150;     // track, confidence, "v1"/"v2"
+inline constexpr int kTextNotAccurate = 4151;          // track
+inline constexpr int kTextNotInDatabase = 4152;        // track
+inline constexpr int kTextAccurateRipServer = 4153;    // the server's status line
+inline constexpr int kTextAccurateRipUnreadable = 4154;
+inline constexpr int kTextAccurateRipTransport = 4155; // libcurl's text and code
+inline constexpr int kTextAccurateRipSummary = 4156;   // accurate, tracks, mismatches, not in database
+inline constexpr int kTextFileExists = 4157;           // the file: Overwrite (Yes) / Keep both (No) / Skip (Cancel)
+inline constexpr int kTextFileExistsRefused = 4158;    // the file (the command line without --overwrite)
+inline constexpr int kTextFlacWriteFailed = 4159;      // file, reason
+inline constexpr int kTextOffsetFound = 4161;          // offset, tracks matched, tracks, confidence
+inline constexpr int kTextOffsetNotFound = 4162;       // range
+inline constexpr int kTextOffsetNotInDatabase = 4163;
+inline constexpr int kTextRipLogFailed = 4165;         // file, reason
+inline constexpr int kTextAccurateRipLookingUp = 4166;
+inline constexpr int kTextFindingOffset = 4167;
+inline constexpr int kTextStoreOffset = 4168;          // offset
+inline constexpr int kTextRenameFailed = 4169;         // file, reason
+inline constexpr int kTextAccurateRipWithout = 4160;   // no audio track: nothing to verify
+// Labels of the rip's .log.
+inline constexpr int kTextLogDrive = 4170;
+inline constexpr int kTextLogReadOffset = 4171;
+inline constexpr int kTextLogSecureOn = 4172;
+inline constexpr int kTextLogSecureOff = 4173;
+inline constexpr int kTextLogFormat = 4174;
+inline constexpr int kTextLogDisc = 4175;
+inline constexpr int kTextLogIds = 4176;
+inline constexpr int kTextLogToc = 4177;
+inline constexpr int kTextLogTrack = 4178;
+inline constexpr int kTextLogFile = 4179;
+inline constexpr int kTextLogCrc = 4180;
+inline constexpr int kTextLogRereads = 4181;
+inline constexpr int kTextLogAccurateRipSums = 4182;
+inline constexpr int kTextLogDone = 4183;              // tracks written, tracks
+inline constexpr int kTextLogFailed = 4184;            // tracks written, tracks
+
+// From the extraction worker: the rip's verification (payload: RipSummary),
+// before 1241.
+inline constexpr int kMsgRipVerified = 4199;
+
 } // namespace cdimport

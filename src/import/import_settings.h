@@ -2,6 +2,9 @@
 #include <filesystem>
 #include <string>
 
+#include "import/accuraterip_lookup.h"
+#include "import/extract_job.h"
+
 // The settings the CD import reads, taken from the settings file by the front
 // end; the import dialog changes the reader, the secure mode and the form of
 // "TempDir", which the front end keeps.
@@ -26,6 +29,13 @@ struct ImportSettings {
     std::string tempDir;                   // "TempDir"
     std::string replaceString = "_";       // "replaceStr1"
     bool secure = false;                   // "SecureRip"
+    int readCacheKilobytes = 4096;         // "ReadCacheKB": the drive's audio cache; 0: none
+    bool useC2 = false;                    // "UseC2"
+    int readOffset = 0;                    // "ReadOffset": samples
+    TrackFormat format = TrackFormat::Wave; // "ExtractFormat": "wav" or "flac"
+    std::string accurateRipServer = kDefaultAccurateRipServer; // "CDDB.AccurateRipServer"
+    bool accurateRip = false;              // verify the rip (the dialog's check box, --accuraterip)
+    ExistingFile existingFiles = ExistingFile::Ask; // a track file that exists: ask, or the command line's rule
 };
 
 } // namespace cdimport

@@ -52,6 +52,10 @@ bool AddFlow::handle(base::Message& message)
         return true;
     case kMsgQueueExtractedFile:
         if (auto* request = std::any_cast<AddRequest>(&message.payload)) {
+            // A track extracted again over its earlier file already has its row.
+            for (std::size_t row = 0; row < tracks_.rowCount(); ++row)
+                if (tracks_.item(row).path == request->path)
+                    return true;
             request->checked = true;
             request->origin = AddOrigin::Extraction;
             queue_.append(std::move(*request));

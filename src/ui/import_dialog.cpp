@@ -88,6 +88,8 @@ void ImportDialog::buildWidgets()
     tracks_->setMinimumSize(420, 260);
     status_ = new QLabel(this);
     secure_ = new QCheckBox(this);
+    accurateRip_ = new QCheckBox(this);
+    flac_ = new QCheckBox(this);
 
     auto* buttonColumn = new QVBoxLayout;
     for (std::size_t i = 0; i < std::size(kButtonKeys); ++i) {
@@ -101,6 +103,8 @@ void ImportDialog::buildWidgets()
     listColumn->addLayout(deviceRow);
     listColumn->addWidget(tracks_, 1);
     listColumn->addWidget(secure_);
+    listColumn->addWidget(accurateRip_);
+    listColumn->addWidget(flac_);
     listColumn->addWidget(status_);
     body->addLayout(listColumn, 1);
     body->addLayout(buttonColumn);
@@ -114,6 +118,8 @@ void ImportDialog::buildWidgets()
     connect(tracks_, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { controller_->play({tracks_->indexOfTopLevelItem(item)}); });
     connect(secure_, &QCheckBox::toggled, this, [this](bool on) { controller_->setSecure(on); });
+    connect(accurateRip_, &QCheckBox::toggled, this, [this](bool on) { controller_->setAccurateRip(on); });
+    connect(flac_, &QCheckBox::toggled, this, [this](bool on) { controller_->setFlac(on); });
     connect(button(Button::Play), &QPushButton::clicked, this, [this] { controller_->play(selectedRows()); });
     connect(button(Button::Stop), &QPushButton::clicked, this, [this] { controller_->stopPlaying(); });
     connect(button(Button::Eject), &QPushButton::clicked, this, [this] { controller_->eject(); });
@@ -129,6 +135,8 @@ void ImportDialog::retranslate()
     const base::TextLookup& texts = context_.texts;
     deviceLabel_->setText(dialogText(texts, kSection, "1000"));
     secure_->setText(dialogText(texts, kSection, "1008"));
+    accurateRip_->setText(dialogText(texts, kSection, "1009"));
+    flac_->setText(dialogText(texts, kSection, "1010"));
     for (std::size_t i = 0; i < buttons_.size(); ++i)
         buttons_[i]->setText(dialogText(texts, kSection, kButtonKeys[i]));
     tracks_->setHeaderLabels({qtText(texts.text(cdimport::kTextNumberColumn)),
@@ -160,6 +168,10 @@ void ImportDialog::viewChanged(const cdimport::ImportView& view)
     {
         const QSignalBlocker blocker(secure_);
         secure_->setChecked(view.secure);
+        const QSignalBlocker verifyBlocker(accurateRip_);
+        accurateRip_->setChecked(view.accurateRip);
+        const QSignalBlocker flacBlocker(flac_);
+        flac_->setChecked(view.flac);
     }
     const bool enabled = view.commandsEnabled && !controller_->closing();
     for (QPushButton* b : buttons_)
@@ -168,6 +180,8 @@ void ImportDialog::viewChanged(const cdimport::ImportView& view)
     tracks_->setEnabled(enabled);
     devices_->setEnabled(enabled);
     secure_->setEnabled(enabled);
+    accurateRip_->setEnabled(enabled);
+    flac_->setEnabled(enabled);
     if (controller_->closing() || view.driveBusy)
         setCursor(Qt::BusyCursor);
     else

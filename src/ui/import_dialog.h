@@ -62,6 +62,8 @@ public:
     QTreeWidget* trackList() const { return tracks_; }
     QLabel* statusLine() const { return status_; }
     QCheckBox* secureBox() const { return secure_; }
+    QCheckBox* accurateRipBox() const { return accurateRip_; }
+    QCheckBox* flacBox() const { return flac_; }
     QTimer* mediumTimer() const { return timer_; }
     enum class Button { Play, Stop, Eject, Reload, QueryCddb, QueryMusicBrainz, Extract, Close };
     QPushButton* button(Button which) const { return buttons_[static_cast<std::size_t>(which)]; }
@@ -92,6 +94,8 @@ private:
     QTreeWidget* tracks_ = nullptr;
     QLabel* status_ = nullptr;
     QCheckBox* secure_ = nullptr;
+    QCheckBox* accurateRip_ = nullptr;
+    QCheckBox* flac_ = nullptr;
     std::vector<QPushButton*> buttons_;
     QTimer* timer_ = nullptr;
     std::vector<cdimport::ImportRow> shownRows_;

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 #include <tuple>
 
@@ -185,6 +186,9 @@ QWidget* OptionsDialog::buildReaderPage()
     form->addRow(caption(kPage, "1013", page), folderRow);
     form->addRow(captionedCheckBox(kPage, "1014", "SecureRip", settings_.secureRip, page));
     form->addRow(caption(kPage, "1016", page), limitedField("replaceStr1", settings_.replaceString, page));
+    form->addRow(caption(kPage, "1019", page), limitedField("ReadOffset", settings_.readOffset, page));
+    form->addRow(caption(kPage, "1020", page), limitedField("ReadCacheKB", settings_.readCacheKB, page));
+    form->addRow(captionedCheckBox(kPage, "1021", "UseC2", settings_.useC2, page));
     return page;
 }
 
@@ -335,6 +339,7 @@ app::Settings OptionsDialog::chosenSettings() const
     s.cdPlayerIni = flag("CDPlayerINI");
     s.tempDir = text("TempDir");
     s.secureRip = flag("SecureRip");
+    s.useC2 = flag("UseC2");
     s.useProxy = flag("bProxy");
     s.useAspiManager = flag("UseASPIManager");
     s.backgroundColor = colours_.at("BackgroundColor");

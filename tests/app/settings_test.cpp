@@ -236,8 +236,10 @@ TEST_F(SettingsTest, SaveWritesInItsOrderAndNeverWritesRetryTimesOrHelpFile)
                                         "NormalizeMode", "LoudnessTarget"}));
     EXPECT_EQ(saved.keyNames("CDDB"),
               (std::vector<std::string>{"Server", "QueryScript", "bProxy", "ProxyPort", "ProxyServer", "Email",
-                                        "MusicBrainzServer"}));
-    EXPECT_EQ(saved.keyNames("Reader"), (std::vector<std::string>{"CDRomType", "CDPlayerINI", "TempDir", "SecureRip"}));
+                                        "MusicBrainzServer", "AccurateRipServer"}));
+    EXPECT_EQ(saved.keyNames("Reader"),
+              (std::vector<std::string>{"CDRomType", "CDPlayerINI", "TempDir", "SecureRip", "ReadCacheKB", "UseC2",
+                                        "ReadOffset", "ExtractFormat"}));
     // "Misc" and "MISC" are one section.
     EXPECT_EQ(saved.keyNames("MISC"),
               (std::vector<std::string>{"Language", "Skin", "BackgroundColor", "textColor", "songNameColor",

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/cli_run.h"
+#include "import/accuraterip_oracle.h"
 #include "support/loopback_http_server.h"
 
 // sonatrix-cli import against a virtual reader of vdrive.ini holding a disc
@@ -76,11 +77,12 @@ protected:
         writeSettings("127.0.0.1:1");
     }
 
-    void writeSettings(const std::string& cddbServer)
+    void writeSettings(const std::string& cddbServer, const std::string& more = "")
     {
         testsupport::writeFile(dir / "sntx_setting.ini", "[Misc]\nUseASPIManager=1\n[CDDB]\nServer=" + cddbServer
-                                                             + "\nEmail=me@example.org\n[Reader]\nTempDir="
-                                                             + (dir / "temp").string() + "\n");
+                                                             + "\nEmail=me@example.org\nAccurateRipServer=http://"
+                                                             + cddbServer + "/ar\n[Reader]\nTempDir="
+                                                             + (dir / "temp").string() + "\n" + more);
     }
 
     testsupport::TempDir dir;
@@ -189,7 +191,8 @@ TEST_F(CliImport, ImagesAsRippersWriteThemImportAsTheirSources)
         std::vector<fs::path> written;
         for (const auto& folder : fs::directory_iterator(out))
             for (const auto& file : fs::directory_iterator(folder.path()))
-                written.push_back(file.path());
+                if (file.path().extension() == ".wav") // beside them the rip's .cue and .log
+                    written.push_back(file.path());
         std::sort(written.begin(), written.end());
         ASSERT_EQ(written.size(), 2u) << run.output;
         const std::size_t split = c.track2 * kBlock;
@@ -213,6 +216,121 @@ TEST_F(CliImport, WrongOptionsAndAFailedLookupEndWithTheirStatus)
     EXPECT_EQ(refused.status, 1) << refused.output;
     EXPECT_NE(refused.output.find("Error: The CDDB server answered: 500 Unknown developer email"), std::string::npos)
         << refused.output;
+}
+
+// The disc's AccurateRip record: the true audio's v2 checksums.
+std::string accurateRipRecord()
+{
+    auto put32 = [](std::string& out, std::uint32_t v) {
+        for (int b = 0; b < 4; ++b)
+            out += static_cast<char>(v >> (8 * b));
+    };
+    // id1 = 0 + 300 + 600 + 1,000; id2 = 1 + 300 × 2 + 600 × 3 + 1,000 × 4.
+    std::string record(1, '\3');
+    put32(record, 1900);
+    put32(record, 6401);
+    put32(record, 0x09000d03);
+    const std::uint32_t starts[] = {0, 300, 600, 1000};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::string audio = blockBytes(starts[i], starts[i + 1] - starts[i]);
+        const auto sums =
+            importtest::plainChecksums(std::vector<std::uint8_t>(audio.begin(), audio.end()),
+                                       i == 0 ? cdimport::TrackPlace::First : i == 2 ? cdimport::TrackPlace::Last : cdimport::TrackPlace::Middle);
+        record += '\5';
+        put32(record, sums.v2);
+        put32(record, sums.v1); // the offset-finding checksum: not used here
+    }
+    return record;
+}
+
+constexpr const char* kRecordPath = "GET /ar/c/6/7/dBAR-003-0000076c-00001901-09000d03.bin ";
+
+// A reader like a real drive: read offset +48, a 64 KB cache, block 320
+// read wrong the first time; the settings know the offset.
+class CliRip : public CliImport {
+protected:
+    void SetUp() override
+    {
+        CliImport::SetUp();
+        writeDrive("");
+    }
+    void writeDrive(const std::string& more)
+    {
+        testsupport::writeFile(dir / "vdrive.ini", "[CD Reader]\nwriter = no\nmedium = image\nimage = disc.cue\n"
+                                                   "state = no\nread_offset = 48\nread_cache_kb = 64\n"
+                                                   "unstable_read_lba = 320\n" + more
+                                                   + "\n[Image Recorder]\nmedium = cd-r\nimage_recorder = yes\n");
+    }
+};
+
+TEST_F(CliRip, SecureAccurateFlacWithTheOffsetGivesExactVerifiedFilesWithACueAndALog)
+{
+    testsupport::LoopbackHttpServer server;
+    server.addAnswer(HttpAnswer::ok(accurateRipRecord()));
+    writeSettings(server.hostAndPort(), "ReadCacheKB=64\n");
+    const fs::path out = dir / "out";
+    const clitest::CliRun run = runCli(
+        dir, "import --reader 0 --secure --accuraterip --format flac --offset 48 --out " + quoted(out.string()));
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* line : {"Track 01: accurately ripped (confidence 5, v2)", "Track 02: accurately ripped (confidence 5, v2)",
+                             "Track 03: accurately ripped (confidence 5, v2)",
+                             "AccurateRip: 3 of 3 tracks accurately ripped, 0 not accurate, 0 not in database.",
+                             "3 files written to "})
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
+    ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(5)));
+    EXPECT_EQ(server.requests()[0].rfind(kRecordPath, 0), 0u) << server.requests()[0];
+    const fs::path disc = out / "DISC#1200";
+    for (const char* name : {"Track 01.flac", "Track 02.flac", "Track 03.flac", "DISC#1200.cue", "DISC#1200.log"})
+        EXPECT_TRUE(fs::exists(disc / name)) << name;
+    EXPECT_NE(readText(disc / "DISC#1200.cue").find("FILE \"Track 02.flac\" WAVE\n  TRACK 02 AUDIO\n"), std::string::npos);
+    const std::string log = readText(disc / "DISC#1200.log");
+    for (const char* line : {"Read offset correction: +48 samples", "Secure mode: on (drive cache 64 KB)", "Format: FLAC",
+                             "Track 02: accurately ripped (confidence 5, v2)"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << log;
+
+    // Again: the files exist, and without --overwrite nothing is replaced.
+    const std::string before = readText(disc / "Track 01.flac");
+    const clitest::CliRun again = runCli(dir, "import --reader 0 --tracks 1 --format flac --out " + quoted(out.string()));
+    EXPECT_EQ(again.status, 1) << again.output;
+    EXPECT_NE(again.output.find((disc / "Track 01.flac").string() + " already exists; --overwrite replaces it."),
+              std::string::npos) << again.output;
+    EXPECT_EQ(readText(disc / "Track 01.flac"), before);
+    EXPECT_EQ(runCli(dir, "import --reader 0 --tracks 1 --format flac --offset 48 --overwrite --out " + quoted(out.string())).status, 0);
+    EXPECT_EQ(readText(disc / "Track 01.flac"), before);
+}
+
+TEST_F(CliRip, AConsistentMisreadFailsTheRipAndTheFilesStay)
+{
+    writeDrive("corrupt_read_lba = 650 always\n");
+    testsupport::LoopbackHttpServer server;
+    server.addAnswer(HttpAnswer::ok(accurateRipRecord()));
+    writeSettings(server.hostAndPort(), "ReadOffset=48\n");
+    const clitest::CliRun run = runCli(dir, "import --reader 0 --tracks 2,3 --secure --accuraterip");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("Track 03: not accurate (mismatch)"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Track 02: accurately ripped (confidence 5, v2)"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::exists(dir / "temp" / "DISC#1200" / "Track 03.wav"));
+}
+
+TEST_F(CliRip, FindOffsetPrintsTheDrivesOffsetAndStoresItOnRequest)
+{
+    testsupport::LoopbackHttpServer server;
+    std::string record = accurateRipRecord();
+    // The finder compares v1 checksums: a pressing submitted with them.
+    for (std::size_t i = 0; i < 3; ++i)
+        std::swap_ranges(record.begin() + 14 + 9 * i, record.begin() + 18 + 9 * i, record.begin() + 18 + 9 * i);
+    server.addAnswer(HttpAnswer::ok(record));
+    server.addAnswer(HttpAnswer::ok(record));
+    writeSettings(server.hostAndPort());
+    const clitest::CliRun run = runCli(dir, "import --reader 0 --find-offset");
+    ASSERT_EQ(run.status, 0) << run.output;
+    // Block 320 misreads on the one plain read: track 2 does not agree, the others decide.
+    EXPECT_NE(run.output.find("Drive read offset: +48 samples (2 of 3 tracks agree, confidence 10)."), std::string::npos)
+        << run.output;
+    EXPECT_EQ(readText(dir / "sntx_setting.ini").find("ReadOffset=48"), std::string::npos);
+    ASSERT_EQ(runCli(dir, "import --reader 0 --find-offset --store-offset").status, 0);
+    EXPECT_NE(readText(dir / "sntx_setting.ini").find("ReadOffset=48"), std::string::npos);
+    EXPECT_EQ(runCli(dir, "import --store-offset").status, 2);
 }
 
 TEST_F(CliImport, CtrlCDuringALookupCancelsItAndEndsWith130)

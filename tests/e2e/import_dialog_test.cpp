@@ -26,6 +26,7 @@
 #include "base/recording_notifier.h"
 #include "driver_write_harness.h"
 #include "layout/layout_messages.h"
+#include "support/loopback_http_server.h"
 #include "support/scsi_target_port.h"
 #include "support/temp_dir.h"
 #include "ui/import_dialog.h"
@@ -99,6 +100,8 @@ TEST(ImportDialog, ShowsTheDiscExtractsTheCheckedTracksAndKeepsTheChoices)
     paths.configDir = dir.path();
     app::Settings settings;
     settings.tempDir = (dir / "temp").string() + "//";
+    testsupport::LoopbackHttpServer server; // the AccurateRip stand-in
+    settings.accurateRipServer = "http://" + server.hostAndPort() + "/accuraterip";
     base::TextLookup texts;
     base::ScriptedPrompter prompter;
     NoChoice chooser;
@@ -137,6 +140,10 @@ TEST(ImportDialog, ShowsTheDiscExtractsTheCheckedTracksAndKeepsTheChoices)
         EXPECT_EQ(dialog.statusLine()->text().toStdString(), "Total 1 tracks selected, Length: 00:02");
         dialog.secureBox()->setChecked(true);
         EXPECT_TRUE(dialog.controller().settings().secure);
+        EXPECT_EQ(dialog.accurateRipBox()->text().toStdString(), "Verify the tracks with the AccurateRip database");
+        dialog.accurateRipBox()->setChecked(true);
+        dialog.flacBox()->setChecked(true);
+        server.addAnswer(testsupport::HttpAnswer::raw("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n"));
 
         dialog.open();
         dialog.button(ui::ImportDialog::Button::Extract)->click(); // runs "Extracting Audio Track" to its end
@@ -144,12 +151,17 @@ TEST(ImportDialog, ShowsTheDiscExtractsTheCheckedTracksAndKeepsTheChoices)
         EXPECT_TRUE(prompter.asked().empty());
         const auto files = mainWindow.messagesWithId(layout::kMsgQueueExtractedFile);
         ASSERT_EQ(files.size(), 1u);
-        const fs::path wave = dir / "temp" / "DISC#600" / "Track 02.wav";
-        ASSERT_TRUE(fs::exists(wave));
-        EXPECT_EQ(fs::file_size(wave), 44u + 150u * 2352u);
-        ASSERT_EQ(log.messages().size(), 1u);
-        EXPECT_NE(log.messages()[0].text.find("CRC32"), std::string::npos);
-        EXPECT_NE(log.messages()[0].text.find("runs read again"), std::string::npos); // secure
+        const fs::path flac = dir / "temp" / "DISC#600" / "Track 02.flac";
+        ASSERT_TRUE(fs::exists(flac));
+        EXPECT_TRUE(fs::exists(dir / "temp" / "DISC#600" / "DISC#600.log"));
+        EXPECT_TRUE(fs::exists(dir / "temp" / "DISC#600" / "DISC#600.cue"));
+        std::vector<std::string> lines;
+        for (const auto& m : log.messages())
+            lines.push_back(m.text);
+        ASSERT_GE(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("CRC32"), std::string::npos);
+        EXPECT_NE(lines[0].find("runs read again"), std::string::npos); // secure
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "Track 02: not in database"), lines.end());
 
         reader.removeMedium();
         dialog.controller().pollMedium(); // what the timer does every two seconds
@@ -161,6 +173,7 @@ TEST(ImportDialog, ShowsTheDiscExtractsTheCheckedTracksAndKeepsTheChoices)
     }
     // The choices live on in the settings.
     EXPECT_EQ(settings.secureRip, 1);
+    EXPECT_EQ(settings.extractFormat, "flac");
     EXPECT_EQ(settings.tempDir, (dir / "temp").string() + "/");
 }
 

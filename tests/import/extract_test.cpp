@@ -134,13 +134,12 @@ protected:
         return out;
     }
 
-    // A file cut short: its header still says 0 data bytes.
-    void expectPartial(const fs::path& path, std::size_t dataBytes)
+    // A track that failed or was cancelled leaves neither its file nor its
+    // part file behind.
+    static void expectNoFile(const fs::path& path)
     {
-        const auto bytes = readFile(path);
-        ASSERT_EQ(bytes.size(), 44 + dataBytes);
-        EXPECT_EQ(le32(bytes, 4), 36u);
-        EXPECT_EQ(le32(bytes, 40), 0u);
+        EXPECT_FALSE(fs::exists(path)) << path;
+        EXPECT_FALSE(fs::exists(path.string() + ".part")) << path;
     }
 
     testsupport::TempDir dir;
@@ -290,12 +289,12 @@ TEST_F(Extraction, FreeSpaceMustExceedTheNeed)
     EXPECT_EQ(run(unknown), 0);
 }
 
-TEST_F(Extraction, AFullDiskStopsWithTheReasonAndLeavesTheFileUnfinished)
+TEST_F(Extraction, AFullDiskStopsWithTheReasonAndLeavesNoFile)
 {
     auto j = job({0, 1});
     j.openWave = [](const fs::path& path, std::string& error) -> std::unique_ptr<cdimport::WaveTrackFile> {
         auto file = cdimport::createWaveTrackFile(path, error);
-        if (!file || path.filename() != "Song.wav")
+        if (!file || path.filename() != "Song.wav.part")
             return file;
         return std::make_unique<FullDiskFile>(std::move(file), 30 * kBlockBytes);
     };
@@ -304,7 +303,7 @@ TEST_F(Extraction, AFullDiskStopsWithTheReasonAndLeavesTheFileUnfinished)
                                                  + " could not be written: No space left on device"});
     ASSERT_EQ(added().size(), 1u); // the first track only
     EXPECT_EQ(added()[0].path, (folder() / "Intro.wav").string());
-    expectPartial(folder() / "Song.wav", 30 * kBlockBytes);
+    expectNoFile(folder() / "Song.wav");
     EXPECT_TRUE(progress.messagesWithId(cdimport::kMsgExtractFinished).empty());
 }
 
@@ -348,7 +347,7 @@ TEST_F(Extraction, ARefusedReadStopsWithTheTrackAndBlockInTheLog)
         EXPECT_EQ(ownLog.messages()[1].text, c.logLine);
         EXPECT_EQ(ownLog.messages()[1].wParam, static_cast<std::int64_t>(base::LogKind::Error));
         EXPECT_EQ(ownWindow.messages().size(), 1u); // track 1 only
-        expectPartial(here.path() / "DISC#1A2B3C" / "Song.wav", c.dataWritten);
+        expectNoFile(here.path() / "DISC#1A2B3C" / "Song.wav");
     }
 }
 
@@ -363,7 +362,7 @@ TEST_F(Extraction, CancelStopsBeforeTheNextRun)
     EXPECT_TRUE(progress.messagesWithId(cdimport::kMsgExtractFinished).empty());
     EXPECT_EQ(rig.faults().reads.back(), (FaultyReader::Read{160, 10}));
     EXPECT_EQ(added().size(), 1u);
-    expectPartial(folder() / "Song.wav", 20 * kBlockBytes);
+    expectNoFile(folder() / "Song.wav");
 }
 
 TEST_F(Extraction, SecureModeReadsTwiceAndRereadsUntilTwoReadsAgree)
@@ -412,7 +411,7 @@ TEST_F(Extraction, SecureModeReadsTwiceAndRereadsUntilTwoReadsAgree)
     EXPECT_EQ(errors(), std::vector<std::string>{"Error while ripping CD audio"});
     EXPECT_EQ(logLines(), std::vector<std::string>{"Track 03: no two of 16 reads of block 163 agreed."});
     EXPECT_EQ(std::count(rig.faults().reads.begin(), rig.faults().reads.end(), FaultyReader::Read{160, 10}), 16);
-    expectPartial(folder() / "Song.wav", 10 * kBlockBytes);
+    expectNoFile(folder() / "Song.wav");
     EXPECT_TRUE(added().empty());
 }
 
@@ -500,7 +499,7 @@ TEST_F(ExtractionDialog, CancelClosesOnceTheWorkerHasStopped)
     EXPECT_FALSE(*closed);
     EXPECT_TRUE(prompter.asked().empty());
     EXPECT_TRUE(added().empty());
-    expectPartial(folder() / "Song.wav", 70 * kBlockBytes); // the run under way was finished
+    expectNoFile(folder() / "Song.wav"); // the run under way was finished, then the part file removed
 }
 
 } // namespace

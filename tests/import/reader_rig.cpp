@@ -49,7 +49,8 @@ std::filesystem::path writePatternDisc(const std::filesystem::path& dir, const s
 }
 
 ReaderRig::ReaderRig(const std::filesystem::path& dir, const std::vector<std::uint32_t>& starts, std::uint32_t leadOut,
-                     vdrive::DriveEnvironment environment, int spinUpMs)
+                     vdrive::DriveEnvironment environment, int spinUpMs,
+                     const std::function<void(vdrive::VirtualDriveConfig&)>& adjust)
 {
     vdrive::VirtualDriveConfig config;
     config.name = "Import Reader";
@@ -59,6 +60,8 @@ ReaderRig::ReaderRig(const std::filesystem::path& dir, const std::vector<std::ui
     config.medium.kind = vdrive::MediumKind::PressedDisc;
     config.medium.image = writePatternDisc(dir, starts, leadOut);
     config.spinUpMs = spinUpMs;
+    if (adjust)
+        adjust(config);
     drive_ = std::make_unique<vdrive::VirtualDrive>(config, std::move(environment));
     faults_ = std::make_unique<testsupport::FaultyReader>(*drive_);
     transport_ = makeTransport();

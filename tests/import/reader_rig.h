@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,9 +31,11 @@ std::filesystem::path writePatternDisc(const std::filesystem::path& dir, const s
 // pass-through transport (device 0 of the transport's table).
 class ReaderRig {
 public:
-    // spinUpMs: the drive answers NOT READY that long after its first command, on the environment's clock.
+    // spinUpMs: the drive answers NOT READY that long after its first command, on the environment's clock;
+    // adjust sets the drive's real-drive behaviours (read offset, cache, faults).
     ReaderRig(const std::filesystem::path& dir, const std::vector<std::uint32_t>& starts, std::uint32_t leadOut,
-              vdrive::DriveEnvironment environment = {}, int spinUpMs = 0);
+              vdrive::DriveEnvironment environment = {}, int spinUpMs = 0,
+              const std::function<void(vdrive::VirtualDriveConfig&)>& adjust = {});
 
     vdrive::VirtualDrive& drive() { return *drive_; }
     testsupport::FaultyReader& faults() { return *faults_; }

@@ -108,6 +108,21 @@ TEST_F(AddFlowTest, AnExtractedFileIsQueuedCheckedWithItsArtistAndAlbum)
     EXPECT_TRUE(tracks.isChecked(0));
     EXPECT_EQ(tracks.item(0).artist, "Artist");
     EXPECT_EQ(tracks.item(0).album, "Album");
+
+    // The same track extracted again over its file: still one row.
+    base::Message again;
+    again.id = kMsgQueueExtractedFile;
+    again.payload = extracted;
+    messages.post(std::move(again));
+    bool handled = false;
+    messages.dispatch([&](const base::Message& m) {
+        base::Message copy = m;
+        handled = flow.handle(copy);
+    }, 1s);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(flow.waiting(), 0u);
+    EXPECT_FALSE(flow.busy());
+    EXPECT_EQ(tracks.rowCount(), 1u);
 }
 
 TEST_F(AddFlowTest, DiscardingAnOriginKeepsTheOtherRequests)
