@@ -56,6 +56,7 @@ int runSave(const SaveOptions& options)
     }
     const bool written = cueSheet ? base::writeFileDurably(options.layoutFile,
                                                            layout::cueSheetText(items, std::filesystem::absolute(options.layoutFile)))
+                                        .ok()
                                   : layout::writePlaylist(options.layoutFile, texts, items);
     if (!written) {
         printError(texts.format(layout::kTextCantCreateFile, options.layoutFile.c_str()));

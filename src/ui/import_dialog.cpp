@@ -48,8 +48,7 @@ ImportDialog::ImportDialog(Context context, QWidget* parent)
         app::importSettingsFrom(context_.settings, context_.paths),
         cdimport::ImportController::Services{context_.texts, prompter_, notifier_,
                                              context_.chooser ? *context_.chooser : *this,
-                                             context_.musicBrainzSpacing, std::move(maker),
-                                             driver::makeSystemPacer(), false});
+                                             context_.musicBrainzSpacing, std::move(maker)});
     retranslate();
     controller_->setObserver(this);
     controller_->open();

@@ -235,6 +235,8 @@ TEST_F(MainWindowTest, ClosingSaysWhenTheSettingsCannotBeSaved)
     EXPECT_EQ(prompter.asked()[0].text,
               "The settings could not be saved to " + paths.settingsFile().string() + ": Is a directory");
     EXPECT_EQ(prompter.asked()[0].icon, base::Icon::Error);
+}
+
 // Beside the totals of every row, the status bar and the gauge show what the
 // next burn writes: the checked rows. The title marks an unsaved layout.
 TEST_F(MainWindowTest, TheCheckedRowsTotalsStandBesideTheTotalsAndOnTheGauge)
