@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/bench_mode.h"
 #include "audio/loudness.h"
 #include "audio/soxr_resampler.h"
 #include "base/message_queue.h"
@@ -76,7 +77,7 @@ std::vector<std::int16_t> music(double rate, double seconds)
 
 void benchSoxr()
 {
-    const double seconds = 120;
+    const double seconds = bench::sized(120.0, 5.0);
     const std::vector<std::int16_t> source = music(48000, seconds);
     double best = 1e9;
     for (int round = 0; round < 3; ++round) {
@@ -95,7 +96,7 @@ void benchSoxr()
 
 void benchLoudness()
 {
-    const double seconds = 120;
+    const double seconds = bench::sized(120.0, 5.0);
     const std::vector<std::int16_t> source = music(44100, seconds);
     double best = 1e9;
     for (int round = 0; round < 3; ++round) {
@@ -251,7 +252,7 @@ void benchCueBurn(const fs::path& dir, int minutes)
 
 int main(int argc, char** argv)
 {
-    int minutes = 60;
+    int minutes = bench::sized(60, 1);
     fs::path dir = fs::temp_directory_path() / "sonatrix-bench-album";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -264,5 +265,5 @@ int main(int argc, char** argv)
     benchSoxr();
     benchLoudness();
     benchCueBurn(dir, minutes);
-    return failures == 0 ? 0 : 1;
+    return bench::verdictStatus(failures == 0);
 }

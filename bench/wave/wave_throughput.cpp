@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/bench_mode.h"
 #include "audio/producers.h"
 #include "base/message_queue.h"
 #include "base/prompter.h"
@@ -214,7 +215,7 @@ void benchBurn(const fs::path& wave, const fs::path& dir, int seconds)
 
 int main(int argc, char** argv)
 {
-    int seconds = 300;
+    int seconds = bench::sized(300, 5);
     fs::path dir = fs::temp_directory_path() / "sonatrix-bench-wave";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -228,5 +229,5 @@ int main(int argc, char** argv)
     benchProducer(wave, seconds);
     benchBurn(wave, dir, seconds);
     std::printf("%s\n", failures ? "some targets missed" : "all targets hold");
-    return failures ? 1 : 0;
+    return bench::verdictStatus(failures == 0);
 }

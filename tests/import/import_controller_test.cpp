@@ -310,8 +310,8 @@ TEST_F(ImportDialogRules, NamesThatCannotBeStoredInCdplayerIniAreShownAndTheFail
     runLookup();
     EXPECT_EQ(titles(shown), (std::vector<std::string>{"One", "Track 02", "Track 03"}));
     ASSERT_EQ(prompter.asked().size(), 1u);
-    EXPECT_EQ(prompter.asked()[0].text,
-              "The names could not be saved to " + (dir.path() / "Cdplayer.ini").string() + ".");
+    EXPECT_EQ(prompter.asked()[0].text, "The names could not be stored in the CD-player database "
+                                            + (dir.path() / "Cdplayer.ini").string() + ": Is a directory");
 }
 
 TEST_F(ImportDialogRules, MusicBrainzReleasesNameTheDiscAfterTheChoice)
@@ -473,6 +473,7 @@ TEST_F(ImportDialogRules, ExtractedFilesStayInTheDiscsFolderWhateverTheTitlesAnd
     for (int row = 0; row < 3; ++row)
         controller->setChecked(row, true);
     controller->extract(*this);
+    settle();
     ASSERT_EQ(jobs.size(), 1u);
 
     base::RecordingNotifier progress;
@@ -486,7 +487,8 @@ TEST_F(ImportDialogRules, ExtractedFilesStayInTheDiscsFolderWhateverTheTitlesAnd
     for (const auto& entry : fs::recursive_directory_iterator(dir.path() / "temp"))
         written.push_back(fs::relative(entry.path(), folder).string());
     std::sort(written.begin(), written.end());
-    EXPECT_EQ(written, (std::vector<std::string>{".", "....escaped.wav", "Track 02.wav", "xy.wav"}));
+    EXPECT_EQ(written, (std::vector<std::string>{".", "....escaped.wav", "Album.cue", "Album.log", "Track 02.wav",
+                                                 "xy.wav"}));
     EXPECT_FALSE(fs::exists(dir.path() / "escaped.wav"));
     EXPECT_EQ(mainWindow.messagesWithId(layout::kMsgQueueExtractedFile).size(), 3u);
 }

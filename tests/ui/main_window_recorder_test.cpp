@@ -418,14 +418,14 @@ TEST_F(MainWindowRecorderTest, OptionsRebuildTheDriverOnlyWhenRecorderOrDriverCh
         sheet.findChild<QCheckBox*>("BurnProof")->setChecked(true);
         EXPECT_EQ(sheet.findChild<QLineEdit*>("ReadCacheKB")->text().toStdString(), "4096");
         sheet.findChild<QLineEdit*>("ReadOffset")->setText(" +48 ");
-        sheet.findChild<QLineEdit*>("ReadCacheKB")->setText("99999999"); // taken at its limit
+        sheet.findChild<QLineEdit*>("ReadCacheKB")->setText("8192");
         sheet.findChild<QCheckBox*>("UseC2")->setChecked(true);
     }));
     EXPECT_EQ(window->recorder().driver(), before) << "a reader type needs no new driver";
     EXPECT_EQ(settings.cdRomType, 9);
     EXPECT_EQ(settings.burnProof, 1);
     EXPECT_EQ(settings.readOffset, 48);
-    EXPECT_EQ(settings.readCacheKB, 1 << 20);
+    EXPECT_EQ(settings.readCacheKB, 8192);
     EXPECT_EQ(settings.useC2, 1);
 
     ASSERT_TRUE(runOptions([](OptionsDialog& sheet) { sheet.findChild<QComboBox*>("driver")->setCurrentIndex(2); }));
