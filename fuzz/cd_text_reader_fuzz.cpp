@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "base/text_encoding.h"
 #include "import/cd_text_reader.h"
-#include "import/text_encoding.h"
 
 namespace {
 
@@ -22,14 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> response(data, size);
     const cdimport::CdText text = cdimport::parseCdText(response);
     check(text.badPacks <= size / cdimport::kCdTextPackLength);
-    check(cdimport::isValidUtf8(text.albumTitle) && cdimport::isValidUtf8(text.performer));
+    check(base::isValidUtf8(text.albumTitle) && base::isValidUtf8(text.performer));
     for (const auto& [track, title] : text.trackTitles) {
         check(track > 0 && track < 128);
-        check(cdimport::isValidUtf8(title));
+        check(base::isValidUtf8(title));
     }
     for (int firstTrack : {1, 5}) {
         const cdimport::DiscNames names = cdimport::cdTextNames(text, firstTrack);
-        check(cdimport::isValidUtf8(names.artist) && cdimport::isValidUtf8(names.album));
+        check(base::isValidUtf8(names.artist) && base::isValidUtf8(names.album));
     }
     return 0;
 }

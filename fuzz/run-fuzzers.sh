@@ -55,6 +55,9 @@ seed_corpus() {
         musicbrainz_json_fuzz)
             printf '{"releases":[{"id":"r","title":"T","country":"GB","date":"2000","artist-credit":[{"name":"A","joinphrase":" & "},{"name":"B"}],"media":[{"track-count":6,"discs":[{"id":"49HHV7Eb8UKF3aQiNmu1GR8vKTY-"}],"tracks":[{"position":1,"title":"One"},{"position":2,"recording":{"title":"Two"}}]}]}]}' > "$dir/one"
             printf '{"release-count":0,"releases":[]}' > "$dir/none" ;;
+        playlist_reader_fuzz)
+            printf '#EXTM3U\n#EXTINF:10,A\nmusic/a.mp3\r\nC:\\Music\\b.wav\nfile:///srv/m%%C3%%BCsic/c.flac\n\xe9t\xe9.mp3\n' > "$dir/mixed.m3u"
+            printf '[playlist]\nFile1=a.mp3\nTitle1=A\nFile2=http://example.org/s\nNumberOfEntries=2\n' > "$dir/list.pls" ;;
         cd_text_reader_fuzz)
             # Title packs "Album", "One", "Two" and a performer pack, CRCs right.
             printf '\x00\x38\x00\x00\x80\x00\x00\x00\x41\x6c\x62\x75\x6d\x00\x4f\x6e\x65\x00\x54\x77\xf6\x70\x80\x02\x01\x00\x6f\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x61\x35\x81\x00\x02\x00\x41\x72\x74\x69\x73\x74\x00\x00\x00\x00\x00\x00\x19\xef' > "$dir/packs" ;;

@@ -1,0 +1,41 @@
+// The playlist readers (M3U, M3U8, PLS) on arbitrary bytes: never a crash,
+// and every entry names an absolute path; read as UTF-8 or ISO 8859-1, the
+// path is valid UTF-8 (no file of the raw bytes exists in the folder used).
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/text_encoding.h"
+#include "layout/playlist_reader.h"
+
+namespace {
+
+constexpr std::string_view kFolder = "/nonexistent-sonatrix-fuzz/music";
+
+void check(bool holds)
+{
+    if (!holds)
+        __builtin_trap();
+}
+
+void checkEntries(const std::vector<std::string>& entries, layout::EntryEncoding encoding)
+{
+    for (const std::string& path : entries) {
+        check(!path.empty() && path.front() == '/');
+        if (encoding == layout::EntryEncoding::Utf8OrLatin1)
+            check(base::isValidUtf8(path));
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    for (layout::EntryEncoding encoding : {layout::EntryEncoding::Utf8OrLatin1, layout::EntryEncoding::Utf8}) {
+        checkEntries(layout::m3uEntries(text, kFolder, encoding), encoding);
+        checkEntries(layout::plsEntries(text, kFolder, encoding), encoding);
+    }
+    return 0;
+}
