@@ -147,6 +147,9 @@ std::optional<std::string> resolvePlaylistEntry(std::string_view entry, std::str
 std::optional<std::string> playlistEntryPath(std::string_view entry, std::string_view folder,
                                              EntryEncoding encoding)
 {
+    // No file name holds a NUL byte; the file system would see only the part before it.
+    if (entry.find('\0') != std::string_view::npos)
+        return std::nullopt;
     std::optional<std::string> path = resolvePlaylistEntry(entry, folder);
     if (!path || encoding == EntryEncoding::Utf8 || base::isValidUtf8(entry) || exists(*path))
         return path;
