@@ -8,6 +8,7 @@
 
 #include "app/app_paths.h"
 #include "base/ini_profile.h"
+#include "import/accuraterip_lookup.h"
 
 // The user's options and the window geometry, kept in sntx_setting.ini. The
 // file is read once when the main window starts and written back when the
@@ -82,7 +83,7 @@ struct Settings {
     std::string proxyServer;                     // "ProxyServer"
     int proxyPort = 80;                          // "ProxyPort"
     std::string musicBrainzServer = kDefaultMusicBrainzServer; // "MusicBrainzServer": web service URL
-    std::string accurateRipServer = "http://www.accuraterip.com/accuraterip"; // "AccurateRipServer": record URL base
+    std::string accurateRipServer = cdimport::kDefaultAccurateRipServer; // "AccurateRipServer": record URL base
 
     // Reader
     int cdRomType = 0;     // "CDRomType"

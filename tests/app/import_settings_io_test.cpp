@@ -36,7 +36,7 @@ TEST(ImportSettingsIo, TheImportReadsItsSettingsAndKeepsTheDialogsChoices)
     // The reader's cache, offset and format; an offset beyond ±3,000 samples
     // is taken at its limit, an unknown format as WAVE.
     EXPECT_EQ(i.readCacheKilobytes, 4096);
-    EXPECT_EQ(i.accurateRipServer, "http://www.accuraterip.com/accuraterip");
+    EXPECT_EQ(i.accurateRipServer, cdimport::kDefaultAccurateRipServer);
     s.readCacheKB = 0;
     s.readOffset = 9999;
     s.extractFormat = "flac";
