@@ -2,16 +2,9 @@
 
 #include <algorithm>
 
+#include "base/byte_order.h"
+
 namespace cdimport {
-
-namespace {
-
-std::uint32_t le32(const std::uint8_t* b)
-{
-    return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
-}
-
-} // namespace
 
 MultiplierRange countedMultipliers(std::uint64_t samples, TrackPlace place)
 {
@@ -53,20 +46,19 @@ void AccurateRipSummer::add(std::span<const std::uint8_t> audio)
     while (carried_ > 0 && carried_ < sizeof carry_ && at < audio.size()) {
         carry_[carried_++] = audio[at++];
         if (carried_ == 4) {
-            addWord(le32(carry_));
+            addWord(base::getLe32(carry_, 0));
             carried_ = 0;
         }
     }
     // Whole samples: the hot loop works on plain locals.
     const std::size_t words = (audio.size() - at) / 4;
-    const std::uint8_t* p = audio.data() + at;
     std::uint64_t m = multiplier_;
     std::uint32_t v1 = sums_.v1;
     std::uint32_t v2 = sums_.v2;
     const std::uint64_t from = std::max<std::uint64_t>(counted_.first, m);
     const std::uint64_t to = std::min<std::uint64_t>(counted_.last, m + words - 1);
     for (std::uint64_t k = from; words > 0 && k <= to; ++k) {
-        const std::uint64_t product = (k & 0xFFFFFFFFu) * le32(p + (k - m) * 4);
+        const std::uint64_t product = (k & 0xFFFFFFFFu) * base::getLe32(audio, at + (k - m) * 4);
         v1 += static_cast<std::uint32_t>(product);
         v2 += static_cast<std::uint32_t>(product) + static_cast<std::uint32_t>(product >> 32);
     }

@@ -2,16 +2,9 @@
 
 #include <cstdlib>
 
+#include "base/byte_order.h"
+
 namespace cdimport {
-
-namespace {
-
-std::uint32_t le32(const std::uint8_t* b)
-{
-    return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
-}
-
-} // namespace
 
 OffsetScan::OffsetScan(std::uint64_t trackSamples, TrackPlace place, int range)
     : trackSamples_(trackSamples), range_(range), counted_(countedMultipliers(trackSamples, place)),
@@ -46,12 +39,12 @@ void OffsetScan::add(std::span<const std::uint8_t> audio)
     while (carried_ > 0 && carried_ < sizeof carry_ && at < audio.size()) {
         carry_[carried_++] = audio[at++];
         if (carried_ == 4) {
-            addWord(le32(carry_));
+            addWord(base::getLe32(carry_, 0));
             carried_ = 0;
         }
     }
     for (; audio.size() - at >= 4; at += 4)
-        addWord(le32(audio.data() + at));
+        addWord(base::getLe32(audio, at));
     while (at < audio.size() && carried_ < sizeof carry_) // fewer than 4 bytes are left
         carry_[carried_++] = audio[at++];
 }
