@@ -496,10 +496,7 @@ void ImportController::extract(ExtractionRunner& runner)
     job.readOffset = settings_.readOffset;
     job.format = settings_.format;
     job.accurateRip = settings_.accurateRip;
-    job.accurateRipServer.url = settings_.accurateRipServer;
-    job.accurateRipServer.useProxy = settings_.useProxy;
-    job.accurateRipServer.proxyHost = settings_.proxyServer;
-    job.accurateRipServer.proxyPort = settings_.proxyPort;
+    job.accurateRipServer = accurateRipServerOf(settings_);
     job.toc = toc_;
     job.writeReport = true;
     job.existingFiles = settings_.existingFiles;

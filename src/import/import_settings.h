@@ -38,4 +38,15 @@ struct ImportSettings {
     ExistingFile existingFiles = ExistingFile::Ask; // a track file that exists: ask, or the command line's rule
 };
 
+// The AccurateRip server as the settings name it, reached through the CDDB proxy settings.
+inline AccurateRipServer accurateRipServerOf(const ImportSettings& settings)
+{
+    AccurateRipServer server;
+    server.url = settings.accurateRipServer;
+    server.useProxy = settings.useProxy;
+    server.proxyHost = settings.proxyServer;
+    server.proxyPort = settings.proxyPort;
+    return server;
+}
+
 } // namespace cdimport

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -187,6 +188,7 @@ QWidget* OptionsDialog::buildReaderPage()
     form->addRow(captionedCheckBox(kPage, "1014", "SecureRip", settings_.secureRip, page));
     form->addRow(caption(kPage, "1016", page), limitedField("replaceStr1", settings_.replaceString, page));
     form->addRow(caption(kPage, "1019", page), limitedField("ReadOffset", settings_.readOffset, page));
+    form->addRow(QString(), offsetSearchRow(page));
     form->addRow(caption(kPage, "1020", page), limitedField("ReadCacheKB", settings_.readCacheKB, page));
     form->addRow(captionedCheckBox(kPage, "1021", "UseC2", settings_.useC2, page));
     return page;
@@ -233,6 +235,66 @@ QWidget* OptionsDialog::buildMiscPage()
     return page;
 }
 
+// The button that finds the read offset, the search's progress beside it and
+// its outcome under them.
+QWidget* OptionsDialog::offsetSearchRow(QWidget* page)
+{
+    auto* holder = new QWidget(page);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    offsetButton_ = new QPushButton(holder);
+    offsetButton_->setObjectName("FindReadOffset");
+    offsetButton_->setEnabled(false);
+    connect(offsetButton_, &QPushButton::clicked, this, &OptionsDialog::pressOffsetSearch);
+    row->addWidget(offsetButton_);
+    offsetProgress_ = new QProgressBar(holder);
+    offsetProgress_->setObjectName("ReadOffsetProgress");
+    offsetProgress_->hide();
+    row->addWidget(offsetProgress_, 1);
+    column->addLayout(row);
+    offsetStatus_ = new QLabel(holder);
+    offsetStatus_->setObjectName("ReadOffsetStatus");
+    offsetStatus_->setWordWrap(true);
+    offsetStatus_->hide();
+    column->addWidget(offsetStatus_);
+    return holder;
+}
+
+void OptionsDialog::setOffsetSearch(OffsetSearchHooks hooks)
+{
+    offsetHooks_ = std::move(hooks);
+    offsetButton_->setEnabled(offsetHooks_.start != nullptr);
+}
+
+void OptionsDialog::pressOffsetSearch()
+{
+    if (offsetSearching_) {
+        if (offsetHooks_.stop)
+            offsetHooks_.stop();
+        return;
+    }
+    if (offsetHooks_.start)
+        offsetHooks_.start(chosenSettings());
+}
+
+void OptionsDialog::showOffsetSearch(const app::OffsetSearchView& view)
+{
+    offsetSearching_ = view.running;
+    offsetButton_->setText(dialogText(texts_, "OPTIONS_CDREADER", view.running ? "1023" : "1022"));
+    offsetProgress_->setVisible(view.running);
+    // While the disc is looked up the bar only says that work goes on.
+    offsetProgress_->setRange(0, static_cast<int>(view.tracks));
+    offsetProgress_->setValue(static_cast<int>(view.tracksRead));
+    offsetStatus_->setText(QString::fromStdString(view.text));
+    offsetStatus_->setVisible(!view.text.empty());
+}
+
+void OptionsDialog::takeReadOffset(int offset)
+{
+    field<QLineEdit>(this, "ReadOffset")->setText(QString::number(offset));
+}
+
 void OptionsDialog::chooseTempDir()
 {
     QLineEdit* edit = field<QLineEdit>(this, "TempDir");
@@ -261,6 +323,7 @@ void OptionsDialog::retranslate()
     for (int i = 0; i < driver->count(); ++i)
         driver->setItemText(i, QString::fromStdString(driverNames[static_cast<std::size_t>(i)]));
     readerType->setItemText(0, QString::fromStdString(typeNames[0]));
+    offsetButton_->setText(dialogText(texts_, "OPTIONS_CDREADER", offsetSearching_ ? "1023" : "1022"));
     // A refusal names its limit in the language it was made in: check again.
     const auto shown = [](const auto& refusal) { return !refusal.second->isHidden(); };
     if (std::any_of(refusals_.begin(), refusals_.end(), shown))
