@@ -127,6 +127,11 @@ void OptionsFlow::stopOffsetSearch()
 {
     if (offsetSearch_.running)
         stop_.set();
+}
+
+void OptionsFlow::closeOffsetSearch()
+{
+    stopOffsetSearch();
     onOffsetChange_ = nullptr;
 }
 

@@ -76,8 +76,10 @@ public:
     // a worker; false while a search already runs. onChange is called on
     // the window's thread at each step and at the end.
     bool startOffsetSearch(const Settings& chosen, std::function<void()> onChange);
-    // Ends a running search at its next read (the sheet was closed).
+    // Ends a running search at its next read; its end is still reported.
     void stopOffsetSearch();
+    // The sheet closes: the search ends and reports to no one.
+    void closeOffsetSearch();
     const OffsetSearchView& offsetSearch() const { return offsetSearch_; }
 
 private:

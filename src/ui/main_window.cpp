@@ -778,7 +778,7 @@ void MainWindow::showOptions()
                             },
                             [this] { options_->stopOffsetSearch(); }});
     const int result = dialog.exec();
-    options_->stopOffsetSearch(); // a search still reading ends with the sheet
+    options_->closeOffsetSearch(); // a search still reading ends with the sheet
     if (result != QDialog::Accepted)
         return;
     applyListLook(view_, tableModel_, settings_);

@@ -189,6 +189,12 @@ QWidget* OptionsDialog::buildReaderPage()
     form->addRow(caption(kPage, "1016", page), limitedField("replaceStr1", settings_.replaceString, page));
     form->addRow(caption(kPage, "1019", page), limitedField("ReadOffset", settings_.readOffset, page));
     form->addRow(QString(), offsetSearchRow(page));
+    // The search's outcome across the page's width, under the button.
+    offsetStatus_ = new QLabel(page);
+    offsetStatus_->setObjectName("ReadOffsetStatus");
+    offsetStatus_->setWordWrap(true);
+    offsetStatus_->hide();
+    form->addRow(offsetStatus_);
     form->addRow(caption(kPage, "1020", page), limitedField("ReadCacheKB", settings_.readCacheKB, page));
     form->addRow(captionedCheckBox(kPage, "1021", "UseC2", settings_.useC2, page));
     return page;
@@ -235,14 +241,12 @@ QWidget* OptionsDialog::buildMiscPage()
     return page;
 }
 
-// The button that finds the read offset, the search's progress beside it and
-// its outcome under them.
+// The button that finds the read offset and the search's progress beside it.
 QWidget* OptionsDialog::offsetSearchRow(QWidget* page)
 {
     auto* holder = new QWidget(page);
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto* row = new QHBoxLayout;
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
     offsetButton_ = new QPushButton(holder);
     offsetButton_->setObjectName("FindReadOffset");
     offsetButton_->setEnabled(false);
@@ -252,12 +256,7 @@ QWidget* OptionsDialog::offsetSearchRow(QWidget* page)
     offsetProgress_->setObjectName("ReadOffsetProgress");
     offsetProgress_->hide();
     row->addWidget(offsetProgress_, 1);
-    column->addLayout(row);
-    offsetStatus_ = new QLabel(holder);
-    offsetStatus_->setObjectName("ReadOffsetStatus");
-    offsetStatus_->setWordWrap(true);
-    offsetStatus_->hide();
-    column->addWidget(offsetStatus_);
+    row->addStretch(); // the button keeps its own width
     return holder;
 }
 
@@ -288,6 +287,12 @@ void OptionsDialog::showOffsetSearch(const app::OffsetSearchView& view)
     offsetProgress_->setValue(static_cast<int>(view.tracksRead));
     offsetStatus_->setText(QString::fromStdString(view.text));
     offsetStatus_->setVisible(!view.text.empty());
+    // A longer outcome makes the sheet taller rather than cut it off: the
+    // label spans its page, less the form's margins.
+    const QWidget* page = offsetStatus_->parentWidget();
+    const QMargins margins = page->layout()->contentsMargins();
+    const int width = page->contentsRect().width() - margins.left() - margins.right();
+    offsetStatus_->setMinimumHeight(view.text.empty() ? 0 : offsetStatus_->heightForWidth(width));
 }
 
 void OptionsDialog::takeReadOffset(int offset)

@@ -631,23 +631,45 @@ TEST_F(MainWindowRecorderTest, TheReaderPageFindsTheReadOffsetAndOkStoresIt)
     EXPECT_EQ(app::loadSettings(paths).readOffset, 48);
 }
 
-// Closing the sheet while the search waits for the database ends the search.
-TEST_F(MainWindowRecorderTest, ClosingTheSheetEndsAnOffsetSearch)
+// Stop ends a search that waits for the database and leaves the sheet open;
+// closing the sheet ends a search too.
+TEST_F(MainWindowRecorderTest, StopOrClosingTheSheetEndsAnOffsetSearch)
 {
-    testsupport::LoopbackHttpServer server;
-    server.addAnswer(testsupport::HttpAnswer().hold());
     startOnVirtualRecorder(0, readerDisc(dir.path()));
-    settings.accurateRipServer = "http://" + server.hostAndPort() + "/ar";
     settings.cdReader = 0;
-    uitest::whileModal<OptionsDialog>([&] { window->action(Command::Options)->trigger(); }, [&](OptionsDialog& sheet) {
-        sheet.findChild<QPushButton*>("FindReadOffset")->click();
-        EXPECT_TRUE(server.waitForRequests(1, std::chrono::seconds(30)));
-        sheet.reject();
-    });
-    EXPECT_TRUE(waitFor([&] { return !window->options().offsetSearch().running; }));
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "Stop" : "closed");
+        testsupport::LoopbackHttpServer server; // holds its one answer until released
+        server.addAnswer(testsupport::HttpAnswer().hold());
+        settings.accurateRipServer = "http://" + server.hostAndPort() + "/ar";
+        bool pressed = false;
+        bool stopped = false;
+        QElapsedTimer clock;
+        clock.start();
+        uitest::whileModal<OptionsDialog>([&] { window->action(Command::Options)->trigger(); },
+                                          [&](OptionsDialog& sheet) {
+                                              auto* button = sheet.findChild<QPushButton*>("FindReadOffset");
+                                              if (!pressed) {
+                                                  pressed = true;
+                                                  button->click();
+                                                  EXPECT_TRUE(server.waitForRequests(1, std::chrono::seconds(30)));
+                                                  if (stop)
+                                                      button->click();
+                                                  else
+                                                      sheet.reject();
+                                                  return;
+                                              }
+                                              if (button->text() == "Stop" && clock.elapsed() < kDeadlineMs)
+                                                  return;
+                                              stopped = sheet.findChild<QWidget*>("ReadOffsetProgress")->isHidden();
+                                              sheet.reject();
+                                          });
+        EXPECT_EQ(stopped, stop);
+        EXPECT_TRUE(waitFor([&] { return !window->options().offsetSearch().running; }));
+        server.release();
+    }
     EXPECT_TRUE(prompter.asked().empty());
     EXPECT_EQ(settings.readOffset, 0);
-    server.release();
 }
 
 } // namespace
