@@ -51,10 +51,9 @@ HttpRequest cddbHttpRequest(const CddbRequest& request);
 // or, when cancelled, kMsgLookupProgress 238 "User Canceled." and nothing else.
 // Cancellation is checked before every step and wakes a waiting transfer.
 //
-// The notifier and the texts must outlive the exchange. Its owner runs it on
-// a worker of base::WorkerThreads, cancels it when the window closes, and
-// joins that worker before the exchange goes. One object runs one exchange:
-// a cancel stays.
+// Its owner runs it on a worker of base::WorkerThreads, cancels it when the
+// window closes, and joins that worker before the notifier and the texts go.
+// One object runs one exchange: a cancel stays.
 class CddbExchange {
 public:
     CddbExchange(base::Notifier& notifier, const base::TextLookup& texts) : lookup_(notifier, texts) {}

@@ -48,10 +48,9 @@ HttpRequest musicBrainzHttpRequest(const MusicBrainzRequest& request);
 // or, when cancelled, kMsgLookupProgress 238 and nothing else.
 // The request waits for its turn with the spacing (one a second), cancellably.
 //
-// The notifier, the texts and the spacing must outlive the exchange. Its
-// owner runs it on a worker of base::WorkerThreads, cancels it when the
-// window closes, and joins that worker before the exchange goes. One object
-// runs one lookup: a cancel stays.
+// Its owner runs it on a worker of base::WorkerThreads, cancels it when the
+// window closes, and joins that worker before the notifier, the texts and the
+// spacing go. One object runs one lookup: a cancel stays.
 class MusicBrainzExchange {
 public:
     MusicBrainzExchange(base::Notifier& notifier, const base::TextLookup& texts, RequestSpacing& spacing)
