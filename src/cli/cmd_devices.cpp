@@ -142,9 +142,9 @@ void printToc(const std::array<std::uint8_t, device::kTocBufferLength>& lba,
 // The transport in use, every CD device it finds and, for the selected
 // recorder, the drive table's answer and the driver it gets. Runs the device
 // set-up, which also writes device.txt.
-int runDevices()
+int runDevices(const StartOptions& start)
 {
-    const std::unique_ptr<app::Application> application = startCommand();
+    const std::unique_ptr<app::Application> application = startCommand(start);
     if (!application)
         return kExitFailed;
     DeviceContext context(*application);
@@ -168,9 +168,9 @@ int runDevices()
 }
 
 // The table of contents of the disc in a reader, with LBA and MSF addresses.
-int runReadToc(std::optional<int> readerOption)
+int runReadToc(std::optional<int> readerOption, const StartOptions& start)
 {
-    const std::unique_ptr<app::Application> application = startCommand();
+    const std::unique_ptr<app::Application> application = startCommand(start);
     if (!application)
         return kExitFailed;
     DeviceContext context(*application);
@@ -189,9 +189,9 @@ int runReadToc(std::optional<int> readerOption)
 }
 
 // Opens the tray of a reader.
-int runEject(std::optional<int> readerOption)
+int runEject(std::optional<int> readerOption, const StartOptions& start)
 {
-    const std::unique_ptr<app::Application> application = startCommand();
+    const std::unique_ptr<app::Application> application = startCommand(start);
     if (!application)
         return kExitFailed;
     DeviceContext context(*application);
@@ -222,7 +222,7 @@ Command defineDevices(CLI::App& program)
     CLI::App& command = *program.add_subcommand(
         "devices", "list the CD devices, the recorder and the driver it gets (writes device.txt)");
     command.footer("Exit status: 0 a recorder has a driver, 1 none, 2 wrong command line.");
-    return {&command, [] { return runDevices(); }};
+    return {&command, [](const StartOptions& start) { return runDevices(start); }};
 }
 
 Command defineReadToc(CLI::App& program)
@@ -232,7 +232,7 @@ Command defineReadToc(CLI::App& program)
     command.footer("Exit status: 0 read, 1 no reader or no readable disc, 2 wrong command line.");
     auto reader = std::make_shared<std::optional<int>>();
     addReaderOption(command, *reader);
-    return {&command, [reader] { return runReadToc(*reader); }};
+    return {&command, [reader](const StartOptions& start) { return runReadToc(*reader, start); }};
 }
 
 Command defineEject(CLI::App& program)
@@ -241,7 +241,7 @@ Command defineEject(CLI::App& program)
     command.footer("Exit status: 0 opened, 1 not opened, 2 wrong command line.");
     auto reader = std::make_shared<std::optional<int>>();
     addReaderOption(command, *reader);
-    return {&command, [reader] { return runEject(*reader); }};
+    return {&command, [reader](const StartOptions& start) { return runEject(*reader, start); }};
 }
 
 } // namespace cli
