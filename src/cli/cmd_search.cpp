@@ -75,14 +75,15 @@ int runSearch(const SearchOptions& options, const StartOptions& start)
         return kExitFailed;
 
     const layout::TrackListModel& list = search.results();
+    // Each row is printed as it is found.
+    const auto handle = [&](const base::Message& m) {
+        const std::size_t rows = list.rowCount();
+        search.handle(m);
+        for (std::size_t row = rows; row < list.rowCount(); ++row)
+            printRow(list, row);
+    };
     const bool stopped = pumpUntilDone(messages, interrupt,
-                                       {.handle =
-                                            [&](const base::Message& m) {
-                                                const std::size_t rows = list.rowCount();
-                                                search.handle(m);
-                                                for (std::size_t row = rows; row < list.rowCount(); ++row)
-                                                    printRow(list, row);
-                                            },
+                                       {.handle = handle,
                                         .running = [&] { return search.view().searching || search.workersRunning(); },
                                         .cancel =
                                             [&] {
