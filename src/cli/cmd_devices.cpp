@@ -167,8 +167,10 @@ int runDevices(const StartOptions& start)
     return kExitDone;
 }
 
-// The table of contents of the disc in a reader, with LBA and MSF addresses.
-int runReadToc(std::optional<int> readerOption, const StartOptions& start)
+// Starts up, opens a reader (--reader, else the setting's) and runs the
+// action on it; the action's exit status.
+template <typename Action>
+int onReader(std::optional<int> readerOption, const StartOptions& start, Action action)
 {
     const std::unique_ptr<app::Application> application = startCommand(start);
     if (!application)
@@ -177,34 +179,37 @@ int runReadToc(std::optional<int> readerOption, const StartOptions& start)
     auto drive = openReader(context, readerOption.value_or(context.settings.cdReader));
     if (!drive)
         return kExitFailed;
-    std::array<std::uint8_t, device::kTocBufferLength> lba{};
-    std::array<std::uint8_t, device::kTocBufferLength> msf{};
-    if (!drive->transport->ReadToc(0, lba) || !drive->transport->ReadToc(1, msf)) {
-        std::fprintf(stderr, "The table of contents could not be read.\n");
-        printSense(*drive->transport);
-        return kExitFailed;
-    }
-    printToc(lba, msf);
-    return kExitDone;
+    return action(*drive->transport);
+}
+
+// The table of contents of the disc in a reader, with LBA and MSF addresses.
+int runReadToc(std::optional<int> readerOption, const StartOptions& start)
+{
+    return onReader(readerOption, start, [](device::ScsiTransport& transport) {
+        std::array<std::uint8_t, device::kTocBufferLength> lba{};
+        std::array<std::uint8_t, device::kTocBufferLength> msf{};
+        if (!transport.ReadToc(0, lba) || !transport.ReadToc(1, msf)) {
+            std::fprintf(stderr, "The table of contents could not be read.\n");
+            printSense(transport);
+            return kExitFailed;
+        }
+        printToc(lba, msf);
+        return kExitDone;
+    });
 }
 
 // Opens the tray of a reader.
 int runEject(std::optional<int> readerOption, const StartOptions& start)
 {
-    const std::unique_ptr<app::Application> application = startCommand(start);
-    if (!application)
-        return kExitFailed;
-    DeviceContext context(*application);
-    auto drive = openReader(context, readerOption.value_or(context.settings.cdReader));
-    if (!drive)
-        return kExitFailed;
-    if (!drive->transport->Eject()) {
-        std::fprintf(stderr, "The tray could not be opened.\n");
-        printSense(*drive->transport);
-        return kExitFailed;
-    }
-    std::printf("Tray opened.\n");
-    return kExitDone;
+    return onReader(readerOption, start, [](device::ScsiTransport& transport) {
+        if (!transport.Eject()) {
+            std::fprintf(stderr, "The tray could not be opened.\n");
+            printSense(transport);
+            return kExitFailed;
+        }
+        std::printf("Tray opened.\n");
+        return kExitDone;
+    });
 }
 
 // --reader N: a CD device by its number in "sonatrix-cli devices".
