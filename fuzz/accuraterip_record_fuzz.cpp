@@ -3,17 +3,9 @@
 #include <cstdint>
 #include <span>
 
+#include "common/fuzz_check.h"
+
 #include "import/accuraterip_record.h"
-
-namespace {
-
-void check(bool holds)
-{
-    if (!holds)
-        __builtin_trap();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

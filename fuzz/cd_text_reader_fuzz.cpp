@@ -4,18 +4,10 @@
 #include <cstdint>
 #include <span>
 
+#include "common/fuzz_check.h"
+
 #include "base/text_encoding.h"
 #include "import/cd_text_reader.h"
-
-namespace {
-
-void check(bool holds)
-{
-    if (!holds)
-        __builtin_trap();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

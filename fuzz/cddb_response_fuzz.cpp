@@ -3,23 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/fuzz_check.h"
+
 #include "import/cddb_response.h"
-#include "base/text_encoding.h"
-
-namespace {
-
-void check(bool holds)
-{
-    if (!holds)
-        __builtin_trap();
-}
-
-void checkText(const std::string& text, std::size_t maxBytes)
-{
-    check(text.size() <= maxBytes && base::isValidUtf8(text));
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -8,7 +8,7 @@
 #include "audio/mp3_stream_reader.h"
 #include "audio/producers.h"
 #include "base/notifier.h"
-#include "fuzz_support.h"
+#include "common/memory_file.h"
 
 namespace {
 

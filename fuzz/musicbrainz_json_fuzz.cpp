@@ -4,23 +4,10 @@
 #include <string_view>
 #include <variant>
 
+#include "common/fuzz_check.h"
+
 #include "import/musicbrainz_response.h"
 #include "base/text_encoding.h"
-
-namespace {
-
-void check(bool holds)
-{
-    if (!holds)
-        __builtin_trap();
-}
-
-void checkText(const std::string& text)
-{
-    check(text.size() <= cdimport::kMaxNameBytes && base::isValidUtf8(text));
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -32,10 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const cdimport::MusicBrainzRelease& r : std::get<cdimport::MusicBrainzResult>(answer).releases) {
         for (const std::string* text : {&r.artist, &r.album, &r.country, &r.date, &r.releaseId})
-            checkText(*text);
+            checkText(*text, cdimport::kMaxNameBytes);
         for (const auto& [index, title] : r.names.trackTitles) {
             check(index >= 0 && index < 99);
-            checkText(title);
+            checkText(title, cdimport::kMaxNameBytes);
         }
     }
     return 0;

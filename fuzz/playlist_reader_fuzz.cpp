@@ -7,18 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "common/fuzz_check.h"
+
 #include "base/text_encoding.h"
 #include "layout/playlist_reader.h"
 
 namespace {
 
 constexpr std::string_view kFolder = "/nonexistent-sonatrix-fuzz/music";
-
-void check(bool holds)
-{
-    if (!holds)
-        __builtin_trap();
-}
 
 void checkEntries(const std::vector<std::string>& entries, layout::EntryEncoding encoding, bool percentFree)
 {

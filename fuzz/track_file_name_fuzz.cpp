@@ -5,18 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/fuzz_check.h"
+
 #include "base/text_lookup.h"
 #include "import/track_file_names.h"
-
-namespace {
-
-void check(bool holds)
-{
-    if (!holds)
-        __builtin_trap();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

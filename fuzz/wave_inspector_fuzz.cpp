@@ -5,7 +5,7 @@
 #include "audio/producers.h"
 #include "audio/wave_file.h"
 #include "base/notifier.h"
-#include "fuzz_support.h"
+#include "common/memory_file.h"
 
 namespace {
 

@@ -18,6 +18,10 @@
 #include <vector>
 
 #include "common/bench_mode.h"
+#include "common/image_burn.h"
+#include "common/verdicts.h"
+#include "common/stopwatch.h"
+#include "common/shell_command.h"
 #include "audio/loudness.h"
 #include "audio/soxr_resampler.h"
 #include "base/message_queue.h"
@@ -38,26 +42,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::secondsSince;
 
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-bool run(const std::string& command)
-{
-    return std::system(command.c_str()) == 0;
-}
-
-int failures = 0;
-
-void verdict(const char* what, double value, double target, bool atLeast)
-{
-    const bool ok = atLeast ? value >= target : value <= target;
-    failures += !ok;
-    std::printf("%-52s %8.2f  (target %s %.2f) %s\n", what, value, atLeast ? ">=" : "<=", target, ok ? "ok" : "MISSED");
-}
+bench::Verdicts verdicts;
 
 // Music-like stereo samples: two tones and a little noise.
 std::vector<std::int16_t> music(double rate, double seconds)
@@ -91,7 +79,7 @@ void benchSoxr()
         converter.finish(out);
         best = std::min(best, secondsSince(start));
     }
-    verdict("soxr 48,000 Hz stereo, x real time", seconds / best, 200, true);
+    verdicts.atLeast("soxr 48,000 Hz stereo, x real time", seconds / best, 200);
 }
 
 void benchLoudness()
@@ -107,7 +95,7 @@ void benchLoudness()
         (void)meter.result();
         best = std::min(best, secondsSince(start));
     }
-    verdict("loudness pre-pass (EBU R 128, true peak), x real time", seconds / best, 150, true);
+    verdicts.atLeast("loudness pre-pass (EBU R 128, true peak), x real time", seconds / best, 150);
 }
 
 fs::path makeAlbum(const fs::path& dir, int minutes)
@@ -119,10 +107,10 @@ fs::path makeAlbum(const fs::path& dir, int minutes)
         const fs::path noise = dir / "noise.wav";
         const fs::path mix = dir / "album.wav";
         const std::string length = " synth " + std::to_string(minutes * 60);
-        if (!run("sox -n -r 44100 -c 2 -b 16 '" + tones.string() + "'" + length + " sine 440 sine 1013 tremolo 3 40 2>/dev/null")
-            || !run("sox -n -r 44100 -c 2 -b 16 '" + noise.string() + "'" + length + " pinknoise 2>/dev/null")
-            || !run("sox -m -v 0.5 '" + tones.string() + "' -v 0.2 '" + noise.string() + "' '" + mix.string() + "' 2>/dev/null")
-            || !run("flac -s -f -o '" + flac.string() + "' '" + mix.string() + "' 2>/dev/null")) {
+        if (!bench::runCommand("sox -n -r 44100 -c 2 -b 16 '" + tones.string() + "'" + length + " sine 440 sine 1013 tremolo 3 40 2>/dev/null")
+            || !bench::runCommand("sox -n -r 44100 -c 2 -b 16 '" + noise.string() + "'" + length + " pinknoise 2>/dev/null")
+            || !bench::runCommand("sox -m -v 0.5 '" + tones.string() + "' -v 0.2 '" + noise.string() + "' '" + mix.string() + "' 2>/dev/null")
+            || !bench::runCommand("flac -s -f -o '" + flac.string() + "' '" + mix.string() + "' 2>/dev/null")) {
             std::fprintf(stderr, "bench_album: sox and flac are needed to make the album\n");
             std::exit(2);
         }
@@ -175,21 +163,8 @@ double decodeAlone(const fs::path& file)
 
 double burnToImage(const fs::path& cue, const fs::path& images)
 {
-    const base::TextLookup texts;
-    vdrive::VirtualDriveConfig config;
-    config.name = "bench";
-    config.imageFolder = images;
-    config.persistState = false;
-    config.imageRecorder = true;
-    config.speed = 0;
-    vdrive::VirtualDrive drive(config);
-    auto port = std::make_unique<testsupport::ScsiTargetPort>();
-    port->addDrive("/dev/vsr0", drive);
-    device::PassThroughTransport transport(device::TransportSettings{}, std::move(port));
-    transport.Init(0, 1);
-    std::unique_ptr<driver::CDRDriver> drv = driver::makeDriver(device::DriverChoice{}, texts);
-    drv->setTransport(&transport);
-
+    bench::ImageRecorder recorder(images);
+    const base::TextLookup& texts = recorder.texts();
     layout::TrackListModel tracks(texts);
     layout::CueAlbumResult album =
         layout::readCueAlbum(cue, texts, [&](const layout::AddRequest& r) { return layout::inspectFile(r, texts); });
@@ -200,28 +175,7 @@ double burnToImage(const fs::path& cue, const fs::path& images)
     for (layout::TrackItem& row : album.rows)
         tracks.insertRow(std::move(row));
     base::ScriptedPrompter prompter({}, base::Answer::Yes);
-    burn::BurnSettings settings;
-    settings.burnProof = false;
-    settings.burnSpeed = 5;
-    settings.normalize.normalize = false;
-    burn::BurnNowContext context{tracks, drv.get(), &transport, "Bench", "Sonatrix", settings, texts, prompter, {}};
-    auto prepared = burn::burnNow(context);
-    if (!prepared)
-        return -1;
-    base::MessageQueue messages;
-    burn::Ejector ejector;
-    burn::BurnSession session(std::move(*prepared), {texts, prompter, messages, nullptr, ejector});
-    const auto start = Clock::now();
-    session.pressAction();
-    while (!session.ended())
-        messages.dispatch([&](const base::Message& m) { session.handle(m); }, std::chrono::milliseconds(50));
-    const double seconds = secondsSince(start);
-    session.waitForWorkers();
-    if (session.state() != burn::BurnState::Succeeded) {
-        std::printf("burn FAILED: %s\n", session.view().errorText.c_str());
-        return -1;
-    }
-    return seconds;
+    return recorder.burn(tracks, prompter);
 }
 
 void benchCueBurn(const fs::path& dir, int minutes)
@@ -236,7 +190,7 @@ void benchCueBurn(const fs::path& dir, int minutes)
         alone = std::min(alone, decodeAlone(dir / "album.flac"));
         const double b = burnToImage(cue, images);
         if (b < 0) {
-            ++failures;
+            verdicts.miss();
             return;
         }
         burn = std::min(burn, b);
@@ -245,7 +199,7 @@ void benchCueBurn(const fs::path& dir, int minutes)
     }
     std::printf("  %d min album: libFLAC alone %.2f s, cue album burn to the image recorder %.2f s\n", minutes, alone,
                 burn);
-    verdict("cue album burn / libFLAC decoding alone", burn / alone, 1.3, false);
+    verdicts.atMost("cue album burn / libFLAC decoding alone", burn / alone, 1.3);
 }
 
 } // namespace
@@ -265,5 +219,5 @@ int main(int argc, char** argv)
     benchSoxr();
     benchLoudness();
     benchCueBurn(dir, minutes);
-    return bench::verdictStatus(failures == 0);
+    return verdicts.finish();
 }

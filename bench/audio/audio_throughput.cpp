@@ -15,6 +15,10 @@
 #include <vector>
 
 #include "common/bench_mode.h"
+#include "common/null_sink.h"
+#include "common/verdicts.h"
+#include "common/stopwatch.h"
+#include "common/shell_command.h"
 #include "audio/mp3_info.h"
 #include "audio/peak_scan.h"
 #include "audio/producers.h"
@@ -23,36 +27,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::secondsSince;
 namespace fs = std::filesystem;
+using bench::NullSink;
 
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-bool run(const std::string& command)
-{
-    return std::system(command.c_str()) == 0;
-}
-
-class NullSink final : public audio::BlockSink {
-public:
-    bool hasRoom() override { return true; }
-    void append(std::unique_ptr<audio::PcmBlock> block) override { bytes += block->payloadLength; }
-    base::ManualResetEvent& stopEvent() override { return stop; }
-    std::uint64_t bytes = 0;
-    base::ManualResetEvent stop;
-};
-
-int failures = 0;
-
-void verdict(const char* what, double value, double target, const char* unit)
-{
-    const bool ok = value >= target;
-    failures += !ok;
-    std::printf("%-44s %10.1f %-8s (target >= %.0f) %s\n", what, value, unit, target, ok ? "ok" : "MISSED");
-}
+bench::Verdicts verdicts;
 
 // An MP3 of `minutes` minutes: one minute encoded by lame, repeated.
 fs::path makeMp3(const fs::path& dir, const std::string& name, int rate, int minutes)
@@ -62,9 +42,9 @@ fs::path makeMp3(const fs::path& dir, const std::string& name, int rate, int min
     if (fs::exists(out))
         return out;
     const std::string wav = (dir / (name + ".wav")).string();
-    if (!run("sox -n -r " + std::to_string(rate) + " -c 2 -b 16 '" + wav
+    if (!bench::runCommand("sox -n -r " + std::to_string(rate) + " -c 2 -b 16 '" + wav
              + "' synth 60 sine 440 sine 1013 vol 0.6 2>/dev/null")
-        || !run("lame --quiet -t -b 160 '" + wav + "' '" + one.string() + "'")) {
+        || !bench::runCommand("lame --quiet -t -b 160 '" + wav + "' '" + one.string() + "'")) {
         std::fprintf(stderr, "bench_audio: sox and lame are needed to make the MP3 files\n");
         std::exit(2);
     }
@@ -114,7 +94,7 @@ void benchInspection(const fs::path& mp3)
         frames += audio::GetMp3Info(mp3, texts).info.frames;
     const double t = secondsSince(start);
     std::printf("  inspected %ld frames per round\n", frames / rounds);
-    verdict("MP3 inspection (MB/s of file data)", size * rounds / t / 1e6, 500, "MB/s");
+    verdicts.atLeast("MP3 inspection (MB/s of file data)", size * rounds / t / 1e6, 500, "MB/s");
 }
 
 // libmpg123 alone: its own reader, native format, no resampling.
@@ -167,7 +147,7 @@ void benchMp3Producer(const fs::path& mp3, int rate, const char* label)
                 label, audioSeconds, alone, audioSeconds / alone, producer, audioSeconds / producer,
                 static_cast<double>(emitted) / 176400);
     const std::string what = std::string("MP3 producer / libmpg123 alone, ") + label;
-    verdict(what.c_str(), 100.0 * alone / producer, 90, "%");
+    verdicts.atLeast(what.c_str(), 100.0 * alone / producer, 90, "%");
 }
 
 void benchResampler()
@@ -187,7 +167,7 @@ void benchResampler()
     }
     const double t = secondsSince(start);
     std::printf("  %ld frames out, checksum %d\n", total, out[1234]);
-    verdict("resampler 48,000 Hz stereo (x real time)", seconds / t, 2000, "x");
+    verdicts.atLeast("resampler 48,000 Hz stereo (x real time)", seconds / t, 2000, "x");
 }
 
 void benchWave(const fs::path& wav)
@@ -206,7 +186,7 @@ void benchWave(const fs::path& wav)
             audio::produceWaveTrack(wav, sink, {notifier, texts}, options);
             best = std::min(best, secondsSince(start));
         }
-        verdict(gain ? "WAVE producer with gain" : "WAVE producer", size / best / 1e9 * 1000, 1000,
+        verdicts.atLeast(gain ? "WAVE producer with gain" : "WAVE producer", size / best / 1e9 * 1000, 1000,
                 "MB/s");
     }
     double best = 1e9;
@@ -218,7 +198,7 @@ void benchWave(const fs::path& wav)
         audio::scanWavePeak(wav, job);
         best = std::min(best, secondsSince(start));
     }
-    verdict("WAVE peak scan", size / best / 1e6, 1000, "MB/s");
+    verdicts.atLeast("WAVE peak scan", size / best / 1e6, 1000, "MB/s");
 }
 
 } // namespace
@@ -236,6 +216,5 @@ int main(int argc, char** argv)
     benchMp3Producer(mp3at48, 48000, "48,000 Hz (resampled)");
     benchResampler();
     benchWave(wav);
-    std::printf("%s\n", failures ? "some targets missed" : "all targets hold");
-    return bench::verdictStatus(failures == 0);
+    return verdicts.finish();
 }

@@ -30,6 +30,8 @@
 #include <vector>
 
 #include "common/bench_mode.h"
+#include "common/stopwatch.h"
+#include "common/shell_command.h"
 #include "audio/mp3_info.h"
 #include "base/prompter.h"
 #include "base/text_lookup.h"
@@ -48,17 +50,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-bool run(const std::string& command)
-{
-    return std::system(command.c_str()) == 0;
-}
+using bench::Clock;
+using bench::secondsSince;
 
 // One source of `seconds` seconds, repeated to fill the layout.
 struct Sources {
@@ -72,13 +65,13 @@ Sources makeSources(const fs::path& dir, const std::string& extension, int minut
     const std::string pieceName = "piece-" + std::to_string(pieceSeconds) + "s";
     const fs::path wav = dir / (pieceName + ".wav");
     if (!fs::exists(wav))
-        run("sox -n -r 44100 -c 2 -b 16 '" + wav.string() + "' synth " + std::to_string(pieceSeconds)
+        bench::runCommand("sox -n -r 44100 -c 2 -b 16 '" + wav.string() + "' synth " + std::to_string(pieceSeconds)
             + " sine 440 sine 1013 tremolo 3 40 vol 0.6 2>/dev/null");
     fs::path piece = wav;
     if (extension == ".mp3") {
         piece = dir / (pieceName + ".mp3");
         if (!fs::exists(piece))
-            run("lame --quiet -b 192 '" + wav.string() + "' '" + piece.string() + "'");
+            bench::runCommand("lame --quiet -b 192 '" + wav.string() + "' '" + piece.string() + "'");
     }
     Sources sources;
     const int count = (minutes * 60 + pieceSeconds - 1) / pieceSeconds;

@@ -16,6 +16,11 @@
 #include <vector>
 
 #include "common/bench_mode.h"
+#include "common/null_sink.h"
+#include "common/image_burn.h"
+#include "common/verdicts.h"
+#include "common/stopwatch.h"
+#include "common/shell_command.h"
 #include "audio/producers.h"
 #include "base/message_queue.h"
 #include "base/prompter.h"
@@ -34,27 +39,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::NullSink;
+using bench::Clock;
+using bench::secondsSince;
 
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-bool run(const std::string& command)
-{
-    return std::system(command.c_str()) == 0;
-}
-
-int failures = 0;
-
-void verdict(const char* what, double value, double target, bool atLeast)
-{
-    const bool ok = atLeast ? value >= target : value <= target;
-    failures += !ok;
-    std::printf("%-52s %7.3f  (target %s %.2f) %s\n", what, value, atLeast ? ">=" : "<=", target,
-                ok ? "ok" : "MISSED");
-}
+bench::Verdicts verdicts;
 
 // A FLAC file of music-like sound: two tones under pink noise, so that the
 // encoder has real work (pure tones would make decoding unrealistically cheap).
@@ -68,11 +57,11 @@ fs::path makeFlac(const fs::path& dir, const std::string& name, int seconds, int
     const fs::path mix = dir / (name + ".wav");
     const std::string format = " -r " + std::to_string(rate) + " -c 2 -b " + std::to_string(bits) + " ";
     const std::string length = " synth " + std::to_string(seconds);
-    if (!run("sox -n" + format + "'" + tones.string() + "'" + length + " sine 440 sine 1013 tremolo 3 40 2>/dev/null")
-        || !run("sox -n" + format + "'" + noise.string() + "'" + length + " pinknoise 2>/dev/null")
-        || !run("sox -m -v 0.5 '" + tones.string() + "' -v 0.2 '" + noise.string() + "' '" + mix.string()
+    if (!bench::runCommand("sox -n" + format + "'" + tones.string() + "'" + length + " sine 440 sine 1013 tremolo 3 40 2>/dev/null")
+        || !bench::runCommand("sox -n" + format + "'" + noise.string() + "'" + length + " pinknoise 2>/dev/null")
+        || !bench::runCommand("sox -m -v 0.5 '" + tones.string() + "' -v 0.2 '" + noise.string() + "' '" + mix.string()
                 + "' 2>/dev/null")
-        || !run("flac -s -f -o '" + out.string() + "' '" + mix.string() + "' 2>/dev/null")) {
+        || !bench::runCommand("flac -s -f -o '" + out.string() + "' '" + mix.string() + "' 2>/dev/null")) {
         std::fprintf(stderr, "bench_flac: sox and flac are needed to make the sources\n");
         std::exit(2);
     }
@@ -80,15 +69,6 @@ fs::path makeFlac(const fs::path& dir, const std::string& name, int seconds, int
         fs::remove(p);
     return out;
 }
-
-class NullSink final : public audio::BlockSink {
-public:
-    bool hasRoom() override { return true; }
-    void append(std::unique_ptr<audio::PcmBlock> block) override { bytes += block->payloadLength; }
-    base::ManualResetEvent& stopEvent() override { return stop; }
-    std::uint64_t bytes = 0;
-    base::ManualResetEvent stop;
-};
 
 // libFLAC alone: each frame interleaved into 16-bit samples, the least a
 // user of the decoder does with its output.
@@ -147,7 +127,7 @@ void benchProducer(const fs::path& file, int rate, const char* label, bool targe
                 audioSeconds, alone, audioSeconds / alone, producer, audioSeconds / producer);
     const std::string what = std::string("FLAC producer speed / libFLAC alone, ") + label;
     if (target)
-        verdict(what.c_str(), alone / producer, 0.9, true);
+        verdicts.atLeast(what.c_str(), alone / producer, 0.9);
     else
         std::printf("%-52s %7.3f  (no target: dither and rate conversion)\n", what.c_str(), alone / producer);
 }
@@ -156,27 +136,13 @@ void benchProducer(const fs::path& file, int rate, const char* label, bool targe
 // at emulated speed 0); the wall time from the action to the end.
 double burnToImage(const std::vector<fs::path>& files, const fs::path& images)
 {
-    const base::TextLookup texts;
-    vdrive::VirtualDriveConfig config;
-    config.name = "bench";
-    config.imageFolder = images;
-    config.persistState = false;
-    config.imageRecorder = true;
-    config.speed = 0;
-    vdrive::VirtualDrive drive(config);
-    auto port = std::make_unique<testsupport::ScsiTargetPort>();
-    port->addDrive("/dev/vsr0", drive);
-    device::PassThroughTransport transport(device::TransportSettings{}, std::move(port));
-    transport.Init(0, 1);
-    std::unique_ptr<driver::CDRDriver> drv = driver::makeDriver(device::DriverChoice{}, texts);
-    drv->setTransport(&transport);
-
-    layout::TrackListModel tracks(texts);
+    bench::ImageRecorder recorder(images);
+    layout::TrackListModel tracks(recorder.texts());
     for (const fs::path& file : files) {
         layout::AddRequest request;
         request.path = file.string();
         request.checked = true;
-        layout::InspectionResult inspected = layout::inspectFile(request, texts);
+        layout::InspectionResult inspected = layout::inspectFile(request, recorder.texts());
         if (inspected.outcome != layout::InspectionResult::Outcome::Added) {
             std::fprintf(stderr, "bench_flac: %s\n", inspected.error.c_str());
             std::exit(2);
@@ -184,28 +150,7 @@ double burnToImage(const std::vector<fs::path>& files, const fs::path& images)
         tracks.insertRow(std::move(inspected.item));
     }
     base::ScriptedPrompter prompter({}, base::Answer::Yes);
-    burn::BurnSettings settings;
-    settings.burnProof = false;
-    settings.burnSpeed = 5; // the maximum: the drive's emulated speed decides
-    settings.normalize.normalize = false;
-    burn::BurnNowContext context{tracks, drv.get(), &transport, "Bench", "Sonatrix", settings, texts, prompter, {}};
-    auto prepared = burn::burnNow(context);
-    if (!prepared)
-        return -1;
-    base::MessageQueue messages;
-    burn::Ejector ejector;
-    burn::BurnSession session(std::move(*prepared), {texts, prompter, messages, nullptr, ejector});
-    const auto start = Clock::now();
-    session.pressAction();
-    while (!session.ended())
-        messages.dispatch([&](const base::Message& m) { session.handle(m); }, std::chrono::milliseconds(50));
-    const double seconds = secondsSince(start);
-    session.waitForWorkers();
-    if (session.state() != burn::BurnState::Succeeded) {
-        std::printf("burn FAILED: %s\n", session.view().errorText.c_str());
-        return -1;
-    }
-    return seconds;
+    return recorder.burn(tracks, prompter);
 }
 
 void benchBurn(const fs::path& dir, int minutes)
@@ -231,13 +176,13 @@ void benchBurn(const fs::path& dir, int minutes)
     double burn = 1e9;
     for (int round = 0; round < 2; ++round) {
         const auto start = Clock::now();
-        run(command);
+        bench::runCommand(command);
         flacAlone = std::min(flacAlone, secondsSince(start));
         fs::remove_all(decoded);
         fs::create_directories(decoded);
         const double b = burnToImage(files, images);
         if (b < 0) {
-            ++failures;
+            verdicts.miss();
             return;
         }
         burn = std::min(burn, b);
@@ -246,7 +191,7 @@ void benchBurn(const fs::path& dir, int minutes)
     }
     std::printf("  %zu tracks, %d s of audio: flac -d %.2f s, burn to the image recorder %.2f s\n", files.size(),
                 static_cast<int>(files.size()) * pieceSeconds, flacAlone, burn);
-    verdict("FLAC layout burn / flac -d of the same files", burn / flacAlone, 1.2, false);
+    verdicts.atMost("FLAC layout burn / flac -d of the same files", burn / flacAlone, 1.2);
 }
 
 } // namespace
@@ -266,6 +211,5 @@ int main(int argc, char** argv)
     benchProducer(makeFlac(dir, "cd", bench::sized(600, 5), 44100, 16), 44100, "16 bit 44,100 Hz", true);
     benchProducer(makeFlac(dir, "hires", bench::sized(120, 5), 96000, 24), 96000, "24 bit 96,000 Hz", false);
     benchBurn(dir, minutes);
-    std::printf("%s\n", failures ? "some targets missed" : "all targets hold");
-    return bench::verdictStatus(failures == 0);
+    return verdicts.finish();
 }

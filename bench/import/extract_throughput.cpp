@@ -24,7 +24,7 @@
 #include "base/notifier.h"
 #include "base/text_lookup.h"
 #include "device/pass_through_transport.h"
-#include "driver/pacer.h"
+#include "base/pacer.h"
 #include "import/extract_thread.h"
 #include "support/scsi_target_port.h"
 #include "vdrive/virtual_drive.h"
@@ -92,7 +92,7 @@ Run extract(device::ScsiTransport& transport, std::uint32_t blocks, bool secure,
     base::NullNotifier quiet;
     base::ManualResetEvent cancel;
     const auto start = std::chrono::steady_clock::now();
-    cdimport::ExtractThread thread(job, {texts, quiet, &quiet, &quiet, driver::makeSystemPacer()}, cancel);
+    cdimport::ExtractThread thread(job, {texts, quiet, &quiet, &quiet, base::makeSystemPacer()}, cancel);
     Run run;
     run.ok = thread.run() == 0;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

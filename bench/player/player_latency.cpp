@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "common/bench_mode.h"
+#include "common/verdicts.h"
+#include "common/shell_command.h"
 #include "base/message_queue.h"
 #include "base/prompter.h"
 #include "common/wave_header.h"
@@ -34,20 +36,7 @@ namespace fs = std::filesystem;
 
 constexpr std::uint64_t kSecond = 176400;
 
-bool run(const std::string& command)
-{
-    return std::system(command.c_str()) == 0;
-}
-
-int failures = 0;
-
-void verdict(const char* what, double value, const char* unit, double limit, bool below)
-{
-    const bool ok = below ? value < limit : value <= limit;
-    failures += !ok;
-    std::printf("%-52s %8.2f %-3s (target %s %.0f) %s\n", what, value, unit, below ? "<" : "<=", limit,
-                ok ? "ok" : "MISSED");
-}
+bench::Verdicts verdicts;
 
 // An output that notes when the first buffer arrives and either reports
 // every buffer played at once or keeps them all.
@@ -171,8 +160,8 @@ fs::path makeMp3(const fs::path& dir)
     if (fs::exists(out))
         return out;
     const std::string wav = (dir / "player-320k.wav").string();
-    if (!run("sox -n -r 44100 -c 2 -b 16 '" + wav + "' synth " + std::to_string(seconds) + " sine 300-3000 sine 1013 vol 0.6 2>/dev/null")
-        || !run("lame --quiet -b 320 '" + wav + "' '" + out.string() + "'")) {
+    if (!bench::runCommand("sox -n -r 44100 -c 2 -b 16 '" + wav + "' synth " + std::to_string(seconds) + " sine 300-3000 sine 1013 vol 0.6 2>/dev/null")
+        || !bench::runCommand("lame --quiet -b 320 '" + wav + "' '" + out.string() + "'")) {
         std::fprintf(stderr, "bench_player: sox and lame are needed to make the MP3 file\n");
         std::exit(2);
     }
@@ -226,7 +215,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < kRounds; ++i)
             starts.push_back(player.timeToFirstBuffer([&] { player.controller->play(); }));
         std::printf("playback start, 320 kbit/s MP3: median %.2f ms, worst %.2f ms\n", median(starts), worst(starts));
-        verdict("playback start (worst of 15)", worst(starts), "ms", 150, false);
+        verdicts.atMost("playback start (worst of 15)", worst(starts), 150, "ms");
     }
     {
         Player player(wave, false);
@@ -234,7 +223,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < kRounds; ++i)
             seeks.push_back(player.timeToFirstBuffer([&] { player.controller->moveSlider(waveMinutes() * 30, false); }));
         std::printf("seek to 37:00 of a 74-minute WAVE: median %.2f ms, worst %.2f ms\n", median(seeks), worst(seeks));
-        verdict("seek to the middle (worst of 15)", worst(seeks), "ms", 150, false);
+        verdicts.atMost("seek to the middle (worst of 15)", worst(seeks), 150, "ms");
     }
     for (const fs::path& file : {mp3, wave}) {
         Player player(file, true);
@@ -248,8 +237,8 @@ int main(int argc, char** argv)
         const double percent = cpu / audioSeconds * 100.0;
         std::printf("%s: %.0f s of audio played out in %.2f s, %.3f s of CPU\n", file.filename().c_str(), audioSeconds,
                     wall, cpu);
-        verdict(file.extension() == ".mp3" ? "CPU per second of audio, 320 kbit/s MP3" : "CPU per second of audio, WAVE",
-                percent, "%", 2, true);
+        verdicts.below(file.extension() == ".mp3" ? "CPU per second of audio, 320 kbit/s MP3" : "CPU per second of audio, WAVE",
+                       percent, 2, "%");
     }
-    return bench::verdictStatus(failures == 0);
+    return verdicts.finish();
 }

@@ -20,20 +20,17 @@
 #include <vector>
 
 #include "common/bench_mode.h"
+#include "common/stopwatch.h"
 #include "common/wave_header.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::secondsSince;
 
 constexpr std::uint32_t kBytesPerSecond = 176400;
 constexpr int kTrackSeconds = 370;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // Tracks of kTrackSeconds seconds of a changing pattern (not silence).
 std::vector<fs::path> makeLayout(const fs::path& dir, int minutes)

@@ -16,6 +16,10 @@
 #include <vector>
 
 #include "common/bench_mode.h"
+#include "common/null_sink.h"
+#include "common/image_burn.h"
+#include "common/verdicts.h"
+#include "common/stopwatch.h"
 #include "audio/producers.h"
 #include "base/message_queue.h"
 #include "base/prompter.h"
@@ -34,25 +38,15 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::NullSink;
+using bench::Clock;
+using bench::secondsSince;
 
 constexpr std::uint32_t kRate = 96000;
 constexpr int kChannels = 2;
 constexpr int kBytesPerSample = 3;
 
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-int failures = 0;
-
-void verdict(const char* what, double value, double target)
-{
-    const bool ok = value >= target;
-    failures += !ok;
-    std::printf("%-52s %7.1f  (target >= %.0f) %s\n", what, value, target, ok ? "ok" : "MISSED");
-}
+bench::Verdicts verdicts;
 
 void putLe(std::string& out, std::uint32_t value, int bytes)
 {
@@ -107,15 +101,6 @@ fs::path makeWave(const fs::path& dir, int seconds)
     return out;
 }
 
-class NullSink final : public audio::BlockSink {
-public:
-    bool hasRoom() override { return true; }
-    void append(std::unique_ptr<audio::PcmBlock> block) override { bytes += block->payloadLength; }
-    base::ManualResetEvent& stopEvent() override { return stop; }
-    std::uint64_t bytes = 0;
-    base::ManualResetEvent stop;
-};
-
 void benchProducer(const fs::path& wave, int seconds)
 {
     double best = 1e9;
@@ -126,7 +111,7 @@ void benchProducer(const fs::path& wave, int seconds)
         const auto start = Clock::now();
         if (!audio::produceTrack(audio::FileType::Wave, wave, sink, {notifier, texts}, {})) {
             std::printf("producer FAILED\n");
-            ++failures;
+            verdicts.miss();
             return;
         }
         best = std::min(best, secondsSince(start));
@@ -139,26 +124,12 @@ void benchProducer(const fs::path& wave, int seconds)
 // from the action to the end.
 double burnToImage(const fs::path& wave, const fs::path& images)
 {
-    const base::TextLookup texts;
-    vdrive::VirtualDriveConfig config;
-    config.name = "bench";
-    config.imageFolder = images;
-    config.persistState = false;
-    config.imageRecorder = true;
-    config.speed = 0;
-    vdrive::VirtualDrive drive(config);
-    auto port = std::make_unique<testsupport::ScsiTargetPort>();
-    port->addDrive("/dev/vsr0", drive);
-    device::PassThroughTransport transport(device::TransportSettings{}, std::move(port));
-    transport.Init(0, 1);
-    std::unique_ptr<driver::CDRDriver> drv = driver::makeDriver(device::DriverChoice{}, texts);
-    drv->setTransport(&transport);
-
-    layout::TrackListModel tracks(texts);
+    bench::ImageRecorder recorder(images);
+    layout::TrackListModel tracks(recorder.texts());
     layout::AddRequest request;
     request.path = wave.string();
     request.checked = true;
-    layout::InspectionResult inspected = layout::inspectFile(request, texts);
+    layout::InspectionResult inspected = layout::inspectFile(request, recorder.texts());
     if (inspected.outcome != layout::InspectionResult::Outcome::Added) {
         std::fprintf(stderr, "bench_wave: %s\n", inspected.error.c_str());
         std::exit(2);
@@ -166,30 +137,7 @@ double burnToImage(const fs::path& wave, const fs::path& images)
     tracks.insertRow(std::move(inspected.item));
     // No to removing the tracks that are converted while burning, Yes to the rest.
     base::ScriptedPrompter prompter({base::Answer::No}, base::Answer::Yes);
-    burn::BurnSettings settings;
-    settings.burnProof = false;
-    settings.burnSpeed = 5; // the maximum: the drive's emulated speed decides
-    settings.normalize.normalize = false;
-    burn::BurnNowContext context{tracks, drv.get(), &transport, "Bench", "Sonatrix", settings, texts, prompter, {}};
-    auto prepared = burn::burnNow(context);
-    if (!prepared || tracks.rowCount() != 1) {
-        std::printf("burn not started\n");
-        return -1;
-    }
-    base::MessageQueue messages;
-    burn::Ejector ejector;
-    burn::BurnSession session(std::move(*prepared), {texts, prompter, messages, nullptr, ejector});
-    const auto start = Clock::now();
-    session.pressAction();
-    while (!session.ended())
-        messages.dispatch([&](const base::Message& m) { session.handle(m); }, std::chrono::milliseconds(50));
-    const double seconds = secondsSince(start);
-    session.waitForWorkers();
-    if (session.state() != burn::BurnState::Succeeded) {
-        std::printf("burn FAILED: %s\n", session.view().errorText.c_str());
-        return -1;
-    }
-    return seconds;
+    return recorder.burn(tracks, prompter);
 }
 
 void benchBurn(const fs::path& wave, const fs::path& dir, int seconds)
@@ -201,14 +149,14 @@ void benchBurn(const fs::path& wave, const fs::path& dir, int seconds)
         fs::create_directories(images);
         const double b = burnToImage(wave, images);
         if (b < 0) {
-            ++failures;
+            verdicts.miss();
             return;
         }
         best = std::min(best, b);
     }
     fs::remove_all(images);
     std::printf("  burn to the image recorder: %d s of audio in %.3f s\n", seconds, best);
-    verdict("24-bit/96 kHz WAVE burn to the image recorder, x real time", seconds / best, 300);
+    verdicts.atLeast("24-bit/96 kHz WAVE burn to the image recorder, x real time", seconds / best, 300);
 }
 
 } // namespace
@@ -228,6 +176,5 @@ int main(int argc, char** argv)
     const fs::path wave = makeWave(dir, seconds);
     benchProducer(wave, seconds);
     benchBurn(wave, dir, seconds);
-    std::printf("%s\n", failures ? "some targets missed" : "all targets hold");
-    return bench::verdictStatus(failures == 0);
+    return verdicts.finish();
 }

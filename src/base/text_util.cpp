@@ -1,5 +1,6 @@
 #include "base/text_util.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace base {
@@ -57,6 +58,29 @@ std::string cutUtf8(std::string_view text, std::size_t maxBytes)
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
         --end;
     return std::string(text.substr(0, end));
+}
+
+std::vector<std::string> quotedWords(std::string_view line)
+{
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        if (i == line.size())
+            break;
+        std::string word;
+        if (line[i] == '"') {
+            const std::size_t end = std::min(line.find('"', i + 1), line.size());
+            word = std::string(line.substr(i + 1, end - i - 1));
+            i = end + 1;
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+                word.push_back(line[i++]);
+        }
+        out.push_back(std::move(word));
+    }
+    return out;
 }
 
 } // namespace base

@@ -54,10 +54,15 @@ fs::path readExecutablePath()
 
 } // namespace
 
+std::string configDirFromEnvironment()
+{
+    return variable(kConfigDirVariable);
+}
+
 Environment Environment::fromProcess()
 {
     Environment env;
-    env.configDirOverride = variable(kConfigDirVariable);
+    env.configDirOverride = configDirFromEnvironment();
     env.xdgConfigHome = variable("XDG_CONFIG_HOME");
     env.xdgCacheHome = variable("XDG_CACHE_HOME");
     env.home = variable("HOME");

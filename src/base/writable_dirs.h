@@ -31,6 +31,10 @@ struct WritableDirs {
     std::filesystem::path tempDir;
 };
 
+// SONATRIX_CONFIG_DIR of the process environment; empty when unset. Front
+// ends read it once at start as the default of their --config-dir.
+std::string configDirFromEnvironment();
+
 // Applies the rule. configDirOption is the --config-dir value (empty when not
 // given); a relative one counts from the current directory.
 WritableDirs resolveWritableDirs(const std::filesystem::path& programDir,

@@ -8,7 +8,7 @@ namespace {
 constexpr std::chrono::milliseconds kDriverFreePoll{100};
 }
 
-Ejector::Ejector(std::shared_ptr<driver::Pacer> pacer) : pacer_(std::move(pacer)) {}
+Ejector::Ejector(std::shared_ptr<base::Pacer> pacer) : pacer_(std::move(pacer)) {}
 
 Ejector::~Ejector()
 {

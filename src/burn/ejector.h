@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "base/manual_reset_event.h"
-#include "driver/pacer.h"
+#include "base/pacer.h"
 
 namespace driver {
 class CDRDriver;
@@ -25,7 +25,7 @@ public:
     static constexpr std::chrono::milliseconds kRetryInterval{1000};
 
     // The pacer times the retries (tests run it on virtual time).
-    explicit Ejector(std::shared_ptr<driver::Pacer> pacer = driver::makeSystemPacer());
+    explicit Ejector(std::shared_ptr<base::Pacer> pacer = base::makeSystemPacer());
     // Sets the quit event and waits for the thread.
     ~Ejector();
     Ejector(const Ejector&) = delete;
@@ -57,7 +57,7 @@ private:
     mutable std::mutex mutex_;
     std::thread thread_;
     std::atomic<int> attempts_ = 0;
-    std::shared_ptr<driver::Pacer> pacer_;
+    std::shared_ptr<base::Pacer> pacer_;
 };
 
 } // namespace burn

@@ -40,37 +40,6 @@ const char* answerName(base::Answer a)
 
 } // namespace
 
-// --- TerminalLine ----------------------------------------------------------------
-
-void TerminalLine::show(const std::string& text, bool redraw)
-{
-    const std::lock_guard lock(mutex_);
-    std::printf(redraw && open_ ? "\r%s" : "%s", text.c_str());
-    open_ = true;
-    std::fflush(stdout);
-}
-
-void TerminalLine::end()
-{
-    const std::lock_guard lock(mutex_);
-    endLocked();
-}
-
-void TerminalLine::printError(const std::string& text)
-{
-    const std::lock_guard lock(mutex_);
-    endLocked();
-    std::fputs(text.c_str(), stderr);
-}
-
-void TerminalLine::endLocked()
-{
-    if (open_)
-        std::printf("\n");
-    open_ = false;
-    std::fflush(stdout);
-}
-
 // --- TerminalPrompter ------------------------------------------------------------
 
 TerminalPrompter::TerminalPrompter(TerminalLine& line, FlagAnswer answer, std::string conversionCaption)

@@ -1,33 +1,14 @@
 #pragma once
-#include <mutex>
 #include <string>
 
 #include "base/notifier.h"
 #include "base/prompter.h"
 #include "burn/burn_session.h"
+#include "cli/terminal_line.h"
 
-// The terminal face of sonatrix-cli burn: the open progress line, the
-// questions, the log lines and the stage progress.
+// The terminal face of sonatrix-cli burn: the questions, the log lines and
+// the stage progress.
 namespace cli {
-
-// The progress line kept open on standard output. Log lines and questions,
-// which may come from other threads, end it first so that they never run
-// into it.
-class TerminalLine {
-public:
-    // Writes text on the open line, replacing it when redraw is set, or
-    // starts a line with it.
-    void show(const std::string& text, bool redraw);
-    void end();
-    // Prints text on standard error, below the open line.
-    void printError(const std::string& text);
-
-private:
-    void endLocked();
-
-    std::mutex mutex_;
-    bool open_ = false;
-};
 
 // How the flags answer the questions: not at all (ask at the terminal),
 // Yes or No.

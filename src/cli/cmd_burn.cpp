@@ -21,6 +21,7 @@
 #include "base/message_queue.h"
 #include "cli/burn_terminal.h"
 #include "cli/command_line.h"
+#include "cli/command_loop.h"
 #include "cli/commands.h"
 #include "cli/interrupt.h"
 #include "cli/layout_arguments.h"
@@ -147,15 +148,17 @@ void runToEnd(burn::BurnSession& session, base::MessageQueue& messages, Progress
               const InterruptGuard& interrupt)
 {
     const auto handle = [&](const base::Message& m) { session.handle(m); };
-    bool cancelled = false;
-    while (!session.ended()) {
-        messages.dispatch(handle, std::chrono::milliseconds(100));
-        if (interrupt.count() != 0 && !cancelled && !session.ended()) {
-            cancelled = true;
-            printer.finishLine();
-            session.pressCancel();
-        }
-    }
+    pumpUntilDone(messages, interrupt,
+                  {.handle = handle,
+                   .running = [&] { return !session.ended(); },
+                   .cancel =
+                       [&] {
+                           if (session.ended())
+                               return false;
+                           printer.finishLine();
+                           session.pressCancel();
+                           return true;
+                       }});
     printer.finishLine();
     session.waitForWorkers();
     // Reports that were still on their way.
@@ -180,9 +183,9 @@ void printOutcome(const burn::BurnSession& session, const base::TextLookup& text
 
 // Burns the files as one audio CD through the recorder of the settings: the
 // same checks, questions, stages and outcomes as the burn dialog.
-int runBurn(const BurnOptions& options)
+int runBurn(const BurnOptions& options, const StartOptions& start)
 {
-    const std::unique_ptr<app::Application> application = startCommand();
+    const std::unique_ptr<app::Application> application = startCommand(start);
     if (!application)
         return kExitFailed;
     const app::AppPaths& paths = application->paths();
@@ -291,7 +294,7 @@ Command defineBurn(CLI::App& program)
         "go on at every question (simulation, over the nominal capacity); converted tracks are kept");
     command.add_flag("--no", options->no, "answer No (Cancel) to every question")->excludes(yes);
     addFiles(command, options->files, "audio files and playlists");
-    return {&command, [options] { return runBurn(*options); }};
+    return {&command, [options](const StartOptions& start) { return runBurn(*options, start); }};
 }
 
 } // namespace cli

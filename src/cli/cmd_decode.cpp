@@ -73,10 +73,10 @@ struct DecodeOptions {
 // stereo blocks it emits, track-end padding included, as a WAVE file. With
 // normalize the file is peak-scanned first and scaled as a burn with
 // normalisation on would scale it.
-int runDecode(const DecodeOptions& decode)
+int runDecode(const DecodeOptions& decode, const StartOptions& start)
 {
     const std::string& source = decode.source;
-    const std::unique_ptr<app::Application> application = startCommand();
+    const std::unique_ptr<app::Application> application = startCommand(start);
     if (!application)
         return kExitFailed;
     const base::TextLookup& texts = application->texts();
@@ -139,7 +139,7 @@ Command defineDecode(CLI::App& program)
         ->required()
         ->type_name("");
     command.add_flag("--normalize", options->normalize, "scale the audio as a burn with normalisation does");
-    return {&command, [options] { return runDecode(*options); }};
+    return {&command, [options](const StartOptions& start) { return runDecode(*options, start); }};
 }
 
 } // namespace cli

@@ -142,9 +142,9 @@ void printToc(const std::array<std::uint8_t, device::kTocBufferLength>& lba,
 // The transport in use, every CD device it finds and, for the selected
 // recorder, the drive table's answer and the driver it gets. Runs the device
 // set-up, which also writes device.txt.
-int runDevices()
+int runDevices(const StartOptions& start)
 {
-    const std::unique_ptr<app::Application> application = startCommand();
+    const std::unique_ptr<app::Application> application = startCommand(start);
     if (!application)
         return kExitFailed;
     DeviceContext context(*application);
@@ -167,44 +167,49 @@ int runDevices()
     return kExitDone;
 }
 
-// The table of contents of the disc in a reader, with LBA and MSF addresses.
-int runReadToc(std::optional<int> readerOption)
+// Starts up, opens a reader (--reader, else the setting's) and runs the
+// action on it; the action's exit status.
+template <typename Action>
+int onReader(std::optional<int> readerOption, const StartOptions& start, Action action)
 {
-    const std::unique_ptr<app::Application> application = startCommand();
+    const std::unique_ptr<app::Application> application = startCommand(start);
     if (!application)
         return kExitFailed;
     DeviceContext context(*application);
     auto drive = openReader(context, readerOption.value_or(context.settings.cdReader));
     if (!drive)
         return kExitFailed;
-    std::array<std::uint8_t, device::kTocBufferLength> lba{};
-    std::array<std::uint8_t, device::kTocBufferLength> msf{};
-    if (!drive->transport->ReadToc(0, lba) || !drive->transport->ReadToc(1, msf)) {
-        std::fprintf(stderr, "The table of contents could not be read.\n");
-        printSense(*drive->transport);
-        return kExitFailed;
-    }
-    printToc(lba, msf);
-    return kExitDone;
+    return action(*drive->transport);
+}
+
+// The table of contents of the disc in a reader, with LBA and MSF addresses.
+int runReadToc(std::optional<int> readerOption, const StartOptions& start)
+{
+    return onReader(readerOption, start, [](device::ScsiTransport& transport) {
+        std::array<std::uint8_t, device::kTocBufferLength> lba{};
+        std::array<std::uint8_t, device::kTocBufferLength> msf{};
+        if (!transport.ReadToc(0, lba) || !transport.ReadToc(1, msf)) {
+            std::fprintf(stderr, "The table of contents could not be read.\n");
+            printSense(transport);
+            return kExitFailed;
+        }
+        printToc(lba, msf);
+        return kExitDone;
+    });
 }
 
 // Opens the tray of a reader.
-int runEject(std::optional<int> readerOption)
+int runEject(std::optional<int> readerOption, const StartOptions& start)
 {
-    const std::unique_ptr<app::Application> application = startCommand();
-    if (!application)
-        return kExitFailed;
-    DeviceContext context(*application);
-    auto drive = openReader(context, readerOption.value_or(context.settings.cdReader));
-    if (!drive)
-        return kExitFailed;
-    if (!drive->transport->Eject()) {
-        std::fprintf(stderr, "The tray could not be opened.\n");
-        printSense(*drive->transport);
-        return kExitFailed;
-    }
-    std::printf("Tray opened.\n");
-    return kExitDone;
+    return onReader(readerOption, start, [](device::ScsiTransport& transport) {
+        if (!transport.Eject()) {
+            std::fprintf(stderr, "The tray could not be opened.\n");
+            printSense(transport);
+            return kExitFailed;
+        }
+        std::printf("Tray opened.\n");
+        return kExitDone;
+    });
 }
 
 // --reader N: a CD device by its number in "sonatrix-cli devices".
@@ -222,7 +227,7 @@ Command defineDevices(CLI::App& program)
     CLI::App& command = *program.add_subcommand(
         "devices", "list the CD devices, the recorder and the driver it gets (writes device.txt)");
     command.footer("Exit status: 0 a recorder has a driver, 1 none, 2 wrong command line.");
-    return {&command, [] { return runDevices(); }};
+    return {&command, [](const StartOptions& start) { return runDevices(start); }};
 }
 
 Command defineReadToc(CLI::App& program)
@@ -232,7 +237,7 @@ Command defineReadToc(CLI::App& program)
     command.footer("Exit status: 0 read, 1 no reader or no readable disc, 2 wrong command line.");
     auto reader = std::make_shared<std::optional<int>>();
     addReaderOption(command, *reader);
-    return {&command, [reader] { return runReadToc(*reader); }};
+    return {&command, [reader](const StartOptions& start) { return runReadToc(*reader, start); }};
 }
 
 Command defineEject(CLI::App& program)
@@ -241,7 +246,7 @@ Command defineEject(CLI::App& program)
     command.footer("Exit status: 0 opened, 1 not opened, 2 wrong command line.");
     auto reader = std::make_shared<std::optional<int>>();
     addReaderOption(command, *reader);
-    return {&command, [reader] { return runEject(*reader); }};
+    return {&command, [reader](const StartOptions& start) { return runEject(*reader, start); }};
 }
 
 } // namespace cli

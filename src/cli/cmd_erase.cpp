@@ -11,9 +11,11 @@
 #include "base/text_lookup.h"
 #include "base/message_queue.h"
 #include "cli/command_line.h"
+#include "cli/command_loop.h"
 #include "cli/commands.h"
 #include "cli/interrupt.h"
 #include "cli/command_start.h"
+#include "cli/terminal_line.h"
 #include "driver/erase_controller.h"
 #include "driver/tray_commands.h"
 
@@ -59,37 +61,28 @@ private:
 // updates.
 class EraseProgress final : public base::ViewObserver<driver::EraseView> {
 public:
+    explicit EraseProgress(TerminalLine& line) : line_(line) {}
+
     void viewChanged(const driver::EraseView& view) override
     {
         if (view.eraseEnabled)
             return;
-        // The text is "...\nElapsed time: MM:SS min": show it on one line,
-        // again only when it changed.
+        // The text is "...\nElapsed time: MM:SS min": show it on one line.
         std::string text = view.description;
         for (char& c : text)
             if (c == '\n')
                 c = ' ';
-        if (text == shown_)
-            return;
-        std::printf("\r%s", text.c_str());
-        std::fflush(stdout);
-        shown_ = std::move(text);
+        line_.redraw(text);
     }
-    void closeView(bool) override { finishLine(); }
-    void finishLine()
-    {
-        if (!shown_.empty())
-            std::printf("\n");
-        shown_.clear();
-    }
+    void closeView(bool) override { line_.end(); }
 
 private:
-    std::string shown_;
+    TerminalLine& line_;
 };
 
-int runErase(bool full)
+int runErase(bool full, const StartOptions& start)
 {
-    const std::unique_ptr<app::Application> application = startCommand();
+    const std::unique_ptr<app::Application> application = startCommand(start);
     if (!application)
         return kExitFailed;
     const app::AppPaths& paths = application->paths();
@@ -109,7 +102,8 @@ int runErase(bool full)
     recorder.setLogWindow(&log);
 
     base::MessageQueue messages;
-    EraseProgress progress;
+    TerminalLine line;
+    EraseProgress progress(line);
     InterruptGuard interrupt;
     driver::EraseController controller(*drv, texts, messages, questions, &log);
     controller.setObserver(&progress);
@@ -117,20 +111,24 @@ int runErase(bool full)
     std::printf("%s\n", controller.view().methods[static_cast<std::size_t>(controller.view().method)].c_str());
     if (!controller.erase())
         return kExitFailed;
-    // The first Ctrl-C cancels; the controller ends once its worker has.
-    bool cancelled = false;
-    while (controller.state() == driver::EraseController::State::Erasing || controller.workersRunning()) {
-        messages.dispatch([&](const base::Message& m) { controller.handle(m); }, std::chrono::milliseconds(100));
-        if (interrupt.count() != 0 && !cancelled && controller.state() == driver::EraseController::State::Erasing) {
-            cancelled = true;
-            progress.finishLine();
-            controller.pressCancel();
-        }
-    }
-    progress.finishLine();
-    if (controller.state() == driver::EraseController::State::Finished)
+    using State = driver::EraseController::State;
+    // The controller ends once its worker has; Ctrl-C counts while the erase runs.
+    const bool cancelled = pumpUntilDone(
+        messages, interrupt,
+        {.handle = [&](const base::Message& m) { controller.handle(m); },
+         .running = [&] { return controller.state() == State::Erasing || controller.workersRunning(); },
+         .cancel =
+             [&] {
+                 if (controller.state() != State::Erasing)
+                     return false;
+                 line.end();
+                 controller.pressCancel();
+                 return true;
+             }});
+    line.end();
+    if (controller.state() == State::Finished)
         return kExitDone;
-    return failedStatus(cancelled && controller.state() == driver::EraseController::State::Cancelled);
+    return failedStatus(cancelled && controller.state() == State::Cancelled);
 }
 
 } // namespace
@@ -144,7 +142,7 @@ Command defineErase(CLI::App& program)
     auto full = std::make_shared<bool>(false);
     CLI::Option* fullFlag = command.add_flag("--full", *full, "erase the whole disc");
     command.add_flag("--quick")->description("erase the table of contents only (the default)")->excludes(fullFlag);
-    return {&command, [full] { return runErase(*full); }};
+    return {&command, [full](const StartOptions& start) { return runErase(*full, start); }};
 }
 
 } // namespace cli

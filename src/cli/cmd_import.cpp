@@ -20,6 +20,7 @@
 #include "cli/burn_terminal.h"
 #include "cli/command_start.h"
 #include "cli/command_line.h"
+#include "cli/command_loop.h"
 #include "cli/commands.h"
 #include "cli/interrupt.h"
 #include "device/transport_factory.h"
@@ -253,15 +254,16 @@ public:
         ExtractionProgress progress(line_, controller);
         controller.setObserver(&progress);
         controller.start();
-        bool cancelled = false;
-        const int interruptsBefore = interrupt_.count();
-        while (controller.state() == cdimport::ExtractionController::State::Running || controller.workersRunning()) {
-            messages.dispatch([&](const base::Message& m) { controller.handle(m); }, std::chrono::milliseconds(100));
-            if (interrupt_.count() != interruptsBefore && !cancelled) {
-                cancelled = true;
-                controller.pressCancel();
-            }
-        }
+        using State = cdimport::ExtractionController::State;
+        pumpUntilDone(messages, interrupt_,
+                      {.handle = [&](const base::Message& m) { controller.handle(m); },
+                       .running = [&] { return controller.state() == State::Running || controller.workersRunning(); },
+                       .cancel =
+                           [&] {
+                               controller.pressCancel();
+                               return true;
+                           },
+                       .interruptsBefore = interrupt_.count()});
         line_.end();
         state = controller.state();
         filesWritten = log.filesWritten;
@@ -314,17 +316,22 @@ bool runLookup(cdimport::ImportController& controller, Lookup lookup, base::Mess
         controller.queryCddb();
     else
         controller.queryMusicBrainz();
-    bool cancelled = false;
-    while (controller.lookupRunning() || controller.workersRunning()) {
-        if (cancelled && progress.closed)
-            break;
-        messages.dispatch([&](const base::Message& m) { controller.handle(m); }, std::chrono::milliseconds(100));
-        if (interrupt.count() != 0 && !cancelled) {
-            cancelled = true;
-            controller.pressClose();
-        }
-    }
-    return !cancelled;
+    // Once closing, the loop ends when the window has closed.
+    bool closing = false;
+    pumpUntilDone(messages, interrupt,
+                  {.handle = [&](const base::Message& m) { controller.handle(m); },
+                   .running =
+                       [&] {
+                           return !(closing && progress.closed)
+                               && (controller.lookupRunning() || controller.workersRunning());
+                       },
+                   .cancel =
+                       [&] {
+                           closing = true;
+                           controller.pressClose();
+                           return true;
+                       }});
+    return !closing;
 }
 
 // --find-offset: the drive's read offset from the AccurateRip database;
@@ -367,9 +374,9 @@ int runFindOffset(cdimport::ImportController& controller, app::Application& appl
     return kExitDone;
 }
 
-int runImport(const CLI::App& command, const ImportOptions& options)
+int runImport(const CLI::App& command, const ImportOptions& options, const StartOptions& start)
 {
-    const std::unique_ptr<app::Application> application = startCommand();
+    const std::unique_ptr<app::Application> application = startCommand(start);
     if (!application)
         return kExitFailed;
     const app::AppPaths& paths = application->paths();
@@ -396,7 +403,7 @@ int runImport(const CLI::App& command, const ImportOptions& options)
     TerminalChooser chooser(options.match);
     base::MessageQueue messages;
     InterruptGuard interrupt;
-    cdimport::RequestSpacing spacing(driver::makeSystemPacer());
+    cdimport::RequestSpacing spacing(base::makeSystemPacer());
     cdimport::ImportController controller(
         importSettings, {texts, prompter, messages, chooser, spacing,
                          device::promptingTransportMaker(app::transportSettingsFor(settings, paths), texts)});
@@ -505,10 +512,10 @@ Command defineImport(CLI::App& program)
         ->needs(findOffset);
     command.add_flag("--overwrite", options->overwrite, "replace track files that exist (else the extraction refuses)")
         ->excludes(list);
-    return {&command, [options, parser = &command] {
+    return {&command, [options, parser = &command](const StartOptions& start) {
                 if (options->match && options->lookup() == Lookup::None)
                     return argumentError(*parser, "--match needs --cddb or --musicbrainz");
-                return runImport(*parser, *options);
+                return runImport(*parser, *options, start);
             }};
 }
 

@@ -41,9 +41,9 @@ void printError(const std::string& path, const std::string& error)
 // Inspects each file as adding it to the CD layout would (the inspector is
 // chosen by extension in layout::inspectFile) and prints the fields of the
 // track it would become, or its error text.
-int runInfo(const std::vector<std::string>& files)
+int runInfo(const std::vector<std::string>& files, const StartOptions& start)
 {
-    const std::unique_ptr<app::Application> application = startCommand();
+    const std::unique_ptr<app::Application> application = startCommand(start);
     if (!application)
         return kExitFailed;
     const base::TextLookup& texts = application->texts();
@@ -79,7 +79,7 @@ Command defineInfo(CLI::App& program)
     command.footer("Exit status: 0 every file can be added, 1 a file cannot, 2 wrong command line.");
     auto files = std::make_shared<std::vector<std::string>>();
     addFiles(command, *files, "an audio file");
-    return {&command, [files] { return runInfo(*files); }};
+    return {&command, [files](const StartOptions& start) { return runInfo(*files, start); }};
 }
 
 } // namespace cli

@@ -36,9 +36,9 @@ void printError(std::string text)
     std::fprintf(stderr, "%s\n", text.c_str());
 }
 
-int runSave(const SaveOptions& options)
+int runSave(const SaveOptions& options, const StartOptions& start)
 {
-    const std::unique_ptr<app::Application> application = startCommand();
+    const std::unique_ptr<app::Application> application = startCommand(start);
     if (!application)
         return kExitFailed;
     const base::TextLookup& texts = application->texts();
@@ -89,7 +89,7 @@ Command defineLayout(CLI::App& program)
         ->type_name("")
         ->check(kPlaylistName);
     addFiles(save, options->files, "audio files and playlists");
-    return {&command, [options] { return runSave(*options); }};
+    return {&command, [options](const StartOptions& start) { return runSave(*options, start); }};
 }
 
 } // namespace cli

@@ -33,9 +33,9 @@ void printSetting(const app::Settings& settings, const app::SettingKey& key)
     std::printf("%s\n", line.c_str());
 }
 
-int runShow()
+int runShow(const StartOptions& start)
 {
-    const std::unique_ptr<app::Application> application = startCommand();
+    const std::unique_ptr<app::Application> application = startCommand(start);
     if (!application)
         return kExitFailed;
     for (const app::SettingKey& key : app::settingKeys())
@@ -43,9 +43,9 @@ int runShow()
     return kExitDone;
 }
 
-int runSet(const OptionsRequest& request)
+int runSet(const OptionsRequest& request, const StartOptions& start)
 {
-    const std::unique_ptr<app::Application> application = startCommand();
+    const std::unique_ptr<app::Application> application = startCommand(start);
     if (!application)
         return kExitFailed;
     const base::TextLookup& texts = application->texts();
@@ -81,7 +81,9 @@ Command defineOptions(CLI::App& program)
     auto request = std::make_shared<OptionsRequest>();
     set.add_option("KEY", request->key, "the setting")->required()->type_name("");
     set.add_option("VALUE", request->value, "its new value")->required()->type_name("");
-    return {&command, [request, parsedSet = &set] { return *parsedSet ? runSet(*request) : runShow(); }};
+    return {&command, [request, parsedSet = &set](const StartOptions& start) {
+                return *parsedSet ? runSet(*request, start) : runShow(start);
+            }};
 }
 
 } // namespace cli

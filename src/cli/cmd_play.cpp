@@ -13,8 +13,10 @@
 #include "base/prompter.h"
 #include "cli/command_start.h"
 #include "cli/command_line.h"
+#include "cli/command_loop.h"
 #include "cli/commands.h"
 #include "cli/interrupt.h"
+#include "cli/terminal_line.h"
 #include "cli/terminal_keys.h"
 #include "layout/file_inspection.h"
 #include "player/null_wave_out.h"
@@ -70,46 +72,29 @@ public:
 // The player's display on one line: the title and the time.
 class PositionLine final : public base::ViewObserver<player::PlayerView> {
 public:
+    explicit PositionLine(TerminalLine& line) : line_(line) {}
+
     void viewChanged(const player::PlayerView& view) override
     {
-        if (!view.playing)
-            return;
-        std::string line = view.title + "  " + view.time;
-        if (line == shown_)
-            return;
-        // Blanks cover the rest of a longer line shown before.
-        const int rest = static_cast<int>(shown_.size() > line.size() ? shown_.size() - line.size() : 0);
-        std::printf("\r%s%*s", line.c_str(), rest, "");
-        std::fflush(stdout);
-        shown_ = std::move(line);
+        if (view.playing)
+            line_.redraw(view.title + "  " + view.time);
     }
     void closeView(bool) override {}
-    void finishLine()
-    {
-        if (!shown_.empty())
-            std::printf("\n");
-        shown_.clear();
-    }
 
 private:
-    std::string shown_;
+    TerminalLine& line_;
 };
 
 // The player's log lines (the output that cannot be opened, a file that
 // fails while playing), each on a line of its own.
 class TerminalLog final : public base::Notifier {
 public:
-    explicit TerminalLog(PositionLine& line) : line_(line) {}
-    void post(base::Message message) override
-    {
-        line_.finishLine();
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", message.text.c_str());
-    }
+    explicit TerminalLog(TerminalLine& line) : line_(line) {}
+    void post(base::Message message) override { line_.printError(message.text + "\n"); }
     void send(base::Message message) override { post(std::move(message)); }
 
 private:
-    PositionLine& line_;
+    TerminalLine& line_;
 };
 
 // The position slider's path: from where the playback is now, by the
@@ -123,9 +108,9 @@ void seekBy(player::PlayerController& controller, int seconds)
     controller.moveSlider(std::clamp(view.sliderPosition + seconds, 0, view.sliderMaximum), false);
 }
 
-int runPlay(const PlayOptions& options)
+int runPlay(const PlayOptions& options, const StartOptions& start)
 {
-    const std::unique_ptr<app::Application> application = startCommand();
+    const std::unique_ptr<app::Application> application = startCommand(start);
     if (!application)
         return kExitFailed;
     const base::TextLookup& texts = application->texts();
@@ -157,7 +142,8 @@ int runPlay(const PlayOptions& options)
 
     base::MessageQueue messages;
     TerminalMessages questions;
-    PositionLine line;
+    TerminalLine line;
+    PositionLine position(line);
     TerminalLog log(line);
     // The producer's failures are shown as they come.
     player::PlayerController::Services services{texts, questions, messages, &log, watchdog};
@@ -166,7 +152,7 @@ int runPlay(const PlayOptions& options)
     // The log has said why.
     if (!controller.outputOpen())
         return kExitFailed;
-    controller.setObserver(&line);
+    controller.setObserver(&position);
     controller.setList(player::ListKind::TrackList, &rows);
 
     InterruptGuard interrupt;
@@ -176,30 +162,35 @@ int runPlay(const PlayOptions& options)
     else
         controller.play(player::ListKind::TrackList);
 
-    bool interrupted = false;
     auto nextTick = std::chrono::steady_clock::now() + kTick;
-    while (controller.view().playing || controller.workersRunning()) {
-        messages.dispatch([&](const base::Message& m) { controller.handle(m); }, std::chrono::milliseconds(50));
-        if (interrupt.count() != 0 && !interrupted) {
-            interrupted = true;
-            controller.stop();
-        }
-        while (const std::optional<Key> key = keys.poll()) {
-            if (*key == Key::of('n'))
-                controller.next();
-            else if (*key == Key::of('p'))
-                controller.previous();
-            else if (*key == Key::of('q'))
-                controller.stop();
-            else if (key->kind == Key::Kind::Left || key->kind == Key::Kind::Right)
-                seekBy(controller, key->kind == Key::Kind::Left ? -kSeekStep : kSeekStep);
-        }
-        if (std::chrono::steady_clock::now() >= nextTick) {
-            controller.tick();
-            nextTick += kTick;
-        }
-    }
-    line.finishLine();
+    const bool interrupted = pumpUntilDone(
+        messages, interrupt,
+        {.handle = [&](const base::Message& m) { controller.handle(m); },
+         .running = [&] { return controller.view().playing || controller.workersRunning(); },
+         .cancel =
+             [&] {
+                 controller.stop();
+                 return true;
+             },
+         .between =
+             [&] {
+                 while (const std::optional<Key> key = keys.poll()) {
+                     if (*key == Key::of('n'))
+                         controller.next();
+                     else if (*key == Key::of('p'))
+                         controller.previous();
+                     else if (*key == Key::of('q'))
+                         controller.stop();
+                     else if (key->kind == Key::Kind::Left || key->kind == Key::Kind::Right)
+                         seekBy(controller, key->kind == Key::Kind::Left ? -kSeekStep : kSeekStep);
+                 }
+                 if (std::chrono::steady_clock::now() >= nextTick) {
+                     controller.tick();
+                     nextTick += kTick;
+                 }
+             },
+         .wait = std::chrono::milliseconds(50)});
+    line.end();
     controller.setObserver(nullptr);
     return interrupted ? kExitInterrupted : kExitDone;
 }
@@ -220,7 +211,7 @@ Command definePlay(CLI::App& program)
         .add_flag("--null-sink{realtime}", options->nullSink,
                   "no sound device: the audio is consumed in real time (=instant: at once)")
         ->check(CLI::IsMember({"realtime", "instant"}));
-    return {&command, [options] { return runPlay(*options); }};
+    return {&command, [options](const StartOptions& start) { return runPlay(*options, start); }};
 }
 
 } // namespace cli

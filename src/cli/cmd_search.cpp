@@ -8,6 +8,7 @@
 #include "cli/cli_messages.h"
 #include "cli/command_start.h"
 #include "cli/command_line.h"
+#include "cli/command_loop.h"
 #include "cli/commands.h"
 #include "cli/interrupt.h"
 #include "layout/layout_messages.h"
@@ -55,9 +56,9 @@ private:
     base::MessageQueue& queue_;
 };
 
-int runSearch(const SearchOptions& options)
+int runSearch(const SearchOptions& options, const StartOptions& start)
 {
-    const std::unique_ptr<app::Application> application = startCommand();
+    const std::unique_ptr<app::Application> application = startCommand(start);
     if (!application)
         return kExitFailed;
     const base::TextLookup& texts = application->texts();
@@ -74,21 +75,21 @@ int runSearch(const SearchOptions& options)
         return kExitFailed;
 
     const layout::TrackListModel& list = search.results();
-    bool stopped = false;
-    while (search.view().searching || search.workersRunning()) {
-        messages.dispatch(
-            [&](const base::Message& m) {
-                const std::size_t rows = list.rowCount();
-                search.handle(m);
-                for (std::size_t row = rows; row < list.rowCount(); ++row)
-                    printRow(list, row);
-            },
-            std::chrono::milliseconds(100));
-        if (interrupt.count() != 0 && !stopped) {
-            stopped = true;
-            search.stopSearch();
-        }
-    }
+    // Each row is printed as it is found.
+    const auto handle = [&](const base::Message& m) {
+        const std::size_t rows = list.rowCount();
+        search.handle(m);
+        for (std::size_t row = rows; row < list.rowCount(); ++row)
+            printRow(list, row);
+    };
+    const bool stopped = pumpUntilDone(messages, interrupt,
+                                       {.handle = handle,
+                                        .running = [&] { return search.view().searching || search.workersRunning(); },
+                                        .cancel =
+                                            [&] {
+                                                search.stopSearch();
+                                                return true;
+                                            }});
     std::printf("%s\n", texts.format(kTextFilesFound, static_cast<int>(search.found())).c_str());
     if (stopped)
         return kExitInterrupted;
@@ -108,7 +109,7 @@ Command defineSearch(CLI::App& program)
     command.add_option("--in", options->scope, "where to look for the text")
         ->type_name("all|title|artist")
         ->check(CLI::IsMember({"all", "title", "artist"}));
-    return {&command, [options] { return runSearch(*options); }};
+    return {&command, [options](const StartOptions& start) { return runSearch(*options, start); }};
 }
 
 } // namespace cli

@@ -107,9 +107,9 @@ std::optional<disc::Catalog> catalogOf(const std::vector<layout::TrackItem>& row
 // A dry run of the disc preparation: what a burn of these files would send
 // to the recorder, as the session-at-once writer (or, with --raw, the raw
 // writer) would build it.
-int runToc(TocOptions options)
+int runToc(TocOptions options, const StartOptions& start)
 {
-    const std::unique_ptr<app::Application> application = startCommand();
+    const std::unique_ptr<app::Application> application = startCommand(start);
     if (!application)
         return kExitFailed;
     const base::TextLookup& texts = application->texts();
@@ -189,7 +189,7 @@ Command defineToc(CLI::App& program)
     command.add_flag("--exact-lengths", options->exactLengths,
                      "gapless: each track is its audio rounded up to whole frames (setting ExactLength)");
     addFiles(command, options->files, "audio files and playlists");
-    return {&command, [options] { return runToc(*options); }};
+    return {&command, [options](const StartOptions& start) { return runToc(*options, start); }};
 }
 
 } // namespace cli

@@ -86,9 +86,9 @@ int insert(const base::TextLookup& texts, vdrive::VirtualDrive& drive, const std
     return kExitDone;
 }
 
-int runVdrive(const VdriveOptions& o)
+int runVdrive(const VdriveOptions& o, const StartOptions& start)
 {
-    const std::unique_ptr<app::Application> application = startCommand();
+    const std::unique_ptr<app::Application> application = startCommand(start);
     if (!application)
         return kExitFailed;
     const base::TextLookup& texts = application->texts();
@@ -175,7 +175,7 @@ Command defineVdrive(CLI::App& program)
         sub.add_option("WORDS", options->words, action.words)->type_name("")->expected(action.leastWords, action.mostWords);
         sub.callback([options, name = std::string(action.name)] { options->action = name; });
     }
-    return {&command, [options] { return runVdrive(*options); }};
+    return {&command, [options](const StartOptions& start) { return runVdrive(*options, start); }};
 }
 
 } // namespace cli

@@ -5,10 +5,10 @@
 
 namespace cli {
 
-std::unique_ptr<app::Application> startCommand(const std::filesystem::path& configDir)
+std::unique_ptr<app::Application> startCommand(const StartOptions& start)
 {
     std::string error;
-    std::unique_ptr<app::Application> application = app::startUp(configDir, error);
+    std::unique_ptr<app::Application> application = app::startUp(start.configDir, error);
     if (!application) {
         std::fprintf(stderr, "sonatrix-cli: %s\n", error.c_str());
         return nullptr;

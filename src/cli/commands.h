@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -17,9 +18,15 @@ inline constexpr int kExitFailed = 1;      // any failure, a refusal, a question
 inline constexpr int kExitArguments = 2;   // the command line itself is wrong
 inline constexpr int kExitInterrupted = 130; // Ctrl-C
 
+// The program's own options, which every command starts with.
+struct StartOptions {
+    // --config-dir, else SONATRIX_CONFIG_DIR; empty for neither.
+    std::filesystem::path configDir;
+};
+
 struct Command {
-    CLI::App* parser = nullptr; // the sub-command; true after a parse that chose it
-    std::function<int()> run;   // the exit status
+    CLI::App* parser = nullptr;                    // the sub-command; true after a parse that chose it
+    std::function<int(const StartOptions&)> run;   // the exit status
 };
 
 Command defineInfo(CLI::App& program);    // cmd_info.cpp

@@ -1,13 +1,12 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "app/app_paths.h"
+#include "base/writable_dirs.h"
 #include "cli/commands.h"
 #include "import/client_identity.h"
 
@@ -43,11 +42,11 @@ int reportParseError(const CLI::App& program, const CLI::ParseError& error)
     return cli::argumentError(command, error.what());
 }
 
-int runChosen(const std::vector<cli::Command>& commands)
+int runChosen(const std::vector<cli::Command>& commands, const cli::StartOptions& start)
 {
     for (const cli::Command& command : commands)
         if (*command.parser)
-            return command.run();
+            return command.run(start);
     return cli::kExitArguments;
 }
 
@@ -61,7 +60,8 @@ int main(int argc, char** argv)
     // Options of the program (--config-dir) may also follow the command.
     program.fallthrough();
     program.require_subcommand(1);
-    std::string configDir;
+    // The environment's folder, unless --config-dir names another.
+    std::string configDir = base::configDirFromEnvironment();
     const CLI::Validator nonEmpty(
         [](std::string& value) { return value.empty() ? std::string("needs a value") : std::string(); }, "", "");
     program.add_option("--config-dir", configDir, "the folder of the settings and the other writable files")
@@ -86,12 +86,8 @@ int main(int argc, char** argv)
     } catch (const CLI::ParseError& error) {
         return reportParseError(program, error);
     }
-    // Every command and library reads the configuration folder from the
-    // environment variable of the directory rules.
-    if (!configDir.empty())
-        ::setenv(base::kConfigDirVariable, configDir.c_str(), 1);
     try {
-        return runChosen(commands);
+        return runChosen(commands, cli::StartOptions{configDir});
     } catch (const std::exception& error) {
         std::fprintf(stderr, "sonatrix-cli: %s\n", error.what());
         return cli::kExitFailed;

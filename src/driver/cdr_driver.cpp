@@ -23,13 +23,16 @@ constexpr std::int32_t kFramesTo100Minutes = 100 * 4500;
 int DriverLayout::usedTracks() const { return std::clamp(trackCount, 0, kMaxTracks); }
 
 CDRDriver::CDRDriver(const base::TextLookup& texts, std::string name)
-    : texts_(texts), name_(std::move(name)), pacer_(makeSystemPacer())
+    : texts_(texts), name_(std::move(name)), pacer_(base::makeSystemPacer())
 {
 }
 
 CDRDriver::~CDRDriver() = default;
 
-void CDRDriver::setPacer(std::shared_ptr<Pacer> pacer) { pacer_ = pacer ? std::move(pacer) : makeSystemPacer(); }
+void CDRDriver::setPacer(std::shared_ptr<base::Pacer> pacer)
+{
+    pacer_ = pacer ? std::move(pacer) : base::makeSystemPacer();
+}
 
 int CDRDriver::FinishDAO(base::Notifier&, std::string&, const base::ManualResetEvent&) { return 0; }
 int CDRDriver::WriteData(std::int32_t, const std::uint8_t*, std::size_t, const base::ManualResetEvent&) { return 0; }

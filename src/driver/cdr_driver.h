@@ -12,7 +12,7 @@
 #include "disc/disc_codes.h"
 #include "disc/msf.h"
 #include "driver/command_blocks.h"
-#include "driver/pacer.h"
+#include "base/pacer.h"
 #include "driver/sense_data.h"
 
 namespace device {
@@ -130,8 +130,8 @@ public:
     device::ScsiTransport* transport() const { return transport_; }
     // The log window for sense lines; null when no log window exists.
     void setLogWindow(base::Notifier* log) { log_ = log; }
-    void setPacer(std::shared_ptr<Pacer> pacer);
-    Pacer& pacer() const { return *pacer_; }
+    void setPacer(std::shared_ptr<base::Pacer> pacer);
+    base::Pacer& pacer() const { return *pacer_; }
     const base::TextLookup& texts() const { return texts_; }
 
     const std::string& name() const { return name_; }
@@ -191,7 +191,7 @@ private:
     std::string name_;
     device::ScsiTransport* transport_ = nullptr;
     base::Notifier* log_ = nullptr;
-    std::shared_ptr<Pacer> pacer_;
+    std::shared_ptr<base::Pacer> pacer_;
 };
 
 template <typename Tick>

@@ -108,7 +108,7 @@ void EraseController::work(bool full)
 
 std::string EraseController::pollUntilReady()
 {
-    Pacer& pacer = driver_.pacer();
+    base::Pacer& pacer = driver_.pacer();
     const auto started = pacer.now();
     for (;;) {
         const auto elapsed = pacer.now() - started;

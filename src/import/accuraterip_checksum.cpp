@@ -42,14 +42,7 @@ void AccurateRipSummer::addWord(std::uint32_t word)
 
 void AccurateRipSummer::add(std::span<const std::uint8_t> audio)
 {
-    std::size_t at = 0;
-    while (carried_ > 0 && carried_ < sizeof carry_ && at < audio.size()) {
-        carry_[carried_++] = audio[at++];
-        if (carried_ == 4) {
-            addWord(base::getLe32(carry_, 0));
-            carried_ = 0;
-        }
-    }
+    const std::size_t at = split_.complete(audio, [this](std::uint32_t word) { addWord(word); });
     // Whole samples: the hot loop works on plain locals.
     const std::size_t words = (audio.size() - at) / 4;
     std::uint64_t m = multiplier_;
@@ -64,9 +57,7 @@ void AccurateRipSummer::add(std::span<const std::uint8_t> audio)
     }
     multiplier_ = m + words;
     sums_ = {v1, v2};
-    at += words * 4;
-    while (at < audio.size() && carried_ < sizeof carry_) // fewer than 4 bytes are left
-        carry_[carried_++] = audio[at++];
+    split_.keep(audio, at + words * 4);
 }
 
 AccurateRipChecksums accurateRipChecksums(std::span<const std::uint8_t> audio, TrackPlace place)

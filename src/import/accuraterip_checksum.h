@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 
+#include "import/split_sample.h"
+
 // The AccurateRip checksums of one track. Each stereo sample is one
 // little-endian 32-bit word (left in the low half); a multiplier counts the
 // track's samples from 1. v1 sums multiplier × word modulo 2^32; v2 sums the
@@ -45,8 +47,7 @@ private:
     MultiplierRange counted_;
     std::uint64_t multiplier_ = 1;
     AccurateRipChecksums sums_;
-    std::uint8_t carry_[4] = {};
-    std::size_t carried_ = 0;
+    SplitSample split_;
 };
 
 // The checksums of a whole track's audio.

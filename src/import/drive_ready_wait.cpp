@@ -46,7 +46,7 @@ bool driveSpinningUp(device::ScsiTransport& transport)
     return false;
 }
 
-DriveWait waitForDrive(device::ScsiTransport& transport, driver::Pacer& pacer, const base::ManualResetEvent* cancel,
+DriveWait waitForDrive(device::ScsiTransport& transport, base::Pacer& pacer, const base::ManualResetEvent* cancel,
                        const std::function<void()>& onWaiting)
 {
     const std::chrono::milliseconds started = pacer.now();

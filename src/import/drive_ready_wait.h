@@ -4,7 +4,7 @@
 
 #include "base/manual_reset_event.h"
 #include "device/scsi_transport.h"
-#include "driver/pacer.h"
+#include "base/pacer.h"
 
 // Waiting for a reader that is spinning a disc up: after a load or a tray
 // close a drive answers NOT READY (becoming ready, or an operation in
@@ -26,7 +26,7 @@ inline constexpr std::chrono::milliseconds kDriveReadyPoll{200};
 // ATTENTION is taken and asked again), at most kDriveReadyLimit. onWaiting
 // is called once, at the first NOT READY answer, so that the front end can
 // say "waiting for the drive".
-DriveWait waitForDrive(device::ScsiTransport& transport, driver::Pacer& pacer, const base::ManualResetEvent* cancel,
+DriveWait waitForDrive(device::ScsiTransport& transport, base::Pacer& pacer, const base::ManualResetEvent* cancel,
                        const std::function<void()>& onWaiting = {});
 
 // One look without waiting: whether the drive answers 2/04/01 or 2/04/07 now

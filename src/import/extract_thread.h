@@ -9,7 +9,7 @@
 #include "base/manual_reset_event.h"
 #include "base/notifier.h"
 #include "base/text_lookup.h"
-#include "driver/pacer.h"
+#include "base/pacer.h"
 #include "import/accuraterip_disc.h"
 #include "import/extract_job.h"
 #include "import/rip_report.h"
@@ -36,7 +36,7 @@ public:
         base::Notifier& progress;                // the progress dialog: 1240, 1242, 4199, 1241, 1243
         base::Notifier* mainWindow = nullptr;    // 1239 with an AddRequest for every finished file
         base::Notifier* log = nullptr;           // checksums, verdicts and the details of failures
-        std::shared_ptr<driver::Pacer> clock;    // elapsed times
+        std::shared_ptr<base::Pacer> clock;    // elapsed times
     };
 
     // The job, the services and the cancel event must outlive run().

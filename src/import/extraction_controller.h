@@ -8,7 +8,7 @@
 #include "base/prompter.h"
 #include "base/text_lookup.h"
 #include "base/view_controller.h"
-#include "driver/pacer.h"
+#include "base/pacer.h"
 #include "import/extract_job.h"
 #include "import/extract_thread.h"
 
@@ -42,7 +42,7 @@ public:
         base::Notifier& workerMessages;       // drained into handle() by the front end
         base::Notifier* mainWindow = nullptr; // receives the finished files (1239)
         base::Notifier* log = nullptr;        // the log window
-        std::shared_ptr<driver::Pacer> clock = driver::makeSystemPacer();
+        std::shared_ptr<base::Pacer> clock = base::makeSystemPacer();
     };
 
     ExtractionController(ExtractJob job, Services services);

@@ -15,7 +15,7 @@
 #include "base/view_controller.h"
 #include "device/import_drive.h"
 #include "device/transport_factory.h"
-#include "driver/pacer.h"
+#include "base/pacer.h"
 #include "import/cddb_exchange.h"
 #include "import/disc_names.h"
 #include "import/disc_toc.h"
@@ -92,7 +92,7 @@ public:
         device::PromptingTransportMaker makeTransport;
         // Polls while a reader spins a disc up before its table of contents
         // is read (on the drive job's worker, "waiting for the drive" shown).
-        std::shared_ptr<driver::Pacer> clock = driver::makeSystemPacer();
+        std::shared_ptr<base::Pacer> clock = base::makeSystemPacer();
     };
 
     ImportController(ImportSettings settings, Services services);
@@ -164,7 +164,7 @@ private:
     // Reads the medium state, the table of contents and the CD-TEXT (worker thread).
     // What a drive job needs to wait for a spinning-up reader off the GUI thread.
     struct SpinUpWait {
-        std::shared_ptr<driver::Pacer> clock;
+        std::shared_ptr<base::Pacer> clock;
         const base::ManualResetEvent* cancel;
         base::Notifier* messages;
     };

@@ -35,18 +35,10 @@ void OffsetScan::addWord(std::uint32_t word)
 
 void OffsetScan::add(std::span<const std::uint8_t> audio)
 {
-    std::size_t at = 0;
-    while (carried_ > 0 && carried_ < sizeof carry_ && at < audio.size()) {
-        carry_[carried_++] = audio[at++];
-        if (carried_ == 4) {
-            addWord(base::getLe32(carry_, 0));
-            carried_ = 0;
-        }
-    }
+    std::size_t at = split_.complete(audio, [this](std::uint32_t word) { addWord(word); });
     for (; audio.size() - at >= 4; at += 4)
         addWord(base::getLe32(audio, at));
-    while (at < audio.size() && carried_ < sizeof carry_) // fewer than 4 bytes are left
-        carry_[carried_++] = audio[at++];
+    split_.keep(audio, at);
 }
 
 std::vector<std::uint32_t> OffsetScan::v1ByOffset() const

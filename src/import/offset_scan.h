@@ -41,8 +41,7 @@ private:
     std::uint32_t sum_ = 0;  // of the words counted at offset −range
     std::vector<std::uint32_t> head_; // the words that leave the window as it moves
     std::vector<std::uint32_t> tail_; // the words that enter it
-    std::uint8_t carry_[4] = {};
-    std::size_t carried_ = 0;
+    SplitSample split_;
 };
 
 struct OffsetFinding {

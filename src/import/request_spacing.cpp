@@ -4,7 +4,7 @@
 
 namespace cdimport {
 
-RequestSpacing::RequestSpacing(std::shared_ptr<driver::Pacer> pacer, std::chrono::milliseconds interval)
+RequestSpacing::RequestSpacing(std::shared_ptr<base::Pacer> pacer, std::chrono::milliseconds interval)
     : pacer_(std::move(pacer)), interval_(interval)
 {
 }

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "base/manual_reset_event.h"
-#include "driver/pacer.h"
+#include "base/pacer.h"
 
 namespace cdimport {
 
@@ -14,7 +14,7 @@ namespace cdimport {
 // with it; thread-safe.
 class RequestSpacing {
 public:
-    explicit RequestSpacing(std::shared_ptr<driver::Pacer> pacer,
+    explicit RequestSpacing(std::shared_ptr<base::Pacer> pacer,
                             std::chrono::milliseconds interval = std::chrono::seconds(1));
 
     // Waits until the interval since the previous request's turn has passed
@@ -23,7 +23,7 @@ public:
     bool awaitTurn(const base::ManualResetEvent& cancel);
 
 private:
-    std::shared_ptr<driver::Pacer> pacer_;
+    std::shared_ptr<base::Pacer> pacer_;
     std::chrono::milliseconds interval_;
     std::mutex mutex_;
     std::optional<std::chrono::milliseconds> lastTurn_;

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "base/text_encoding.h"
+#include "base/text_util.h"
 #include "disc/cd_audio.h"
 #include "disc/disc_codes.h"
 #include "layout/layout_messages.h"
@@ -22,48 +24,6 @@ constexpr std::uintmax_t kMaxSheetBytes = 1 << 20;
 constexpr std::int32_t kFramesPerSecond = 75;
 constexpr std::int32_t kFramesPerMinute = 60 * kFramesPerSecond;
 
-// ---- text encoding ----
-
-bool isUtf8(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t more = 0;
-        if (c >= 0xC2 && c <= 0xDF)
-            more = 1;
-        else if (c >= 0xE0 && c <= 0xEF)
-            more = 2;
-        else if (c >= 0xF0 && c <= 0xF4)
-            more = 3;
-        else if (c >= 0x80)
-            return false;
-        if (i + more >= text.size() && more > 0)
-            return false;
-        for (std::size_t k = 1; k <= more; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += more + 1;
-    }
-    return true;
-}
-
-std::string latin1ToUtf8(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80) {
-            out.push_back(ch);
-        } else {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
-
 // UTF-8 text without a byte-order mark or NUL bytes (libcue reads a C string).
 std::string sheetText(std::string_view bytes)
 {
@@ -71,34 +31,10 @@ std::string sheetText(std::string_view bytes)
         bytes.remove_prefix(3);
     std::string text(bytes);
     std::erase(text, '\0');
-    return isUtf8(text) ? text : latin1ToUtf8(text);
+    return base::utf8OrLatin1(text);
 }
 
 // ---- what libcue's interface does not tell: FILE types, CATALOG, PREGAP ----
-
-// The words of a line; a double-quoted word may hold blanks.
-std::vector<std::string> words(std::string_view line)
-{
-    std::vector<std::string> out;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-            ++i;
-        if (i >= line.size())
-            break;
-        std::string word;
-        if (line[i] == '"') {
-            const std::size_t end = line.find('"', i + 1);
-            word = std::string(line.substr(i + 1, end == std::string_view::npos ? end : end - i - 1));
-            i = end == std::string_view::npos ? line.size() : end + 1;
-        } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t')
-                word.push_back(line[i++]);
-        }
-        out.push_back(std::move(word));
-    }
-    return out;
-}
 
 std::string upper(std::string text)
 {
@@ -182,7 +118,7 @@ std::optional<Scan> scanLines(const std::string& text)
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        std::vector<std::string> w = words(line);
+        std::vector<std::string> w = base::quotedWords(line);
         if (w.empty())
             continue;
         const std::string keyword = upper(w[0]);

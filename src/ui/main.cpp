@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/startup.h"
+#include "base/writable_dirs.h"
 #include "import/client_identity.h"
 #include "ui/language_change.h"
 #include "ui/main_window.h"
@@ -24,7 +25,8 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(QIcon::fromTheme("sonatrix"));
     QGuiApplication::setDesktopFileName("sonatrix");
 
-    const ui::StartArguments arguments = ui::parseStartArguments(QApplication::arguments());
+    const ui::StartArguments arguments =
+        ui::parseStartArguments(QApplication::arguments(), base::configDirFromEnvironment());
     if (!arguments.start) {
         std::fputs(arguments.message.toLocal8Bit().constData(), arguments.status == 0 ? stdout : stderr);
         return arguments.status;

@@ -209,7 +209,7 @@ private:
     bool syncingSelection_ = false;
     QEventLoop* optionsProbeWait_ = nullptr; // while the Options command waits for its reader list
     // MusicBrainz takes one request a second from this program, whichever dialog asks.
-    cdimport::RequestSpacing musicBrainzSpacing_{driver::makeSystemPacer()};
+    cdimport::RequestSpacing musicBrainzSpacing_{base::makeSystemPacer()};
 };
 
 } // namespace ui

@@ -6,7 +6,7 @@
 
 namespace ui {
 
-StartArguments parseStartArguments(const QStringList& arguments)
+StartArguments parseStartArguments(const QStringList& arguments, const std::filesystem::path& configDirDefault)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -36,7 +36,8 @@ StartArguments parseStartArguments(const QStringList& arguments)
                                                   + QCoreApplication::applicationVersion() + QStringLiteral("\n");
         return result;
     }
-    result.configDir = parser.value(configDir).toStdString();
+    result.configDir = parser.isSet(configDir) ? std::filesystem::path(parser.value(configDir).toStdString())
+                                               : configDirDefault;
     for (const QString& file : parser.positionalArguments())
         result.files << QFileInfo(file).absoluteFilePath();
     return result;

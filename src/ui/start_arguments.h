@@ -19,7 +19,8 @@ struct StartArguments {
 };
 
 // arguments as QCoreApplication::arguments() gives them (the program first,
-// Qt's own options already taken out).
-StartArguments parseStartArguments(const QStringList& arguments);
+// Qt's own options already taken out); configDirDefault is the folder when
+// --config-dir is not given (the environment's, read once at start).
+StartArguments parseStartArguments(const QStringList& arguments, const std::filesystem::path& configDirDefault = {});
 
 } // namespace ui

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "base/text_encoding.h"
 #include "base/text_util.h"
 #include "vdrive/decoded_audio_file.h"
 #include "vdrive/disc_time.h"
@@ -14,32 +15,6 @@
 namespace vdrive {
 
 namespace {
-
-// Splits a cue line into words; a double-quoted word may hold blanks.
-std::vector<std::string> words(std::string_view line)
-{
-    std::vector<std::string> out;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-            ++i;
-        if (i == line.size())
-            break;
-        std::string word;
-        if (line[i] == '"') {
-            auto close = line.find('"', i + 1);
-            if (close == std::string_view::npos)
-                close = line.size();
-            word = std::string(line.substr(i + 1, close - i - 1));
-            i = close + 1;
-        } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t')
-                word.push_back(line[i++]);
-        }
-        out.push_back(word);
-    }
-    return out;
-}
 
 constexpr std::size_t kCdTextPackBytes = 18;
 
@@ -88,37 +63,6 @@ struct Insertion {
     int blocks = 0;
 };
 
-bool validUtf8(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        auto c = static_cast<unsigned char>(text[i]);
-        std::size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 && c >= 0xC2 ? 1 : (c & 0xF0) == 0xE0 ? 2
-                          : (c & 0xF8) == 0xF0 && c <= 0xF4 ? 3 : 4;
-        if (extra == 4 || i + extra >= text.size() + (extra == 0 ? 1 : 0))
-            return false;
-        for (std::size_t k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
-std::string latin1ToUtf8(std::string_view text)
-{
-    std::string out;
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80) {
-            out.push_back(ch);
-        } else {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
-
 std::optional<AudioFileKind> fileKind(std::string_view type)
 {
     if (base::equalsIgnoreCase(type, "binary"))
@@ -143,7 +87,7 @@ public:
         if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
             bytes.remove_prefix(3);
         // UTF-8, or else Latin-1 as older rippers write.
-        std::string text = validUtf8(bytes) ? std::string(bytes) : latin1ToUtf8(bytes);
+        std::string text = base::utf8OrLatin1(bytes);
         int lineNumber = 0;
         std::size_t pos = 0;
         while (pos < text.size()) {
@@ -153,7 +97,7 @@ public:
             ++lineNumber;
             if (!raw.empty() && raw.back() == '\r')
                 raw.remove_suffix(1);
-            if (!line(lineNumber, words(raw), base::trim(raw)))
+            if (!line(lineNumber, base::quotedWords(raw), base::trim(raw)))
                 return fail();
         }
         if (!finishTrack())

@@ -524,7 +524,7 @@ TEST(EjectorThread, TriesEverySecondUntilTheTrayOpens)
     burntest::RecordingDriver driver(texts);
     driver.setTransport(&transport);
     transport.failEjects = 2;
-    auto pacer = std::make_shared<drivertest::FakePacer>();
+    auto pacer = std::make_shared<testsupport::VirtualPacer>();
     burn::Ejector ejector(pacer);
     auto writer = std::make_shared<base::ManualResetEvent>(false);
     ejector.start(driver, writer);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -50,6 +52,25 @@ TEST(CliStartUp, AnUnusableSettingsFolderIsNamedAsSuch)
             EXPECT_EQ(run.output.find("No CD-Writer"), std::string::npos) << run.output;
         }
     }
+}
+
+// SONATRIX_CONFIG_DIR names the settings folder when --config-dir does not;
+// --config-dir wins over it.
+TEST(CliStartUp, TheEnvironmentNamesTheFolderUnlessConfigDirDoes)
+{
+    testsupport::TempDir dir;
+    const auto run = [&](const std::filesystem::path& fromEnvironment, const std::string& arguments) {
+        const std::string command = "env SONATRIX_CONFIG_DIR=" + quoted(fromEnvironment.string()) + " "
+            + quoted(SONATRIX_CLI_PATH) + " " + arguments + " >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(run(dir / "env", "options"), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir / "env" / "device.txt"));
+
+    EXPECT_EQ(run(dir / "env-unused", "--config-dir " + quoted((dir / "option").string()) + " options"), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir / "option" / "device.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "env-unused"));
 }
 
 // The ASPI manager is chosen (as the first start does without an optical

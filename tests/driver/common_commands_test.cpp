@@ -116,7 +116,7 @@ TEST_F(CommonCommands, TestUnitReadyWaitsWhileTheUnitSpinsADiscUp)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pauses);
-        auto pacer = std::make_shared<FakePacer>();
+        auto pacer = std::make_shared<testsupport::VirtualPacer>();
         mmc.setPacer(pacer);
         std::size_t asked = 0;
         recorder.setHandler([&](const SentCommand&, std::span<std::uint8_t>) {
@@ -126,7 +126,7 @@ TEST_F(CommonCommands, TestUnitReadyWaitsWhileTheUnitSpinsADiscUp)
         EXPECT_EQ(pacer->pauses.size(), c.pauses);
     }
     // The stop event ends the wait.
-    auto pacer = std::make_shared<FakePacer>();
+    auto pacer = std::make_shared<testsupport::VirtualPacer>();
     mmc.setPacer(pacer);
     base::ManualResetEvent stop;
     pacer->onPause = [&](std::size_t n) {

@@ -31,7 +31,7 @@ protected:
     base::TextLookup texts;
     FakeRecorder recorder;
     driver::CDRDriver drv{texts};
-    std::shared_ptr<FakePacer> pacer = std::make_shared<FakePacer>();
+    std::shared_ptr<testsupport::VirtualPacer> pacer = std::make_shared<testsupport::VirtualPacer>();
     base::ScriptedPrompter prompter;
     base::MessageQueue messages;
     base::RecordingNotifier log;

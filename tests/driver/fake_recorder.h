@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "device/scsi_transport.h"
-#include "driver/pacer.h"
+#include "support/virtual_pacer.h"
 
 namespace drivertest {
 
@@ -60,27 +60,6 @@ private:
     Handler handler_;
     std::vector<SentCommand> sent_;
     bool keepData_ = true;
-};
-
-// Runs on virtual time: pauses return at once and move the clock on; the
-// stop event, when given, is honoured. Counts the pauses asked for.
-class FakePacer final : public driver::Pacer {
-public:
-    std::chrono::milliseconds now() const override { return now_; }
-    bool pause(std::chrono::milliseconds interval, const base::ManualResetEvent* stop) override
-    {
-        pauses.push_back(interval);
-        now_ += interval;
-        if (onPause)
-            onPause(pauses.size());
-        return stop && stop->isSet();
-    }
-
-    std::vector<std::chrono::milliseconds> pauses;
-    std::function<void(std::size_t)> onPause;
-
-private:
-    std::chrono::milliseconds now_{0};
 };
 
 // A READ DISC INFORMATION reply: disc status, lead-in start, last lead-out start.

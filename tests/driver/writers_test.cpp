@@ -67,7 +67,7 @@ protected:
     ScriptedDrive drive;
     FakeRecorder recorder;
     Driver writer{texts};
-    std::shared_ptr<FakePacer> pacer = std::make_shared<FakePacer>();
+    std::shared_ptr<testsupport::VirtualPacer> pacer = std::make_shared<testsupport::VirtualPacer>();
     base::RecordingNotifier window;
     base::RecordingNotifier log;
     base::ManualResetEvent stop;

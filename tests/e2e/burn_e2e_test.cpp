@@ -84,7 +84,7 @@ protected:
         drv = driver::makeDriver(choice, texts);
         ASSERT_TRUE(drv);
         drv->setTransport(&recorder->transport());
-        drv->setPacer(std::make_shared<drivere2e::InstantPacer>());
+        drv->setPacer(std::make_shared<testsupport::VirtualPacer>());
         drv->setLogWindow(&log);
     }
 

@@ -40,7 +40,7 @@ TEST(EraseDialog, ErasesTheCdRwAndClosesByItself)
     config.faults.busyAfterBlank = 2;
     VirtualRecorder recorder(dir.path(), config);
     auto drv = driver::createRecorderDriver(1, "", &recorder.transport(), texts).driver;
-    drv->setPacer(std::make_shared<InstantPacer>());
+    drv->setPacer(std::make_shared<testsupport::VirtualPacer>());
 
     ui::EraseDialog dialog(*drv, texts, nullptr);
     EXPECT_EQ(dialog.methodList()->count(), 2);

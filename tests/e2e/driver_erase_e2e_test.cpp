@@ -25,7 +25,7 @@ protected:
     testsupport::TempDir dir;
     base::TextLookup texts;
     base::ScriptedPrompter prompter;
-    std::shared_ptr<InstantPacer> pacer = std::make_shared<InstantPacer>();
+    std::shared_ptr<testsupport::VirtualPacer> pacer = std::make_shared<testsupport::VirtualPacer>();
     base::RecordingNotifier log;
     vdrive::VirtualDriveConfig config = VirtualRecorder::blankCdR(dir.path());
     std::unique_ptr<VirtualRecorder> recorder;

@@ -22,7 +22,7 @@ protected:
     base::RecordingNotifier window;
     base::RecordingNotifier log;
     base::ManualResetEvent stop;
-    std::shared_ptr<InstantPacer> pacer = std::make_shared<InstantPacer>();
+    std::shared_ptr<testsupport::VirtualPacer> pacer = std::make_shared<testsupport::VirtualPacer>();
     vdrive::VirtualDriveConfig config = VirtualRecorder::blankCdR(dir.path());
     std::unique_ptr<VirtualRecorder> recorder;
     std::unique_ptr<driver::CDRDriver> drv;
@@ -143,7 +143,7 @@ TEST_F(DriverWrite, BusyRecorderIsWaitedFor)
     makeRecorder(1);
     const HarnessResult r = burn({{600, "One", "P"}});
     ASSERT_TRUE(r.ok()) << r.errorText;
-    EXPECT_EQ(pacer->pauses, 2 + 3);
+    EXPECT_EQ(pacer->pauses.size(), 2u + 3u);
     EXPECT_FALSE(lastImage().empty());
     EXPECT_TRUE(log.messages().empty());
 }
@@ -155,7 +155,7 @@ TEST_F(DriverWrite, RawFinishWaitsForTheRecorderAfterTheLeadOut)
     makeRecorder(2);
     const HarnessResult r = burn({{600, "One", "P"}});
     ASSERT_TRUE(r.ok()) << r.errorText;
-    EXPECT_EQ(pacer->pauses, 2 + 3);
+    EXPECT_EQ(pacer->pauses.size(), 2u + 3u);
     EXPECT_FALSE(lastImage().empty());
     // Lead-out progress: after the flush (+100) every poll adds 2.
     std::vector<std::int64_t> afterFlush;

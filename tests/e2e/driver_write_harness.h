@@ -11,27 +11,10 @@
 #include "base/text_lookup.h"
 #include "device/pass_through_transport.h"
 #include "driver/cdr_driver.h"
-#include "driver/pacer.h"
+#include "support/virtual_pacer.h"
 #include "vdrive/virtual_drive.h"
 
 namespace drivere2e {
-
-// Pauses take no real time (polls of a busy drive run at once); the stop
-// event is honoured.
-class InstantPacer final : public driver::Pacer {
-public:
-    std::chrono::milliseconds now() const override { return now_; }
-    bool pause(std::chrono::milliseconds interval, const base::ManualResetEvent* stop) override
-    {
-        now_ += interval;
-        ++pauses;
-        return stop && stop->isSet();
-    }
-    int pauses = 0;
-
-private:
-    std::chrono::milliseconds now_{0};
-};
 
 // The byte at offset `byte` of frame `frame` of track `track` (0-based):
 // distinct per track and position, so misplaced or lost frames show.

@@ -106,7 +106,7 @@ TEST(ImportDialog, ShowsTheDiscExtractsTheCheckedTracksAndKeepsTheChoices)
     base::ScriptedPrompter prompter;
     NoChoice chooser;
     base::RecordingNotifier mainWindow, log;
-    cdimport::RequestSpacing spacing(std::make_shared<drivere2e::InstantPacer>());
+    cdimport::RequestSpacing spacing(std::make_shared<testsupport::VirtualPacer>());
     ui::ImportDialog::Context context{settings, paths, texts, spacing, &mainWindow, &log};
     context.makeTransport = [&](int, base::Prompter&) {
         auto port = std::make_unique<testsupport::ScsiTargetPort>();
@@ -204,7 +204,7 @@ TEST(ImportDialog, ADriveCommandHeldByTheDriveNeverFreezesTheWindow)
     base::ScriptedPrompter prompter;
     NoChoice chooser;
     base::RecordingNotifier mainWindow, log;
-    cdimport::RequestSpacing spacing(std::make_shared<drivere2e::InstantPacer>());
+    cdimport::RequestSpacing spacing(std::make_shared<testsupport::VirtualPacer>());
     ui::ImportDialog::Context context{settings, paths, texts, spacing, &mainWindow, &log};
     context.makeTransport = [&](int, base::Prompter&) {
         auto port = std::make_unique<testsupport::ScsiTargetPort>();

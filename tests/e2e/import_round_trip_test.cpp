@@ -91,7 +91,7 @@ TEST(ImportRoundTrip, ExtractedTracksHoldTheBurnedAudioAndTheirCdTextNames)
     auto drv = driver::makeDriver(choice, texts);
     ASSERT_TRUE(drv);
     drv->setTransport(&recorder.transport());
-    drv->setPacer(std::make_shared<drivere2e::InstantPacer>());
+    drv->setPacer(std::make_shared<testsupport::VirtualPacer>());
     burn::BurnSettings burnSettings;
     burnSettings.normalize.normalize = false;
     burnSettings.writeCdText = true;
@@ -128,7 +128,7 @@ TEST(ImportRoundTrip, ExtractedTracksHoldTheBurnedAudioAndTheirCdTextNames)
     settings.tempDir = (dir / "extracted").string();
     base::ScriptedPrompter importPrompter;
     base::MessageQueue importMessages;
-    cdimport::RequestSpacing spacing(std::make_shared<drivere2e::InstantPacer>());
+    cdimport::RequestSpacing spacing(std::make_shared<testsupport::VirtualPacer>());
     Front front(texts, importPrompter);
     cdimport::ImportController import(
         settings, {texts, importPrompter, importMessages, front, spacing, [&](int, base::Prompter&) {

@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 
 // One virtual time for the drive's spin-up and the host's pauses: it moves
 // only when the host pauses.
-class VirtualTime final : public driver::Pacer {
+class VirtualTime final : public base::Pacer {
 public:
     std::chrono::milliseconds now() const override { return std::chrono::milliseconds(elapsedMs_.load()); }
     bool pause(std::chrono::milliseconds interval, const base::ManualResetEvent* stop) override

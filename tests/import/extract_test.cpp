@@ -58,7 +58,7 @@ std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at)
 }
 
 // A clock that moves 5 seconds on every reading.
-class SteppingClock final : public driver::Pacer {
+class SteppingClock final : public base::Pacer {
 public:
     std::chrono::milliseconds now() const override { return std::chrono::milliseconds(5000 * ++readings_); }
     bool pause(std::chrono::milliseconds, const base::ManualResetEvent* stop) override { return stop && stop->isSet(); }

@@ -39,7 +39,7 @@ const std::vector<std::uint32_t> kStarts{0, 1500, 3000};
 constexpr std::uint32_t kLeadOut = 4875;
 const std::string kQuery = "cmd=cddb+query+0c004103+3+150+1650+3150+67&hello=me+example.org+Sonatrix+0.1.0&proto=3";
 
-class InstantClock final : public driver::Pacer {
+class InstantClock final : public base::Pacer {
 public:
     std::chrono::milliseconds now() const override { return now_; }
     bool pause(std::chrono::milliseconds interval, const base::ManualResetEvent* stop) override

@@ -137,7 +137,7 @@ TEST(MusicBrainzAnswer, DocumentsThatAreNotADiscAnswerGiveAnError)
 
 // Time as the spacing sees it: pauses advance it at once, or hold until the
 // cancel event when `blocking`.
-class TestPacer final : public driver::Pacer {
+class TestPacer final : public base::Pacer {
 public:
     std::chrono::milliseconds now() const override
     {

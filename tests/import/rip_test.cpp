@@ -144,7 +144,7 @@ protected:
     {
         progress = std::make_unique<base::RecordingNotifier>();
         log = std::make_unique<base::RecordingNotifier>();
-        cdimport::ExtractThread thread(j, {texts, *progress, nullptr, log.get(), driver::makeSystemPacer()}, cancel);
+        cdimport::ExtractThread thread(j, {texts, *progress, nullptr, log.get(), base::makeSystemPacer()}, cancel);
         return thread.run();
     }
 
@@ -532,7 +532,7 @@ TEST(HiddenTrack, AudioBeforeTrackOneIsTrackZeroUnlessItIsSilence)
         base::TextLookup texts;
         base::RecordingNotifier progress, log, mainWindow;
         base::ManualResetEvent cancel;
-        cdimport::ExtractThread thread(j, {texts, progress, &mainWindow, &log, driver::makeSystemPacer()}, cancel);
+        cdimport::ExtractThread thread(j, {texts, progress, &mainWindow, &log, base::makeSystemPacer()}, cancel);
         ASSERT_EQ(thread.run(), 0);
         const fs::path folder = dir.path() / "out" / "DISC#ABC";
         EXPECT_EQ(fs::exists(folder / "Track 00.wav"), !silence);

@@ -42,6 +42,14 @@ TEST(StartArguments, FilesBecomeAbsolutePathsInOrderAndTheConfigDirIsTaken)
     }
 }
 
+// The environment's folder, read at start, counts unless --config-dir names another.
+TEST(StartArguments, TheConfigDirDefaultsToTheGivenFolder)
+{
+    const QStringList program{QStringLiteral("sonatrix")};
+    EXPECT_EQ(parseStartArguments(program, "/from-env").configDir, "/from-env");
+    EXPECT_EQ(parseStartArguments(program + QStringList{"--config-dir", "/conf"}, "/from-env").configDir, "/conf");
+}
+
 TEST(StartArguments, HelpVersionAndWrongOptionsEndBeforeTheWindow)
 {
     const StartArguments help = parse({"--help"});

@@ -4,10 +4,10 @@
 
 #include "base/manual_reset_event.h"
 
-// Time as the drivers and the erase worker see it: a clock for elapsed times
-// and the pauses between polls of a busy recorder. Tests replace it with one
-// that runs on virtual time.
-namespace driver {
+// Time as the workers see it: a clock for elapsed times, the pauses between
+// polls of a busy drive and the spacing of requests to a web service. Tests
+// replace it with one that runs on virtual time.
+namespace base {
 
 class Pacer {
 public:
@@ -27,4 +27,4 @@ public:
 
 std::shared_ptr<Pacer> makeSystemPacer();
 
-} // namespace driver
+} // namespace base

@@ -1,8 +1,8 @@
-#include "driver/pacer.h"
+#include "base/pacer.h"
 
 #include <thread>
 
-namespace driver {
+namespace base {
 
 std::chrono::milliseconds SystemPacer::now() const
 {
@@ -20,4 +20,4 @@ bool SystemPacer::pause(std::chrono::milliseconds interval, const base::ManualRe
 
 std::shared_ptr<Pacer> makeSystemPacer() { return std::make_shared<SystemPacer>(); }
 
-} // namespace driver
+} // namespace base
