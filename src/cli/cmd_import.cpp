@@ -7,16 +7,14 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <atomic>
-#include <chrono>
 #include <set>
-#include <thread>
 #include <string>
 
 #include "app/import_settings_io.h"
 #include "app/recorder_session.h"
 #include "base/message_queue.h"
 #include "base/prompter.h"
+#include "base/worker_threads.h"
 #include "cli/burn_terminal.h"
 #include "cli/command_start.h"
 #include "cli/command_line.h"
@@ -30,7 +28,6 @@
 #include "import/import_controller.h"
 #include "import/import_messages.h"
 #include "import/musicbrainz_disc_id.h"
-#include "import/import_messages.h"
 #include "import/offset_finder.h"
 #include "layout/layout_messages.h"
 
@@ -337,23 +334,28 @@ bool runLookup(cdimport::ImportController& controller, Lookup lookup, base::Mess
 // --find-offset: the drive's read offset from the AccurateRip database;
 // with --store-offset it becomes the setting "ReadOffset".
 int runFindOffset(cdimport::ImportController& controller, app::Application& application,
-                  const ImportOptions& options, const InterruptGuard& interrupt)
+                  const ImportOptions& options, base::MessageQueue& messages, const InterruptGuard& interrupt)
 {
     const base::TextLookup& texts = application.texts();
     const cdimport::AccurateRipServer server = cdimport::accurateRipServerOf(controller.settings());
     std::fprintf(stderr, "%s\n", texts.text(cdimport::kTextFindingOffset).c_str());
+    // The search runs on a worker; Ctrl-C ends it at its next read.
     base::ManualResetEvent stop;
-    std::atomic<bool> done{false};
-    // Ctrl-C ends the search at its next read.
-    std::thread watch([&] {
-        while (!done && interrupt.count() == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!done)
-            stop.set();
-    });
-    const cdimport::OffsetSearch search = cdimport::findDriveOffset(*controller.transport(), *controller.toc(), server, &stop);
-    done = true;
-    watch.join();
+    base::WorkerThreads worker(messages, stop);
+    cdimport::OffsetSearch search;
+    worker.start([&] { search = cdimport::findDriveOffset(*controller.transport(), *controller.toc(), server, &stop); });
+    pumpUntilDone(messages, interrupt,
+                  {.handle =
+                       [&](const base::Message& m) {
+                           if (!worker.handleEnded(m))
+                               controller.handle(m);
+                       },
+                   .running = [&] { return worker.running(); },
+                   .cancel =
+                       [&] {
+                           stop.set();
+                           return true;
+                       }});
     using O = cdimport::OffsetSearch::Outcome;
     if (search.outcome == O::Cancelled)
         return kExitInterrupted;
@@ -424,7 +426,7 @@ int runImport(const CLI::App& command, const ImportOptions& options, const Start
     }
     printDisc(controller);
     if (options.findOffset)
-        return runFindOffset(controller, *application, options, interrupt);
+        return runFindOffset(controller, *application, options, messages, interrupt);
 
     if (options.lookup() != Lookup::None) {
         if (!runLookup(controller, options.lookup(), messages, interrupt, progress))

@@ -477,8 +477,9 @@ TEST_F(BurnE2E, FailuresWhileWritingEndOnTheErrorPageAndEject)
         EXPECT_EQ(session->view().page, burn::BurnPage::Error);
         const std::string expected = texts.text(c.message);
         EXPECT_EQ(session->view().errorText, expected);
-        if (c.senseLine)
+        if (c.senseLine) {
             EXPECT_TRUE(logHas(c.senseLine));
+        }
         // The failure reaches the log once.
         const auto logged = log.messagesWithId(base::kMsgLogLine);
         EXPECT_EQ(std::count_if(logged.begin() + static_cast<long>(linesBefore), logged.end(),
