@@ -86,7 +86,7 @@ BurnDialog::BurnDialog(burn::PreparedBurn burn, const base::TextLookup& texts, b
     pages_->addWidget(buildSettingsPage());                              // BurnPage::Settings
     pages_->addWidget(buildProgressPage());                              // BurnPage::Progress
     pages_->addWidget(buildMessagePage(errorHeading_, errorText_));      // BurnPage::Error
-    pages_->addWidget(buildMessagePage(successStatus_, successSummary_)); // BurnPage::Success
+    pages_->addWidget(buildSuccessPage());                                // BurnPage::Success
     pages_->addWidget(buildMessagePage(cancelledHeading_, cancelledBody_)); // BurnPage::Cancelled
 
     action_ = new QPushButton(this);
@@ -101,10 +101,6 @@ BurnDialog::BurnDialog(burn::PreparedBurn burn, const base::TextLookup& texts, b
 
     auto* box = new QVBoxLayout(this);
     box->addWidget(pages_);
-    // The loudness pre-pass's results stay in view while the disc is
-    // written and on the success page.
-    loudness_ = buildLoudnessTable();
-    box->addWidget(loudness_);
     box->addLayout(buttons);
     setMinimumWidth(420);
 
@@ -249,14 +245,26 @@ QWidget* BurnDialog::buildProgressPage()
     times_ = new QLabel(page);
     times_->setObjectName("verifyTimes");
     box->addWidget(times_);
+    // The loudness pre-pass's results, kept in view while the disc is written.
+    progressLoudness_ = buildLoudnessTable("loudness", page);
+    box->addWidget(progressLoudness_);
     box->addStretch();
     return page;
 }
 
-QTableWidget* BurnDialog::buildLoudnessTable()
+QWidget* BurnDialog::buildSuccessPage()
 {
-    auto* table = new QTableWidget(0, 4, this);
-    table->setObjectName("loudness");
+    QWidget* page = buildMessagePage(successStatus_, successSummary_);
+    // The loudness of the tracks as burned, under the summary.
+    successLoudness_ = buildLoudnessTable("successLoudness", page);
+    static_cast<QBoxLayout*>(page->layout())->insertWidget(2, successLoudness_);
+    return page;
+}
+
+QTableWidget* BurnDialog::buildLoudnessTable(const char* name, QWidget* page)
+{
+    auto* table = new QTableWidget(0, 4, page);
+    table->setObjectName(name);
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -294,7 +302,8 @@ void BurnDialog::viewChanged(const burn::BurnDialogView& view)
     simulate_->setChecked(view.parameters.simulate);
     writeCd_->setChecked(!view.parameters.simulate);
     renderSettingsPage(view.parameters, view);
-    renderLoudness(view);
+    renderLoudness(progressLoudness_, view);
+    renderLoudness(successLoudness_, view);
 
     for (std::size_t i = 0; i < stages_.size(); ++i) {
         stages_[i]->setText(stageText(view.stageLabels[i], view.stages[i]));
@@ -360,28 +369,27 @@ void BurnDialog::renderSettingsPage(const burn::BurnParameters& p, const burn::B
     verify_->setEnabled(p.verifyEnabled);
 }
 
-void BurnDialog::renderLoudness(const burn::BurnDialogView& view)
+void BurnDialog::renderLoudness(QTableWidget* table, const burn::BurnDialogView& view)
 {
     QStringList headings;
     for (const auto& heading : view.loudnessHeadings)
         headings << qs(heading);
-    loudness_->setHorizontalHeaderLabels(headings);
-    loudness_->setRowCount(static_cast<int>(view.loudness.size()));
-    for (int r = 0; r < loudness_->rowCount(); ++r) {
+    table->setHorizontalHeaderLabels(headings);
+    table->setRowCount(static_cast<int>(view.loudness.size()));
+    for (int r = 0; r < table->rowCount(); ++r) {
         const burn::LoudnessRow& row = view.loudness[static_cast<std::size_t>(r)];
         int c = 0;
         for (const std::string* text : {&row.track, &row.integrated, &row.truePeak, &row.gain})
-            loudness_->setItem(r, c++, cell(*text, Qt::AlignRight));
+            table->setItem(r, c++, cell(*text, Qt::AlignRight));
     }
-    const bool shown = !view.loudness.empty() &&
-                       (view.page == burn::BurnPage::Progress || view.page == burn::BurnPage::Success);
+    const bool shown = !view.loudness.empty();
     if (shown) {
-        const int rows = std::min(loudness_->rowCount(), kLoudnessRowsShown);
-        const int rowHeight = loudness_->verticalHeader()->defaultSectionSize();
-        loudness_->setFixedHeight(loudness_->horizontalHeader()->sizeHint().height() + rows * rowHeight +
-                                  2 * loudness_->frameWidth());
+        const int rows = std::min(table->rowCount(), kLoudnessRowsShown);
+        const int rowHeight = table->verticalHeader()->defaultSectionSize();
+        table->setFixedHeight(table->horizontalHeader()->sizeHint().height() + rows * rowHeight +
+                              2 * table->frameWidth());
     }
-    loudness_->setVisible(shown);
+    table->setVisible(shown);
 }
 
 void BurnDialog::fitPage()

@@ -70,9 +70,10 @@ protected:
 private:
     QWidget* buildSettingsPage();
     QWidget* buildProgressPage();
-    QTableWidget* buildLoudnessTable();
+    QWidget* buildSuccessPage();
+    QTableWidget* buildLoudnessTable(const char* name, QWidget* page);
     void renderSettingsPage(const burn::BurnParameters& p, const burn::BurnDialogView& view);
-    void renderLoudness(const burn::BurnDialogView& view);
+    void renderLoudness(QTableWidget* table, const burn::BurnDialogView& view);
     QWidget* buildMessagePage(QLabel*& heading, QLabel*& body);
     // Grows the window until the page's text fits.
     void fitPage();
@@ -104,7 +105,8 @@ private:
     std::array<QLabel*, burn::kStageCount> stages_{};
     QProgressBar* bar_ = nullptr;
     QLabel* times_ = nullptr;
-    QTableWidget* loudness_ = nullptr;
+    QTableWidget* progressLoudness_ = nullptr; // the loudness pre-pass's results on the progress page
+    QTableWidget* successLoudness_ = nullptr;  // and on the success page
     QLabel* errorHeading_ = nullptr;
     QLabel* errorText_ = nullptr;
     QLabel* successStatus_ = nullptr;

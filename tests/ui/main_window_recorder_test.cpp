@@ -595,7 +595,7 @@ TEST_F(MainWindowRecorderTest, ALoudnessTargetOutsideItsLimitsIsRefusedNextToIts
 }
 
 // The loudness pre-pass shows each track's integrated loudness, true peak
-// and gain in a table under the progress, kept on the success page: two
+// and gain in a table under the progress, and again on the success page: two
 // 1 kHz sines of -20 and -30 dBFS peak measure -20.0 and -30.0 LUFS.
 TEST_F(MainWindowRecorderTest, TheLoudnessPrePassShowsEachTracksLoudnessTruePeakAndGain)
 {
@@ -622,7 +622,9 @@ TEST_F(MainWindowRecorderTest, TheLoudnessPrePassShowsEachTracksLoudnessTruePeak
         std::vector<std::vector<std::string>> rows;
         QStringList headings;
         const std::optional<BurnOutcome> outcome = burnNow(true, {}, [&](BurnDialog& dialog) {
-            auto* table = dialog.findChild<QTableWidget*>("loudness");
+            // The progress page's table, and the success page's in view.
+            EXPECT_EQ(dialog.findChild<QTableWidget*>("loudness")->rowCount(), 2);
+            auto* table = dialog.findChild<QTableWidget*>("successLoudness");
             ASSERT_NE(table, nullptr);
             EXPECT_TRUE(table->isVisible());
             rows.clear();
