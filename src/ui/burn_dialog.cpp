@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -269,6 +270,7 @@ QTableWidget* BurnDialog::buildLoudnessTable(const char* name, QWidget* page)
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setFocusPolicy(Qt::NoFocus);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setStretchLastSection(true);
     table->hide();
@@ -384,10 +386,18 @@ void BurnDialog::renderLoudness(QTableWidget* table, const burn::BurnDialogView&
     }
     const bool shown = !view.loudness.empty();
     if (shown) {
+        // Every heading in full (the numbers are narrower) and up to six
+        // rows without scrolling: the window grows to fit the table.
         const int rows = std::min(table->rowCount(), kLoudnessRowsShown);
         const int rowHeight = table->verticalHeader()->defaultSectionSize();
         table->setFixedHeight(table->horizontalHeader()->sizeHint().height() + rows * rowHeight +
                               2 * table->frameWidth());
+        int width = 2 * table->frameWidth();
+        for (int c = 0; c < table->columnCount(); ++c)
+            width += table->horizontalHeader()->sectionSizeHint(c);
+        if (table->rowCount() > kLoudnessRowsShown)
+            width += table->verticalScrollBar()->sizeHint().width();
+        table->setMinimumWidth(width);
     }
     table->setVisible(shown);
 }
