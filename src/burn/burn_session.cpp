@@ -448,7 +448,8 @@ void BurnSession::showLoudness(const TrackLoudness& measured)
 // The pre-pass has ended: every track's measure and gain, from the job.
 void BurnSession::showLoudnessGains()
 {
-    if (job_->settings.normalizeMode == audio::NormalizeMode::Peak)
+    const BurnSettings& s = job_->settings;
+    if (!s.normalize.normalize || s.normalizeMode == audio::NormalizeMode::Peak)
         return;
     view_.loudness.clear();
     for (std::size_t i = 0; i < job_->tracks.size(); ++i) {

@@ -539,8 +539,17 @@ TEST_F(MainWindowRecorderTest, NormalizeModeLoudnessTargetAndResamplerComeFromAn
     EXPECT_EQ(settings.resampler, "linear");
     EXPECT_EQ(settings.normalizeMode, 1);
     EXPECT_EQ(settings.loudnessTarget, -16);
-    // The row keeps the measure for the next burn.
+    // The row keeps the measure for the next burn; a burn that does not
+    // normalise shows no loudness.
     EXPECT_TRUE(window->trackList().item(0).loudness.has_value());
+    bool tableShown = true;
+    const std::optional<BurnOutcome> plain = burnNow(
+        true, [](BurnDialog& dialog) { dialog.findChild<QCheckBox*>("normalize")->click(); },
+        [&](BurnDialog& dialog) { tableShown = dialog.findChild<QTableWidget*>("successLoudness")->isVisible(); });
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(plain->state, burn::BurnState::Succeeded);
+    EXPECT_FALSE(tableShown);
+    EXPECT_EQ(settings.normalize, 0);
 
     window->close();
     const app::Settings saved = app::loadSettings(paths);
