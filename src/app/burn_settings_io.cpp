@@ -1,6 +1,7 @@
 #include "app/burn_settings_io.h"
 
 #include <algorithm>
+#include <string>
 
 namespace app {
 
@@ -34,6 +35,9 @@ void keepBurnSettings(const burn::BurnSettings& used, Settings& settings)
     settings.burnSpeed = used.burnSpeed;
     settings.verify = used.verify ? 1 : 0;
     settings.exactLength = used.exactLength ? 1 : 0;
+    settings.resampler = std::string(audio::resamplerKindName(used.resampler));
+    settings.normalizeMode = static_cast<int>(used.normalizeMode);
+    settings.loudnessTarget = used.loudnessTarget;
 }
 
 } // namespace app

@@ -8,8 +8,9 @@ namespace app {
 burn::BurnSettings burnSettingsFrom(const Settings& settings);
 
 // Keeps the choices the user made on the settings page for the next burn, in
-// memory: "bNormalize", "bSimulate", "BurnSpeed" and "bVerify" only. The CD-TEXT switch
-// is one burn's choice; "bWriteCDText" stays as the options set it.
+// memory: "bNormalize", "bSimulate", "BurnSpeed", "bVerify", "ExactLength",
+// "Resampler", "NormalizeMode" and "LoudnessTarget". The CD-TEXT switch is
+// one burn's choice; "bWriteCDText" stays as the options set it.
 void keepBurnSettings(const burn::BurnSettings& used, Settings& settings);
 
 } // namespace app

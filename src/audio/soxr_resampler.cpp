@@ -23,6 +23,11 @@ ResamplerKind resamplerKindFromName(std::string_view name)
     return lower == "soxr" ? ResamplerKind::Soxr : ResamplerKind::Linear;
 }
 
+std::string_view resamplerKindName(ResamplerKind kind)
+{
+    return kind == ResamplerKind::Soxr ? "soxr" : "linear";
+}
+
 SoxrResampler::~SoxrResampler()
 {
     if (soxr_)

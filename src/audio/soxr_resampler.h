@@ -19,6 +19,8 @@ enum class ResamplerKind : std::uint8_t {
 
 // "linear" or "soxr" (any case) to a kind; Linear for any other text.
 ResamplerKind resamplerKindFromName(std::string_view name);
+// The setting's value for a kind: "linear" or "soxr".
+std::string_view resamplerKindName(ResamplerKind kind);
 
 // Stereo 16-bit audio converted to 44,100 Hz by libsoxr (SOXR_HQ, one
 // thread) with float output that TPDF dither reduces to 16 bits. The

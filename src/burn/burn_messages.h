@@ -18,6 +18,8 @@ inline constexpr int kMsgTrackDataDone = 1232;
 inline constexpr int kMsgVerifyTrack = 4240;       // wParam: the track number (1-based) now read back
 inline constexpr int kMsgVerifyProgress = 4241;    // samples compared / samples in all
 inline constexpr int kMsgVerified = 4242;          // text: the outcome line
+// The loudness pre-pass: one track measured (payload: TrackLoudness).
+inline constexpr int kMsgTrackLoudness = 4257;
 
 // Texts of the message table.
 inline constexpr int kTextClose = 156;
@@ -52,6 +54,22 @@ inline constexpr int kTextWritingSpeed = 3403;
 inline constexpr int kTextNormalize = 3404;
 inline constexpr int kTextExactLengths = 4255;  // "Exact track lengths (gapless)"
 inline constexpr int kTextLoudnessLine = 4256;  // "Track %d: %.1f LUFS, true peak %.1f dBTP, gain %+.1f dB"
+// The settings page's normalisation and resampling choices.
+inline constexpr int kTextNormalizeBy = 4258;         // "Normalize by:"
+inline constexpr int kTextNormalizeByPeak = 4259;     // the three NormalizeMode choices, in order
+inline constexpr int kTextNormalizeByTrackLoudness = 4260;
+inline constexpr int kTextNormalizeByAlbumLoudness = 4261;
+inline constexpr int kTextLoudnessTarget = 4262;      // "Loudness target (LUFS):"
+inline constexpr int kTextResampling = 4263;          // "Resampling:"
+inline constexpr int kTextResamplerLinear = 4264;     // the two ResamplerKind choices, in order
+inline constexpr int kTextResamplerSoxr = 4265;
+// The progress page's loudness table: its column headings.
+inline constexpr int kTextLoudnessTrack = 4266;
+inline constexpr int kTextLoudnessIntegrated = 4267;
+inline constexpr int kTextLoudnessTruePeak = 4268;
+inline constexpr int kTextLoudnessGain = 4269;
+// The words the options sheet uses for a number outside its limits.
+inline constexpr int kTextWholeNumberBetween = 3100;  // "Enter a whole number from %d to %d."
 inline constexpr int kTextWriteCdText = 3405;
 inline constexpr int kTextStageNormalizing = 3406;
 inline constexpr int kTextStageTableOfContents = 3407;

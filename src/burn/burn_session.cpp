@@ -4,6 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <any>
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <string_view>
 
 #include "audio/audio_messages.h"
 #include "base/progress.h"
@@ -36,6 +41,34 @@ std::string minutesAndSeconds(const base::TextLookup& texts, int textId, std::in
 {
     return texts.format(textId, static_cast<int>(elapsedMs / 60000), static_cast<int>(elapsedMs / 1000 % 60),
                         static_cast<int>(estimatedMs / 60000), static_cast<int>(estimatedMs / 1000 % 60));
+}
+
+// A number of the loudness table, with one decimal ("%+.1f" for gains).
+std::string decibels(const char* format, double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+LoudnessRow loudnessRow(int number, const audio::LoudnessMeasure& measure)
+{
+    return {std::to_string(number), decibels("%.1f", measure.integrated), decibels("%.1f", measure.truePeak), {}};
+}
+
+// The target field's text as a whole number of LUFS within the limits.
+std::optional<int> loudnessTargetValue(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+        value < audio::kMinLoudnessTarget || value > audio::kMaxLoudnessTarget)
+        return std::nullopt;
+    return value;
 }
 
 } // namespace
@@ -88,6 +121,9 @@ void BurnSession::initialiseView()
     view_.parameters.cdText = view_.parameters.cdTextEnabled && s.writeCdText;
     view_.parameters.verify = s.verify;
     view_.parameters.verifyEnabled = !s.simulate;
+    view_.parameters.normalizeMode = s.normalizeMode;
+    view_.parameters.loudnessTarget = std::to_string(s.loudnessTarget);
+    view_.parameters.resampler = s.resampler;
     view_.stages.fill(StageMark::Waiting);
     view_.actionEnabled = true;
     view_.progressText = base::percentText(0);
@@ -104,6 +140,15 @@ void BurnSession::applyTexts()
         view_.caption += " [" + texts.text(kTextSimulation) + "]";
     const std::string driverName = job_->driver ? job_->driver->name() : std::string();
     view_.speedList = speedList(driverName, texts);
+    view_.normalizeModeList = {texts.text(kTextNormalizeByPeak), texts.text(kTextNormalizeByTrackLoudness),
+                               texts.text(kTextNormalizeByAlbumLoudness)};
+    view_.resamplerList = {texts.text(kTextResamplerLinear), texts.text(kTextResamplerSoxr)};
+    view_.loudnessHeadings = {texts.text(kTextLoudnessTrack), texts.text(kTextLoudnessIntegrated),
+                              texts.text(kTextLoudnessTruePeak), texts.text(kTextLoudnessGain)};
+    // A refusal names the limits in the language of the moment.
+    if (!view_.parameters.loudnessTargetRefusal.empty())
+        view_.parameters.loudnessTargetRefusal =
+            texts.format(kTextWholeNumberBetween, audio::kMinLoudnessTarget, audio::kMaxLoudnessTarget);
     view_.stageLabels = {texts.text(kTextStageNormalizing),
                          texts.text(driverName == "MMC" ? kTextSendingCueSheet : kTextStageTableOfContents),
                          texts.text(kTextStageTrackData), texts.text(kTextStageClosing),
@@ -179,6 +224,41 @@ void BurnSession::setExactLength(bool exact)
     changed();
 }
 
+void BurnSession::setNormalizeMode(audio::NormalizeMode mode)
+{
+    if (state_ != BurnState::Idle)
+        return;
+    view_.parameters.normalizeMode = mode;
+    changed();
+}
+
+void BurnSession::setLoudnessTarget(std::string text)
+{
+    if (state_ != BurnState::Idle)
+        return;
+    view_.parameters.loudnessTarget = std::move(text);
+    changed();
+}
+
+void BurnSession::setResampler(audio::ResamplerKind kind)
+{
+    if (state_ != BurnState::Idle)
+        return;
+    view_.parameters.resampler = kind;
+    changed();
+}
+
+bool BurnSession::checkLoudnessTarget()
+{
+    BurnParameters& p = view_.parameters;
+    p.loudnessTargetRefusal.clear();
+    if (!p.loudnessTargetUsed() || loudnessTargetValue(p.loudnessTarget))
+        return true;
+    p.loudnessTargetRefusal =
+        services_.texts.format(kTextWholeNumberBetween, audio::kMinLoudnessTarget, audio::kMaxLoudnessTarget);
+    return false;
+}
+
 void BurnSession::setCdText(bool cdText)
 {
     if (state_ != BurnState::Idle || !view_.parameters.cdTextEnabled)
@@ -196,6 +276,10 @@ bool BurnSession::applySettingsPage()
     // The box keeps its value for the next burn; a simulation ignores it.
     s.verify = view_.parameters.verify;
     s.exactLength = view_.parameters.exactLength;
+    s.normalizeMode = view_.parameters.normalizeMode;
+    s.resampler = view_.parameters.resampler;
+    if (view_.parameters.loudnessTargetUsed())
+        s.loudnessTarget = loudnessTargetValue(view_.parameters.loudnessTarget).value_or(s.loudnessTarget);
     for (std::size_t i = 0; i < items_.size() && i < job_->tracks.size(); ++i)
         if (items_[i])
             job_->setTrackBytes(i, trackByteLength(*items_[i], s.exactLength));
@@ -221,6 +305,14 @@ void BurnSession::pressAction()
     default:
         return;
     }
+    // A target outside its limits is refused next to its field; nothing starts.
+    const bool wasRefused = !view_.parameters.loudnessTargetRefusal.empty();
+    if (!checkLoudnessTarget()) {
+        changed();
+        return;
+    }
+    if (wasRefused)
+        changed();
     applySettingsPage();
     if (job_->settings.simulate && ask(kTextSimulationQuestion, base::Buttons::YesNo, base::Icon::Question) !=
                                        base::Answer::Yes)
@@ -318,6 +410,7 @@ void BurnSession::startWriting()
 {
     mark(kStageNormalize, StageMark::Done);
     mark(kStageTableOfContents, StageMark::Active);
+    showLoudnessGains();
     setProgress(0, base::percentText(0));
     // The scan's results stay with the rows, so that the next burn of the
     // same layout does not scan again. A track no scan measured keeps its
@@ -338,6 +431,36 @@ void BurnSession::startWriting()
     workers_.start([job] { WriteThread(*job); });
     state_ = BurnState::Writing;
     changed();
+}
+
+void BurnSession::showLoudness(const TrackLoudness& measured)
+{
+    const std::string number = std::to_string(measured.number);
+    const auto same = [&](const LoudnessRow& row) { return row.track == number; };
+    const LoudnessRow row = loudnessRow(measured.number, measured.measure);
+    if (auto found = std::find_if(view_.loudness.begin(), view_.loudness.end(), same); found != view_.loudness.end())
+        *found = row;
+    else
+        view_.loudness.push_back(row);
+    changed();
+}
+
+// The pre-pass has ended: every track's measure and gain, from the job.
+void BurnSession::showLoudnessGains()
+{
+    const BurnSettings& s = job_->settings;
+    if (!s.normalize.normalize || s.normalizeMode == audio::NormalizeMode::Peak)
+        return;
+    view_.loudness.clear();
+    for (std::size_t i = 0; i < job_->tracks.size(); ++i) {
+        const BurnJobTrack& track = job_->tracks[i];
+        if (!track.loudness)
+            continue;
+        LoudnessRow row = loudnessRow(static_cast<int>(i + 1), *track.loudness);
+        if (track.loudnessGainDb)
+            row.gain = decibels("%+.1f", *track.loudnessGainDb);
+        view_.loudness.push_back(std::move(row));
+    }
 }
 
 void BurnSession::startEject()
@@ -454,6 +577,11 @@ void BurnSession::handle(const base::Message& message)
     case audio::kMsgNormalizeProgress:
         if (state_ == BurnState::Normalizing)
             showProgress(message.wParam, message.lParam);
+        return;
+    case kMsgTrackLoudness:
+        if (const auto* measured = std::any_cast<TrackLoudness>(&message.payload);
+            measured && state_ == BurnState::Normalizing)
+            showLoudness(*measured);
         return;
     case kMsgNormalizeDone:
         if (state_ == BurnState::Normalizing)

@@ -14,6 +14,7 @@
 #include "burn/burn_job.h"
 #include "burn/burn_now.h"
 #include "burn/ejector.h"
+#include "burn/normalize_thread.h"
 
 namespace burn {
 
@@ -37,6 +38,21 @@ struct BurnParameters {
     bool cdTextEnabled = false;
     bool verify = false;
     bool verifyEnabled = true;  // a simulation writes nothing to read back
+    audio::NormalizeMode normalizeMode = audio::NormalizeMode::Peak;  // "Normalize by"
+    std::string loudnessTarget;         // the target field's text, LUFS
+    std::string loudnessTargetRefusal;  // why OK refused that text; empty when it did not
+    audio::ResamplerKind resampler = audio::ResamplerKind::Linear;
+
+    // The target field counts (and is enabled) only when loudness normalises.
+    bool loudnessTargetUsed() const { return normalize && normalizeMode != audio::NormalizeMode::Peak; }
+};
+
+// One track's row of the progress page's loudness table, as shown.
+struct LoudnessRow {
+    std::string track;
+    std::string integrated;  // LUFS
+    std::string truePeak;    // dBTP
+    std::string gain;        // dB; empty until the pre-pass has chosen it
 };
 
 // Everything the burn dialog shows; the dialog renders it as it is.
@@ -45,6 +61,12 @@ struct BurnDialogView {
     BurnPage page = BurnPage::Settings;
     BurnParameters parameters;
     std::vector<std::string> speedList;
+    std::vector<std::string> normalizeModeList;  // by NormalizeMode
+    std::vector<std::string> resamplerList;      // by ResamplerKind
+    // The loudness pre-pass's measures and gains (empty when normalising by
+    // peaks), under their column headings.
+    std::array<std::string, 4> loudnessHeadings;
+    std::vector<LoudnessRow> loudness;
     std::array<std::string, kStageCount> stageLabels; // the verify's is empty when there is none
     std::array<StageMark, kStageCount> stages{};
     int progressPercent = 0;      // the bar, 0 … 100
@@ -104,6 +126,10 @@ public:
     void setExactLength(bool exact);
     void setCdText(bool cdText);
     void setVerify(bool verify);
+    void setNormalizeMode(audio::NormalizeMode mode);
+    // The target field's text; OK checks it (-30 … -5) when loudness normalises.
+    void setLoudnessTarget(std::string text);
+    void setResampler(audio::ResamplerKind kind);
 
     // The dialog's two buttons.
     void pressAction();
@@ -124,6 +150,11 @@ private:
     void initialiseView();
     void applyTexts();
     bool applySettingsPage();
+    // The target field's value when it counts; false (and its refusal in
+    // the view) when it is not a whole number within the limits.
+    bool checkLoudnessTarget();
+    void showLoudness(const TrackLoudness& measured);
+    void showLoudnessGains();
     bool checkMedium();
     bool checkCapacity(std::int32_t capacityFrames);
     void start();

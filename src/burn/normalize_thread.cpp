@@ -26,6 +26,15 @@ audio::ProducerOptions segmentOptions(const BurnJob& job)
     return options;
 }
 
+// Shows the dialog a track's measure while the others are still measured.
+void postMeasure(BurnJob& job, int number, const audio::LoudnessMeasure& measure)
+{
+    base::Message m;
+    m.id = kMsgTrackLoudness;
+    m.payload = TrackLoudness{number, measure};
+    job.notifier().post(std::move(m));
+}
+
 // The loudness pre-pass: each track measured (a measurement a row kept from
 // an earlier burn is used again for track loudness), then the gains; each
 // track's loudness and gain go to the log.
@@ -37,7 +46,8 @@ int measureLoudness(BurnJob& job)
     const audio::ProducerOptions options = segmentOptions(job);
     std::vector<std::unique_ptr<audio::LoudnessMeter>> meters;
     std::uint64_t done = 0;
-    for (BurnJobTrack& track : job.tracks) {
+    for (std::size_t i = 0; i < job.tracks.size(); ++i) {
+        BurnJobTrack& track = job.tracks[i];
         if (!track.loudness || album) {
             auto meter = std::make_unique<audio::LoudnessMeter>();
             if (!meter->ok() || !audio::measureTrack(track.fileType, track.path, track.segment, track.byteLength,
@@ -46,6 +56,7 @@ int measureLoudness(BurnJob& job)
             track.loudness = meter->result();
             meters.push_back(std::move(meter));
         }
+        postMeasure(job, static_cast<int>(i + 1), *track.loudness);
         done += track.byteLength;
         base::postProgress(job.notifier(), audio::kMsgNormalizeProgress, static_cast<std::int64_t>(done),
                            static_cast<std::int64_t>(std::max<std::uint64_t>(job.totalBytes, 1)));

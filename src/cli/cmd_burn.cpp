@@ -94,19 +94,6 @@ void waitForEject(burn::Ejector& ejector, const InterruptGuard& interrupt)
         }
 }
 
-// The burn's settings: the settings file's, with the options that have no
-// control on the settings page.
-burn::BurnSettings burnSettings(const app::Settings& settings, const BurnOptions& options)
-{
-    burn::BurnSettings b = app::burnSettingsFrom(settings);
-    if (options.resampler)
-        b.resampler = audio::resamplerKindFromName(*options.resampler);
-    if (options.loudness)
-        b.normalizeMode = *options.loudness == "album" ? audio::NormalizeMode::AlbumLoudness
-                                                       : audio::NormalizeMode::TrackLoudness;
-    return b;
-}
-
 // Sets the settings page from the options, as a user would in the dialog.
 // Returns 0, or the exit status when an option cannot be honoured.
 int applyOptions(const BurnOptions& options, burn::BurnSession& session, const std::string& driverName,
@@ -123,6 +110,11 @@ int applyOptions(const BurnOptions& options, burn::BurnSession& session, const s
     }
     if (options.normalize || options.noNormalize || options.loudness)
         session.setNormalize(!options.noNormalize);
+    if (options.loudness)
+        session.setNormalizeMode(*options.loudness == "album" ? audio::NormalizeMode::AlbumLoudness
+                                                              : audio::NormalizeMode::TrackLoudness);
+    if (options.resampler)
+        session.setResampler(audio::resamplerKindFromName(*options.resampler));
     if (options.speed) {
         const std::optional<int> index = speedIndexFor(*options.speed, driverName);
         if (!index) {
@@ -219,7 +211,7 @@ int runBurn(const BurnOptions& options, const StartOptions& start)
                                  recorder.transport(),
                                  options.albumTitle.value_or(albumTitle),
                                  options.albumArtist.value_or(albumArtist),
-                                 burnSettings(settings, options),
+                                 app::burnSettingsFrom(settings),
                                  texts,
                                  prompter,
                                  {}};

@@ -7,11 +7,15 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "app/burn_settings_io.h"
@@ -46,6 +50,26 @@ int pageIndex(burn::BurnPage page)
     return static_cast<int>(page);
 }
 
+// Fills a choice list with the view's entries and selects one.
+void setChoices(QComboBox* box, const std::vector<std::string>& entries, int selected)
+{
+    box->clear();
+    for (const auto& entry : entries)
+        box->addItem(qs(entry));
+    box->setCurrentIndex(selected);
+}
+
+QTableWidgetItem* cell(const std::string& text, Qt::Alignment alignment)
+{
+    auto* item = new QTableWidgetItem(qs(text));
+    item->setTextAlignment(alignment | Qt::AlignVCenter);
+    item->setFlags(Qt::ItemIsEnabled);
+    return item;
+}
+
+// The loudness table shows this many rows before it scrolls.
+constexpr int kLoudnessRowsShown = 6;
+
 } // namespace
 
 BurnDialog::BurnDialog(burn::PreparedBurn burn, const base::TextLookup& texts, base::Prompter& prompter,
@@ -63,7 +87,7 @@ BurnDialog::BurnDialog(burn::PreparedBurn burn, const base::TextLookup& texts, b
     pages_->addWidget(buildSettingsPage());                              // BurnPage::Settings
     pages_->addWidget(buildProgressPage());                              // BurnPage::Progress
     pages_->addWidget(buildMessagePage(errorHeading_, errorText_));      // BurnPage::Error
-    pages_->addWidget(buildMessagePage(successStatus_, successSummary_)); // BurnPage::Success
+    pages_->addWidget(buildSuccessPage());                                // BurnPage::Success
     pages_->addWidget(buildMessagePage(cancelledHeading_, cancelledBody_)); // BurnPage::Cancelled
 
     action_ = new QPushButton(this);
@@ -91,6 +115,9 @@ void BurnDialog::retranslate()
     writeCd_->setText(qs(texts_.text(burn::kTextWriteCd)));
     speedLabel_->setText(qs(texts_.text(burn::kTextWritingSpeed)));
     normalize_->setText(qs(texts_.text(burn::kTextNormalize)));
+    normalizeByLabel_->setText(qs(texts_.text(burn::kTextNormalizeBy)));
+    targetLabel_->setText(qs(texts_.text(burn::kTextLoudnessTarget)));
+    resamplerLabel_->setText(qs(texts_.text(burn::kTextResampling)));
     exactLength_->setText(qs(texts_.text(burn::kTextExactLengths)));
     cdText_->setText(qs(texts_.text(burn::kTextWriteCdText)));
     verify_->setText(qs(texts_.text(burn::kTextVerifyAfterBurning)));
@@ -123,6 +150,26 @@ QWidget* BurnDialog::buildSettingsPage()
     speed_ = new QComboBox(page);
     speedLabel_ = new QLabel(page);
     normalize_ = new QCheckBox(page);
+    normalize_->setObjectName("normalize");
+    // Created in the order of the rows: the Tab key follows it.
+    normalizeByLabel_ = new QLabel(page);
+    normalizeBy_ = new QComboBox(page);
+    normalizeBy_->setObjectName("normalizeMode");
+    normalizeByLabel_->setBuddy(normalizeBy_);
+    targetLabel_ = new QLabel(page);
+    target_ = new QLineEdit(page);
+    target_->setObjectName("loudnessTarget");
+    target_->setMaximumWidth(target_->fontMetrics().horizontalAdvance(QStringLiteral("-000000")) + 16);
+    targetLabel_->setBuddy(target_);
+    targetRefusal_ = new QLabel(page);
+    targetRefusal_->setObjectName("loudnessTargetRefusal");
+    targetRefusal_->setStyleSheet("color: #a00000");
+    targetRefusal_->setWordWrap(true);
+    targetRefusal_->hide();
+    resamplerLabel_ = new QLabel(page);
+    resampler_ = new QComboBox(page);
+    resampler_->setObjectName("resampler");
+    resamplerLabel_->setBuddy(resampler_);
     exactLength_ = new QCheckBox(page);
     cdText_ = new QCheckBox(page);
     verify_ = new QCheckBox(page);
@@ -135,6 +182,12 @@ QWidget* BurnDialog::buildSettingsPage()
     form->addRow(mode);
     form->addRow(speedLabel_, speed_);
     form->addRow(normalize_);
+    form->addRow(normalizeByLabel_, normalizeBy_);
+    auto* target = new QHBoxLayout;
+    target->addWidget(target_);
+    target->addWidget(targetRefusal_, 1);
+    form->addRow(targetLabel_, target);
+    form->addRow(resamplerLabel_, resampler_);
     form->addRow(exactLength_);
     form->addRow(cdText_);
     form->addRow(verify_);
@@ -150,6 +203,18 @@ QWidget* BurnDialog::buildSettingsPage()
     connect(normalize_, &QCheckBox::toggled, this, [this](bool on) {
         if (!rendering_)
             session_->setNormalize(on);
+    });
+    connect(normalizeBy_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!rendering_ && index >= 0)
+            session_->setNormalizeMode(static_cast<audio::NormalizeMode>(index));
+    });
+    connect(target_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (!rendering_)
+            session_->setLoudnessTarget(text.toStdString());
+    });
+    connect(resampler_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!rendering_ && index >= 0)
+            session_->setResampler(static_cast<audio::ResamplerKind>(index));
     });
     connect(exactLength_, &QCheckBox::toggled, this, [this](bool on) {
         if (!rendering_)
@@ -181,8 +246,35 @@ QWidget* BurnDialog::buildProgressPage()
     times_ = new QLabel(page);
     times_->setObjectName("verifyTimes");
     box->addWidget(times_);
+    // The loudness pre-pass's results, kept in view while the disc is written.
+    progressLoudness_ = buildLoudnessTable("loudness", page);
+    box->addWidget(progressLoudness_);
     box->addStretch();
     return page;
+}
+
+QWidget* BurnDialog::buildSuccessPage()
+{
+    QWidget* page = buildMessagePage(successStatus_, successSummary_);
+    // The loudness of the tracks as burned, under the summary.
+    successLoudness_ = buildLoudnessTable("successLoudness", page);
+    static_cast<QBoxLayout*>(page->layout())->insertWidget(2, successLoudness_);
+    return page;
+}
+
+QTableWidget* BurnDialog::buildLoudnessTable(const char* name, QWidget* page)
+{
+    auto* table = new QTableWidget(0, 4, page);
+    table->setObjectName(name);
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->hide();
+    return table;
 }
 
 QWidget* BurnDialog::buildMessagePage(QLabel*& heading, QLabel*& body)
@@ -211,16 +303,9 @@ void BurnDialog::viewChanged(const burn::BurnDialogView& view)
 
     simulate_->setChecked(view.parameters.simulate);
     writeCd_->setChecked(!view.parameters.simulate);
-    speed_->clear();
-    for (const auto& entry : view.speedList)
-        speed_->addItem(qs(entry));
-    speed_->setCurrentIndex(view.parameters.speedIndex);
-    normalize_->setChecked(view.parameters.normalize);
-    exactLength_->setChecked(view.parameters.exactLength);
-    cdText_->setChecked(view.parameters.cdText);
-    cdText_->setEnabled(view.parameters.cdTextEnabled);
-    verify_->setChecked(view.parameters.verify && view.parameters.verifyEnabled);
-    verify_->setEnabled(view.parameters.verifyEnabled);
+    renderSettingsPage(view.parameters, view);
+    renderLoudness(progressLoudness_, view);
+    renderLoudness(successLoudness_, view);
 
     for (std::size_t i = 0; i < stages_.size(); ++i) {
         stages_[i]->setText(stageText(view.stageLabels[i], view.stages[i]));
@@ -264,6 +349,59 @@ void BurnDialog::viewChanged(const burn::BurnDialogView& view)
     rendering_ = false;
 }
 
+void BurnDialog::renderSettingsPage(const burn::BurnParameters& p, const burn::BurnDialogView& view)
+{
+    setChoices(speed_, view.speedList, p.speedIndex);
+    normalize_->setChecked(p.normalize);
+    setChoices(normalizeBy_, view.normalizeModeList, static_cast<int>(p.normalizeMode));
+    normalizeBy_->setEnabled(p.normalize);
+    normalizeByLabel_->setEnabled(p.normalize);
+    // The text being typed is left alone (and its cursor with it).
+    if (target_->text() != qs(p.loudnessTarget))
+        target_->setText(qs(p.loudnessTarget));
+    target_->setEnabled(p.loudnessTargetUsed());
+    targetLabel_->setEnabled(p.loudnessTargetUsed());
+    targetRefusal_->setText(qs(p.loudnessTargetRefusal));
+    targetRefusal_->setVisible(!p.loudnessTargetRefusal.empty());
+    setChoices(resampler_, view.resamplerList, static_cast<int>(p.resampler));
+    exactLength_->setChecked(p.exactLength);
+    cdText_->setChecked(p.cdText);
+    cdText_->setEnabled(p.cdTextEnabled);
+    verify_->setChecked(p.verify && p.verifyEnabled);
+    verify_->setEnabled(p.verifyEnabled);
+}
+
+void BurnDialog::renderLoudness(QTableWidget* table, const burn::BurnDialogView& view)
+{
+    QStringList headings;
+    for (const auto& heading : view.loudnessHeadings)
+        headings << qs(heading);
+    table->setHorizontalHeaderLabels(headings);
+    table->setRowCount(static_cast<int>(view.loudness.size()));
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const burn::LoudnessRow& row = view.loudness[static_cast<std::size_t>(r)];
+        int c = 0;
+        for (const std::string* text : {&row.track, &row.integrated, &row.truePeak, &row.gain})
+            table->setItem(r, c++, cell(*text, Qt::AlignRight));
+    }
+    const bool shown = !view.loudness.empty();
+    if (shown) {
+        // Every heading in full (the numbers are narrower) and up to six
+        // rows without scrolling: the window grows to fit the table.
+        const int rows = std::min(table->rowCount(), kLoudnessRowsShown);
+        const int rowHeight = table->verticalHeader()->defaultSectionSize();
+        table->setFixedHeight(table->horizontalHeader()->sizeHint().height() + rows * rowHeight +
+                              2 * table->frameWidth());
+        int width = 2 * table->frameWidth();
+        for (int c = 0; c < table->columnCount(); ++c)
+            width += table->horizontalHeader()->sectionSizeHint(c);
+        if (table->rowCount() > kLoudnessRowsShown)
+            width += table->verticalScrollBar()->sizeHint().width();
+        table->setMinimumWidth(width);
+    }
+    table->setVisible(shown);
+}
+
 void BurnDialog::fitPage()
 {
     // The message pages wrap their text: the window grows to show every line.
@@ -286,6 +424,9 @@ void BurnDialog::showLog()
 void BurnDialog::pressAction()
 {
     session_->pressAction();
+    // A refused target is corrected where it is refused.
+    if (!session_->view().parameters.loudnessTargetRefusal.empty())
+        target_->setFocus();
 }
 
 void BurnDialog::pressCancel()

@@ -17,10 +17,12 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
+class QTableWidget;
 
 namespace ui {
 
@@ -68,6 +70,10 @@ protected:
 private:
     QWidget* buildSettingsPage();
     QWidget* buildProgressPage();
+    QWidget* buildSuccessPage();
+    QTableWidget* buildLoudnessTable(const char* name, QWidget* page);
+    void renderSettingsPage(const burn::BurnParameters& p, const burn::BurnDialogView& view);
+    void renderLoudness(QTableWidget* table, const burn::BurnDialogView& view);
     QWidget* buildMessagePage(QLabel*& heading, QLabel*& body);
     // Grows the window until the page's text fits.
     void fitPage();
@@ -86,12 +92,21 @@ private:
     QComboBox* speed_ = nullptr;
     QLabel* speedLabel_ = nullptr;
     QCheckBox* normalize_ = nullptr;
+    QLabel* normalizeByLabel_ = nullptr;
+    QComboBox* normalizeBy_ = nullptr;
+    QLabel* targetLabel_ = nullptr;
+    QLineEdit* target_ = nullptr;
+    QLabel* targetRefusal_ = nullptr;
+    QLabel* resamplerLabel_ = nullptr;
+    QComboBox* resampler_ = nullptr;
     QCheckBox* exactLength_ = nullptr;
     QCheckBox* cdText_ = nullptr;
     QCheckBox* verify_ = nullptr;
     std::array<QLabel*, burn::kStageCount> stages_{};
     QProgressBar* bar_ = nullptr;
     QLabel* times_ = nullptr;
+    QTableWidget* progressLoudness_ = nullptr; // the loudness pre-pass's results on the progress page
+    QTableWidget* successLoudness_ = nullptr;  // and on the success page
     QLabel* errorHeading_ = nullptr;
     QLabel* errorText_ = nullptr;
     QLabel* successStatus_ = nullptr;

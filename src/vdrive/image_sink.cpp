@@ -43,6 +43,9 @@ void closeFd(int& fd)
 }
 
 constexpr std::size_t kBufferBytes = 256 * 1024;
+// Written audio is handed to the disk in steps of this size while the
+// session runs, so that the sync that ends it waits for the last step only.
+constexpr std::uint64_t kWritebackBytes = 8 * 1024 * 1024;
 
 constexpr std::size_t kSampleBytes = 4;
 // Every 97th byte of a block inverted: an error small enough for a recorder
@@ -94,9 +97,24 @@ std::filesystem::path ImageSink::withExtension(const char* extension, bool part)
     return path;
 }
 
+bool ImageSink::write(Output& out, std::span<const std::uint8_t> bytes)
+{
+    if (!writeAll(out.fd, bytes.data(), bytes.size()))
+        return false;
+    out.written += bytes.size();
+    if (out.written - out.handedOver >= kWritebackBytes) {
+        // Starts the write-out without waiting for it; a refusal only means
+        // the final sync does all of it.
+        ::sync_file_range(out.fd, static_cast<off_t>(out.handedOver), static_cast<off_t>(out.written - out.handedOver),
+                          SYNC_FILE_RANGE_WRITE);
+        out.handedOver = out.written;
+    }
+    return true;
+}
+
 bool ImageSink::flush(Output& out)
 {
-    bool ok = writeAll(out.fd, out.pending.data(), out.pending.size());
+    bool ok = write(out, out.pending);
     out.pending.clear();
     return ok;
 }
@@ -109,7 +127,7 @@ void ImageSink::append(Output& out, std::span<const std::uint8_t> bytes)
     if ((large || out.pending.size() + bytes.size() > kBufferBytes) && !flush(out))
         failed_ = true;
     else if (large)
-        failed_ = !writeAll(out.fd, bytes.data(), bytes.size());
+        failed_ = !write(out, bytes);
     else
         out.pending.insert(out.pending.end(), bytes.begin(), bytes.end());
 }

@@ -57,8 +57,11 @@ private:
     struct Output {
         int fd = -1;
         std::vector<std::uint8_t> pending;
+        std::uint64_t written = 0;     // bytes in the file
+        std::uint64_t handedOver = 0;  // bytes whose write-out to the disk has been started
     };
     void append(Output& out, std::span<const std::uint8_t> bytes);
+    bool write(Output& out, std::span<const std::uint8_t> bytes);
     bool flush(Output& out);
     bool writeSyncedFile(const std::filesystem::path& path, std::string_view bytes);
     bool syncFolder();

@@ -5,7 +5,6 @@
 #include <ebur128.h>
 
 #include <cmath>
-#include <numbers>
 
 #include "audio/normalize.h"
 #include "audio_test_support.h"
@@ -16,23 +15,13 @@ namespace {
 
 using audio::LoudnessMeter;
 
-// A stereo 1 kHz sine at 44,100 Hz with the same samples in both channels.
-std::vector<std::int16_t> sine(double peakDb, double seconds)
-{
-    const auto frames = static_cast<std::size_t>(seconds * 44100);
-    const double peak = std::pow(10.0, peakDb / 20.0) * 32767;
-    std::vector<std::int16_t> out(frames * 2);
-    for (std::size_t i = 0; i < frames; ++i)
-        out[2 * i] = out[2 * i + 1] =
-            static_cast<std::int16_t>(std::lround(peak * std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(i) / 44100)));
-    return out;
-}
+using testsupport::stereoSine;
 
 TEST(Loudness, AStereoSineOfMinus20DbfsPeakMeasuresMinus20Lufs)
 {
     LoudnessMeter meter;
     ASSERT_TRUE(meter.ok());
-    ASSERT_TRUE(meter.add(sine(-20, 5)));
+    ASSERT_TRUE(meter.add(stereoSine(-20, 5)));
     const audio::LoudnessMeasure measure = meter.result();
     EXPECT_NEAR(measure.integrated, -20.0, 0.05);
     EXPECT_NEAR(measure.truePeak, -20.0, 0.1);
@@ -64,7 +53,7 @@ TEST(Loudness, TheGainReachesTheTargetUnlessTheTruePeakWouldPassMinusOneDbtp)
 TEST(Loudness, ProducedAudioWithTheGainMeasuresAtTheTarget)
 {
     testsupport::TempDir dir;
-    const std::vector<std::int16_t> samples = sine(-20, 6);
+    const std::vector<std::int16_t> samples = stereoSine(-20, 6);
     std::string bytes(reinterpret_cast<const char*>(samples.data()), samples.size() * 2);
     testsupport::writeFile(dir / "tone.wav",
                            testsupport::riffFile(testsupport::chunk("fmt ", testsupport::formatBody({44100, 2, 16, 0})) +

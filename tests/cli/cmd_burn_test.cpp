@@ -176,6 +176,44 @@ TEST_F(CliBurn, VerifyReadsTheDiscBackAndAMarginalBlockEndsWithStatusOne)
     EXPECT_EQ(marginal.output.find("Verified:"), std::string::npos) << marginal.output;
 }
 
+// --resampler and --normalize-loudness choose for one burn what the burn
+// dialog's lists choose: the 22,050 Hz track comes out of the other
+// converter (the 44,100 Hz one is copied as it is), album loudness gives both
+// tracks one gain, and the settings keep their own values.
+TEST_F(CliBurn, ResamplerAndLoudnessOptionsChooseForOneBurn)
+{
+    testsupport::TempDir linear;
+    testsupport::TempDir soxr;
+    ASSERT_EQ(runCli(linear, "burn --yes --resampler linear " + files()).status, 0);
+    const clitest::CliRun converted = runCli(soxr, "burn --yes --resampler soxr " + files());
+    ASSERT_EQ(converted.status, 0) << converted.output;
+    const auto bin = [](const testsupport::TempDir& config) {
+        return readText(config / "images" / "Image_Recorder-001.bin");
+    };
+    const std::string a = bin(linear);
+    const std::string b = bin(soxr);
+    ASSERT_EQ(a.size(), (5u + 4u) * 176400u);
+    ASSERT_EQ(b.size(), a.size());
+    EXPECT_TRUE(a.substr(0, 5 * 176400) == b.substr(0, 5 * 176400));
+    EXPECT_FALSE(a.substr(5 * 176400) == b.substr(5 * 176400));
+
+    const clitest::CliRun album = runCli(dir, "burn --yes --normalize-loudness album " + files());
+    ASSERT_EQ(album.status, 0) << album.output;
+    const auto gainOf = [&](const std::string& track) {
+        const std::size_t line = album.output.find(track + ": ");
+        const std::size_t gain = album.output.find(", gain ", line);
+        return line == std::string::npos || gain == std::string::npos
+                   ? std::string()
+                   : album.output.substr(gain, album.output.find(" dB", gain) - gain);
+    };
+    EXPECT_FALSE(gainOf("Track 1").empty()) << album.output;
+    EXPECT_EQ(gainOf("Track 1"), gainOf("Track 2")) << album.output;
+
+    const std::string settings = runCli(soxr, "options show").output;
+    EXPECT_NE(settings.find("GENERAL.Resampler = linear"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("GENERAL.NormalizeMode = 0"), std::string::npos) << settings;
+}
+
 TEST_F(CliBurn, CtrlCCancelsTheBurnEjectsAndEndsWith130)
 {
     // The first run writes the virtual recorder; then it runs at 1x, so that

@@ -1,6 +1,8 @@
 #include "support/wave_fixture.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 #include "audio/wave_writer.h"
 #include "support/temp_dir.h"
@@ -102,6 +104,26 @@ std::string waveFileBytes(const WaveSpec& spec)
 void writeWaveFile(const std::filesystem::path& path, const WaveSpec& spec)
 {
     writeFile(path, waveFileBytes(spec));
+}
+
+std::vector<std::int16_t> stereoSine(double peakDb, double seconds)
+{
+    const auto frames = static_cast<std::size_t>(seconds * 44100);
+    const double peak = std::pow(10.0, peakDb / 20.0) * 32767;
+    std::vector<std::int16_t> out(frames * 2);
+    for (std::size_t i = 0; i < frames; ++i)
+        out[2 * i] = out[2 * i + 1] = static_cast<std::int16_t>(
+            std::lround(peak * std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(i) / 44100)));
+    return out;
+}
+
+void writeSineWaveFile(const std::filesystem::path& path, double peakDb, double seconds)
+{
+    const std::vector<std::int16_t> samples = stereoSine(peakDb, seconds);
+    std::string bytes;
+    for (const std::int16_t s : samples)
+        appendLe(bytes, static_cast<std::uint16_t>(s), 2);
+    writeFile(path, riffFile(chunk("fmt ", formatBody({44100, 2, 16, 0})) + chunk("data", bytes)));
 }
 
 } // namespace testsupport

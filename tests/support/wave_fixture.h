@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Writers of WAVE files for tests: a canonical file of a given format with a
 // deterministic sample pattern, and the pieces to build unusual ones.
@@ -44,5 +45,12 @@ std::string riffFile(std::string_view chunks, std::optional<std::uint32_t> riffS
 // (with the spec's format tag; the samples are PCM all the same).
 std::string waveFileBytes(const WaveSpec& spec);
 void writeWaveFile(const std::filesystem::path& path, const WaveSpec& spec);
+
+// A signal of known loudness: a 1 kHz sine at 44,100 Hz with the same
+// samples in both channels, interleaved. Its peak is peakDb dBFS; at -20 it
+// measures -20.0 LUFS.
+std::vector<std::int16_t> stereoSine(double peakDb, double seconds);
+// A canonical 44,100 Hz stereo WAVE file holding those samples.
+void writeSineWaveFile(const std::filesystem::path& path, double peakDb, double seconds);
 
 } // namespace testsupport

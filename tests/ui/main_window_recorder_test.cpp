@@ -8,7 +8,8 @@
 #include <QLineEdit>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLabel>
+#include <QTableWidget>
+#include <QTest>
 
 #include <filesystem>
 #include <functional>
@@ -108,14 +109,15 @@ protected:
 
     // The settings of a start on the virtual recorder: the ASPI manager of
     // this build, and the default vdrive.ini that start-up writes.
-    // A drivesIni replaces the default vdrive.ini.
-    void startOnVirtualRecorder(int normalize = 0, const std::string& drivesIni = {})
+    // A drivesIni replaces the default vdrive.ini; general holds further
+    // lines of the settings file's [GENERAL] section.
+    void startOnVirtualRecorder(int normalize = 0, const std::string& drivesIni = {}, const std::string& general = {})
     {
         if (!drivesIni.empty())
             testsupport::writeFile(paths.virtualDriveFile(), drivesIni);
         testsupport::writeFile(paths.settingsFile(),
                                std::string("[Misc]\nUseASPIManager=1\nASPIManagerPath=") + SONATRIX_ASPI_LIBRARY
-                                   + "\n");
+                                   + "\n[GENERAL]\n" + general);
         settings = app::loadSettings(paths);
         settings.normalize = normalize;
         ASSERT_EQ(app::chooseStartRecorder(paths, settings, false).wroteConfig, drivesIni.empty());
@@ -145,7 +147,7 @@ protected:
     // ended (or cancelled at the deadline). Empty when no dialog opened.
     // atSettingsPage runs once the dialog shows its settings page; onEnded
     // sees the dialog on its ended page once that page has been laid out.
-    std::optional<BurnOutcome> burnNow(bool simulate, const std::function<void()>& atSettingsPage = {},
+    std::optional<BurnOutcome> burnNow(bool simulate, const std::function<void(BurnDialog&)>& atSettingsPage = {},
                                        const std::function<void(BurnDialog&)>& onEnded = {})
     {
         std::optional<BurnOutcome> outcome;
@@ -157,7 +159,7 @@ protected:
             if (!started) {
                 started = true;
                 if (atSettingsPage)
-                    atSettingsPage();
+                    atSettingsPage(dialog);
                 session.setSimulate(simulate);
                 dialog.pressAction();
                 return;
@@ -308,7 +310,7 @@ TEST_F(MainWindowRecorderTest, BurnNowClosesThePlayer)
     EXPECT_TRUE(window->player().window()->controller().view().playing);
 
     bool playingAtSettingsPage = false;
-    const std::optional<BurnOutcome> outcome = burnNow(true, [&] {
+    const std::optional<BurnOutcome> outcome = burnNow(true, [&](BurnDialog&) {
         playingAtSettingsPage = window->player().window() && window->player().window()->controller().view().playing;
     });
     EXPECT_TRUE(playingAtSettingsPage);
@@ -497,6 +499,178 @@ TEST_F(MainWindowRecorderTest, OptionsRefuseValuesOutsideTheirLimits)
     }));
     EXPECT_EQ(settings.normalizeRatio, 90);
     EXPECT_TRUE(prompter.asked().empty());
+}
+
+// Replaces the text of a line edit as typing does.
+void typeInto(QLineEdit* edit, const QString& text)
+{
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+// The settings page's loudness normalisation and resampler: loaded from the
+// settings file, changed through the widgets, used by the burn and kept.
+TEST_F(MainWindowRecorderTest, NormalizeModeLoudnessTargetAndResamplerComeFromAndGoToTheSettings)
+{
+    startOnVirtualRecorder(1, {}, "Resampler=soxr\nNormalizeMode=2\nLoudnessTarget=-23\n");
+    addWaveFiles(1, 4);
+
+    const std::optional<BurnOutcome> outcome = burnNow(true, [&](BurnDialog& dialog) {
+        auto* normalize = dialog.findChild<QCheckBox*>("normalize");
+        auto* mode = dialog.findChild<QComboBox*>("normalizeMode");
+        auto* target = dialog.findChild<QLineEdit*>("loudnessTarget");
+        auto* resampler = dialog.findChild<QComboBox*>("resampler");
+        ASSERT_TRUE(normalize && mode && target && resampler);
+        EXPECT_EQ(resampler->currentText(), "High quality (libsoxr)");
+        EXPECT_EQ(mode->currentText(), "Loudness of the album");
+        EXPECT_EQ(target->text(), "-23");
+        EXPECT_TRUE(target->isEnabled());
+        // Without normalisation neither the mode nor the target counts.
+        normalize->click();
+        EXPECT_FALSE(mode->isEnabled());
+        EXPECT_FALSE(target->isEnabled());
+        normalize->click();
+
+        resampler->setCurrentIndex(0);
+        mode->setCurrentIndex(1);
+        typeInto(target, " -16");
+        EXPECT_EQ(dialog.session().view().parameters.loudnessTarget, " -16");
+    });
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->state, burn::BurnState::Succeeded);
+    EXPECT_EQ(settings.resampler, "linear");
+    EXPECT_EQ(settings.normalizeMode, 1);
+    EXPECT_EQ(settings.loudnessTarget, -16);
+    // The row keeps the measure for the next burn; a burn that does not
+    // normalise shows no loudness.
+    EXPECT_TRUE(window->trackList().item(0).loudness.has_value());
+    bool tableShown = true;
+    const std::optional<BurnOutcome> plain = burnNow(
+        true, [](BurnDialog& dialog) { dialog.findChild<QCheckBox*>("normalize")->click(); },
+        [&](BurnDialog& dialog) { tableShown = dialog.findChild<QTableWidget*>("successLoudness")->isVisible(); });
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(plain->state, burn::BurnState::Succeeded);
+    EXPECT_FALSE(tableShown);
+    EXPECT_EQ(settings.normalize, 0);
+
+    window->close();
+    const app::Settings saved = app::loadSettings(paths);
+    EXPECT_EQ(saved.resampler, "linear");
+    EXPECT_EQ(saved.normalizeMode, 1);
+    EXPECT_EQ(saved.loudnessTarget, -16);
+}
+
+// A target that is not a whole number from -30 to -5 is refused next to its
+// field when OK is pressed, and nothing starts; a target at a limit burns.
+TEST_F(MainWindowRecorderTest, ALoudnessTargetOutsideItsLimitsIsRefusedNextToItsField)
+{
+    startOnVirtualRecorder(1, {}, "NormalizeMode=1\n");
+    addWaveFiles(1, 4);
+
+    bool checked = false;
+    bool ended = false;
+    QElapsedTimer clock;
+    clock.start();
+    uitest::whileModal<BurnDialog>([&] { window->action(Command::BurnNow)->trigger(); }, [&](BurnDialog& dialog) {
+        burn::BurnSession& session = dialog.session();
+        auto* target = dialog.findChild<QLineEdit*>("loudnessTarget");
+        auto* refusal = dialog.findChild<QLabel*>("loudnessTargetRefusal");
+        auto* mode = dialog.findChild<QComboBox*>("normalizeMode");
+        if (!checked) {
+            checked = true;
+            session.setSimulate(true);
+            for (const char* text : {"-31", "-4", "0", "-18.5", "abc", "", "- 20"}) {
+                SCOPED_TRACE(text);
+                typeInto(target, text);
+                QTest::mouseClick(dialog.actionButton(), Qt::LeftButton);
+                EXPECT_EQ(session.state(), burn::BurnState::Idle);
+                EXPECT_TRUE(refusal->isVisible());
+                EXPECT_EQ(refusal->text(), "Enter a whole number from -30 to -5.");
+            }
+            // Normalising by peaks, the field does not count.
+            mode->setCurrentIndex(0);
+            EXPECT_FALSE(target->isEnabled());
+            mode->setCurrentIndex(1);
+            typeInto(target, "-30");
+            QTest::mouseClick(dialog.actionButton(), Qt::LeftButton);
+            EXPECT_NE(session.state(), burn::BurnState::Idle);
+            EXPECT_FALSE(refusal->isVisible());
+            return;
+        }
+        ended = ended || session.ended();
+        if (ended || clock.elapsed() > kDeadlineMs)
+            dialog.pressCancel();
+    });
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(settings.loudnessTarget, -30);
+}
+
+// The loudness pre-pass shows each track's integrated loudness, true peak
+// and gain in a table under the progress, and again on the success page: two
+// 1 kHz sines of -20 and -30 dBFS peak measure -20.0 and -30.0 LUFS.
+TEST_F(MainWindowRecorderTest, TheLoudnessPrePassShowsEachTracksLoudnessTruePeakAndGain)
+{
+    struct Case {
+        const char* mode;
+        std::vector<std::string> gains;  // empty: one album gain, the same for both
+    };
+    const Case cases[] = {{"1", {"+2.0", "+12.0"}}, {"2", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        window.reset();
+        useFolder(dir / c.mode);
+        // Exact lengths: the tracks are the sines alone, without a second of silence.
+        startOnVirtualRecorder(1, {}, std::string("NormalizeMode=") + c.mode + "\nLoudnessTarget=-18\nExactLength=1\n");
+        QStringList files;
+        for (const double peak : {-20.0, -30.0}) {
+            const auto file = paths.configDir.parent_path() / ("sine" + std::to_string(-static_cast<int>(peak)) + ".wav");
+            testsupport::writeSineWaveFile(file, peak, 6);
+            files << QString::fromStdString(file.string());
+        }
+        window->addFiles(files);
+        ASSERT_TRUE(waitFor([&] { return window->trackList().rowCount() == 2; }));
+
+        std::vector<std::vector<std::string>> rows;
+        QStringList headings;
+        const std::optional<BurnOutcome> outcome = burnNow(true, {}, [&](BurnDialog& dialog) {
+            // The progress page's table, and the success page's in view.
+            EXPECT_EQ(dialog.findChild<QTableWidget*>("loudness")->rowCount(), 2);
+            auto* table = dialog.findChild<QTableWidget*>("successLoudness");
+            ASSERT_NE(table, nullptr);
+            EXPECT_TRUE(table->isVisible());
+            rows.clear();
+            for (int r = 0; r < table->rowCount(); ++r) {
+                rows.emplace_back();
+                for (int col = 0; col < table->columnCount(); ++col)
+                    rows.back().push_back(table->item(r, col)->text().toStdString());
+            }
+            headings.clear();
+            for (int col = 0; col < table->columnCount(); ++col)
+                headings << table->horizontalHeaderItem(col)->text();
+        });
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(outcome->state, burn::BurnState::Succeeded);
+        EXPECT_EQ(headings, QStringList({"Track", "Loudness (LUFS)", "True peak (dBTP)", "Gain (dB)"}));
+        ASSERT_EQ(rows.size(), 2u);
+        const double peaks[] = {-20.0, -30.0};
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            EXPECT_EQ(rows[r][0], std::to_string(r + 1));
+            EXPECT_EQ(rows[r][1], r == 0 ? "-20.0" : "-30.0");
+            EXPECT_NEAR(std::stod(rows[r][2]), peaks[r], 0.15);
+            if (!c.gains.empty()) {
+                EXPECT_EQ(rows[r][3], c.gains[r]);
+            }
+        }
+        if (c.gains.empty()) {
+            EXPECT_EQ(rows[0][3], rows[1][3]);
+            const double gain = std::stod(rows[0][3]);
+            EXPECT_GT(gain, 2.0);
+            EXPECT_LT(gain, 12.0);
+        }
+        window->close();
+        window.reset();
+    }
 }
 
 // The image recorder says so in the status bar, and after a real write the
