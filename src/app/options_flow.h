@@ -1,4 +1,7 @@
 #pragma once
+#include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,12 +17,25 @@ namespace app {
 
 // Posted by the reader probe's worker; payload: std::vector<std::string>, the readers.
 inline constexpr int kMsgReaderProbeDone = 1763;
+// Posted by the offset search's worker: wParam tracks read, lParam tracks.
+inline constexpr int kMsgOffsetSearchProgress = 1766;
+// Posted by the offset search's worker as its result; payload: OffsetSearchView.
+inline constexpr int kMsgOffsetSearchDone = 1767;
 
 // What the Options sheet lists besides the settings.
 struct OptionsLists {
     std::vector<std::string> recorders; // the writer table, "vendor product (h:t:l)"
     std::vector<std::string> readers;   // every CD device, for the import drive
     std::vector<std::string> speeds;    // the recorder driver's speed table
+};
+
+// The read offset search of the CD Reader page as the sheet shows it.
+struct OffsetSearchView {
+    bool running = false;
+    std::size_t tracksRead = 0;
+    std::size_t tracks = 0;    // 0 while the disc is looked up
+    std::string text;          // what the search does, or its outcome
+    std::optional<int> offset; // the offset found
 };
 
 // The rules of Preference ▸ Options...: the lists the sheet offers — the
@@ -55,6 +71,17 @@ public:
     };
     Outcome apply(Settings& chosen, const Settings& opened);
 
+    // Finds the read offset of the reader chosen on the sheet with the
+    // AccurateRip database (the disc's record, then each track read once) on
+    // a worker; false while a search already runs. onChange is called on
+    // the window's thread at each step and at the end.
+    bool startOffsetSearch(const Settings& chosen, std::function<void()> onChange);
+    // Ends a running search at its next read; its end is still reported.
+    void stopOffsetSearch();
+    // The sheet closes: the search ends and reports to no one.
+    void closeOffsetSearch();
+    const OffsetSearchView& offsetSearch() const { return offsetSearch_; }
+
 private:
     Settings& settings_;
     const AppPaths& paths_;
@@ -65,6 +92,8 @@ private:
     base::WorkerThreads workers_;
     OptionsLists lists_;
     bool probing_ = false;
+    OffsetSearchView offsetSearch_;
+    std::function<void()> onOffsetChange_;
 };
 
 } // namespace app

@@ -62,6 +62,8 @@ constexpr Entry kControls[] = {
     {"OPTIONS_CDREADER", "1019", "Read offset (samples):"},
     {"OPTIONS_CDREADER", "1020", "Drive read cache (KB):"},
     {"OPTIONS_CDREADER", "1021", "Secure extraction uses the drive's C2 error pointers"},
+    {"OPTIONS_CDREADER", "1022", "Find the read offset with AccurateRip"},
+    {"OPTIONS_CDREADER", "1023", "Stop"},
     {"OPTIONS_CDREADER", "Title", "CD Reader"},
     {"OPTIONS_CDWRITER", "1000", "Recorder:"},
     {"OPTIONS_CDWRITER", "1001", "Driver:"},

@@ -340,12 +340,7 @@ int runFindOffset(cdimport::ImportController& controller, app::Application& appl
                   const ImportOptions& options, const InterruptGuard& interrupt)
 {
     const base::TextLookup& texts = application.texts();
-    const cdimport::ImportSettings& settings = controller.settings();
-    cdimport::AccurateRipServer server;
-    server.url = settings.accurateRipServer;
-    server.useProxy = settings.useProxy;
-    server.proxyHost = settings.proxyServer;
-    server.proxyPort = settings.proxyPort;
+    const cdimport::AccurateRipServer server = cdimport::accurateRipServerOf(controller.settings());
     std::fprintf(stderr, "%s\n", texts.text(cdimport::kTextFindingOffset).c_str());
     base::ManualResetEvent stop;
     std::atomic<bool> done{false};
@@ -360,48 +355,23 @@ int runFindOffset(cdimport::ImportController& controller, app::Application& appl
     done = true;
     watch.join();
     using O = cdimport::OffsetSearch::Outcome;
-    const cdimport::AccurateRipLookup& lookup = search.lookup;
-    switch (search.outcome) {
-    case O::Found: {
-        const cdimport::OffsetFinding& f = *search.finding;
-        std::printf("%s\n", texts.format(cdimport::kTextOffsetFound, f.offset, f.tracksMatched, f.tracksCompared,
-                                         f.confidence).c_str());
-        if (options.storeOffset) {
-            application.settings().readOffset = f.offset;
-            std::string error;
-            if (!application.saveSettings(error)) {
-                std::fprintf(stderr, "%s\n", error.c_str());
-                return kExitFailed;
-            }
+    if (search.outcome == O::Cancelled)
+        return kExitInterrupted;
+    const std::string said = cdimport::offsetSearchText(search, texts);
+    if (search.outcome != O::Found) {
+        std::fprintf(stderr, "%s\n", said.c_str());
+        return kExitFailed;
+    }
+    std::printf("%s\n", said.c_str());
+    if (options.storeOffset) {
+        application.settings().readOffset = search.finding->offset;
+        std::string error;
+        if (!application.saveSettings(error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return kExitFailed;
         }
-        return kExitDone;
     }
-    case O::NoMatch:
-        std::fprintf(stderr, "%s\n", texts.format(cdimport::kTextOffsetNotFound, cdimport::kMaxReadOffset).c_str());
-        return kExitFailed;
-    case O::NotInDatabase:
-        std::fprintf(stderr, "%s\n", texts.text(cdimport::kTextOffsetNotInDatabase).c_str());
-        return kExitFailed;
-    case O::NoAudio:
-        std::fprintf(stderr, "%s\n", texts.text(cdimport::kTextAccurateRipWithout).c_str());
-        return kExitFailed;
-    case O::LookupFailed:
-        if (lookup.outcome == cdimport::AccurateRipLookup::Outcome::ServerError)
-            std::fprintf(stderr, "%s\n", texts.format(cdimport::kTextAccurateRipServer, lookup.detail.c_str()).c_str());
-        else if (lookup.outcome == cdimport::AccurateRipLookup::Outcome::Unreadable)
-            std::fprintf(stderr, "%s\n", texts.text(cdimport::kTextAccurateRipUnreadable).c_str());
-        else
-            std::fprintf(stderr, "%s\n",
-                         texts.format(cdimport::kTextAccurateRipTransport, lookup.detail.c_str(), lookup.code).c_str());
-        return kExitFailed;
-    case O::ReadFailed:
-        std::fprintf(stderr, "%s (block %u)\n", texts.text(cdimport::kTextRipError).c_str(),
-                     static_cast<unsigned>(search.failedBlock));
-        return kExitFailed;
-    case O::Cancelled:
-        break;
-    }
-    return kExitInterrupted;
+    return kExitDone;
 }
 
 int runImport(const CLI::App& command, const ImportOptions& options, const StartOptions& start)

@@ -40,39 +40,34 @@ HttpRequest cddbHttpRequest(const CddbRequest& request)
     return http;
 }
 
-bool CddbExchange::start(CddbRequest request)
-{
-    return worker_.start([this, request = std::move(request)] { run(request); });
-}
-
 void CddbExchange::run(const CddbRequest& request)
 {
-    worker_.progress(kTextInitializing);
-    if (worker_.cancelled())
-        return worker_.progress(kTextUserCanceled);
-    if (!worker_.ready())
-        return worker_.error(worker_.texts().text(kTextInitError));
-    worker_.progress(kTextConnecting);
-    if (std::optional<HttpResponse> response = worker_.transfer(cddbHttpRequest(request)))
+    lookup_.progress(kTextInitializing);
+    if (lookup_.cancelled())
+        return lookup_.progress(kTextUserCanceled);
+    if (!lookup_.ready())
+        return lookup_.error(lookup_.texts().text(kTextInitError));
+    lookup_.progress(kTextConnecting);
+    if (std::optional<HttpResponse> response = lookup_.transfer(cddbHttpRequest(request)))
         finish(request, *response);
 }
 
 void CddbExchange::finish(const CddbRequest& request, const HttpResponse& response)
 {
-    const base::TextLookup& texts = worker_.texts();
+    const base::TextLookup& texts = lookup_.texts();
     const std::optional<int> status = cddbStatus(response.body);
     if (!response.succeeded() || !status) {
         // The server's own words: its HTTP status line, or the first line of
         // an answer that is not a CDDB one.
         const std::string line = response.succeeded() && !response.body.empty() ? cddbStatusLine(response.body)
                                                                                   : response.statusLine;
-        return worker_.error(texts.format(kTextServerAnswer, line.c_str()));
+        return lookup_.error(texts.format(kTextServerAnswer, line.c_str()));
     }
     if (*status >= 400)
-        return worker_.error(texts.format(kTextCddbRefused, cddbStatusLine(response.body).c_str()));
+        return lookup_.error(texts.format(kTextCddbRefused, cddbStatusLine(response.body).c_str()));
     if (response.overLimit)
-        return worker_.error(texts.format(kTextCddbAnswerTooLarge, static_cast<int>(kCddbResponseLimit)));
-    worker_.progress(kTextProcessing);
+        return lookup_.error(texts.format(kTextCddbAnswerTooLarge, static_cast<int>(kCddbResponseLimit)));
+    lookup_.progress(kTextProcessing);
     base::Message message;
     if (request.kind == CddbCommandKind::Query) {
         message.id = kMsgCddbQueryFinished;
@@ -81,7 +76,7 @@ void CddbExchange::finish(const CddbRequest& request, const HttpResponse& respon
         message.id = kMsgCddbReadFinished;
         message.payload = parseCddbRead(response.body);
     }
-    worker_.post(std::move(message));
+    lookup_.post(std::move(message));
 }
 
 } // namespace cdimport

@@ -1,14 +1,15 @@
 #pragma once
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 #include "base/notifier.h"
 #include "base/text_lookup.h"
 #include "import/http_transfer.h"
-#include "import/lookup_worker.h"
+#include "import/lookup_transfer.h"
 
-// One CDDB exchange (a query or a read) with a CDDB server over HTTP, on a
-// thread of its own.
+// One CDDB exchange (a query or a read) with a CDDB server over HTTP, run on
+// a worker thread of the controller that starts it.
 namespace cdimport {
 
 // The longest CDDB answer read; a longer one fails the lookup (message 4002)
@@ -50,26 +51,23 @@ HttpRequest cddbHttpRequest(const CddbRequest& request);
 // or, when cancelled, kMsgLookupProgress 238 "User Canceled." and nothing else.
 // Cancellation is checked before every step and wakes a waiting transfer.
 //
-// The notifier and the texts must outlive the exchange. The destructor
-// cancels a running exchange and joins its thread.
+// Its owner runs it on a worker of base::WorkerThreads, cancels it when the
+// window closes, and joins that worker before the notifier and the texts go.
+// One object runs one exchange: a cancel stays.
 class CddbExchange {
 public:
-    CddbExchange(base::Notifier& notifier, const base::TextLookup& texts) : worker_(notifier, texts) {}
+    CddbExchange(base::Notifier& notifier, const base::TextLookup& texts) : lookup_(notifier, texts) {}
 
-    // Starts the exchange on its thread; false when this object ran one already.
-    bool start(CddbRequest request);
-    // Thread-safe. The worker ends at its next check, at once when it waits.
-    void cancel() { worker_.cancel(); }
-    // The done event: set before start() and once the worker has ended
-    // (after its last message).
-    bool finished() const { return worker_.finished(); }
-    bool waitFinished(std::chrono::milliseconds timeout) const { return worker_.waitFinished(timeout); }
+    // Runs the exchange to its end on the caller's thread; returns after its
+    // last message.
+    void run(const CddbRequest& request);
+    // Thread-safe. The exchange ends at its next check, at once when it waits.
+    void cancel() { lookup_.cancel(); }
 
 private:
-    void run(const CddbRequest& request);
     void finish(const CddbRequest& request, const HttpResponse& response);
 
-    LookupWorker worker_;
+    LookupTransfer lookup_;
 };
 
 } // namespace cdimport

@@ -21,7 +21,6 @@ namespace cdimport {
 namespace {
 
 constexpr std::uint8_t kSenseKeyUnitAttention = 0x06;
-constexpr std::chrono::milliseconds kWaiterStep{500};
 
 // "artist / album", or the one that is there.
 std::string discTitleOf(const DiscNames& names)
@@ -29,17 +28,6 @@ std::string discTitleOf(const DiscNames& names)
     if (names.artist.empty() || names.album.empty())
         return names.artist + names.album;
     return names.artist + " / " + names.album;
-}
-
-// Runs on a worker thread of the controller until the exchange has ended, so
-// that a close waits for the exchange without blocking the window.
-template <typename Exchange>
-std::function<void()> waitFor(std::shared_ptr<Exchange> exchange)
-{
-    return [exchange = std::move(exchange)] {
-        while (!exchange->waitFinished(kWaiterStep)) {
-        }
-    };
 }
 
 } // namespace
@@ -496,10 +484,7 @@ void ImportController::extract(ExtractionRunner& runner)
     job.readOffset = settings_.readOffset;
     job.format = settings_.format;
     job.accurateRip = settings_.accurateRip;
-    job.accurateRipServer.url = settings_.accurateRipServer;
-    job.accurateRipServer.useProxy = settings_.useProxy;
-    job.accurateRipServer.proxyHost = settings_.proxyServer;
-    job.accurateRipServer.proxyPort = settings_.proxyPort;
+    job.accurateRipServer = accurateRipServerOf(settings_);
     job.toc = toc_;
     job.writeReport = true;
     job.existingFiles = settings_.existingFiles;
@@ -572,9 +557,10 @@ void ImportController::startCddb(CddbCommandKind kind, std::string command)
     request.proxyPort = settings_.proxyPort;
     request.command = std::move(command);
     request.kind = kind;
+    // The worker shares the exchange: a read replaces cddb_ while the query's
+    // worker may still be between its last message and its end.
     cddb_ = std::make_shared<CddbExchange>(services_.workerMessages, services_.texts);
-    cddb_->start(std::move(request));
-    workers_.start(waitFor(cddb_));
+    workers_.start([exchange = cddb_, request = std::move(request)] { exchange->run(request); });
     refreshCommands();
     changed();
 }
@@ -583,8 +569,7 @@ void ImportController::startMusicBrainz(MusicBrainzRequest request)
 {
     musicBrainz_ =
         std::make_shared<MusicBrainzExchange>(services_.workerMessages, services_.texts, services_.musicBrainzSpacing);
-    musicBrainz_->start(std::move(request));
-    workers_.start(waitFor(musicBrainz_));
+    workers_.start([exchange = musicBrainz_, request = std::move(request)] { exchange->run(request); });
     refreshCommands();
     changed();
 }

@@ -66,7 +66,7 @@ public:
 // transport, the disc's table of contents and track rows, the names from
 // Cdplayer.ini, the disc's CD-TEXT, CDDB and MusicBrainz, playing, ejecting,
 // reloading when the medium changes, and the start of an extraction. The
-// lookups run on their exchanges' threads and report to workerMessages,
+// lookups run on the controller's worker threads and report to workerMessages,
 // which the front end hands to handle() on its thread.
 //
 // Idle → lookup running (commands disabled) → [Inexact Match choice] →

@@ -36,6 +36,19 @@ struct ImportSettings {
     std::string accurateRipServer = kDefaultAccurateRipServer; // "CDDB.AccurateRipServer"
     bool accurateRip = false;              // verify the rip (the dialog's check box, --accuraterip)
     ExistingFile existingFiles = ExistingFile::Ask; // a track file that exists: ask, or the command line's rule
+
+    friend bool operator==(const ImportSettings&, const ImportSettings&) = default;
 };
+
+// The AccurateRip server as the settings name it, reached through the CDDB proxy settings.
+inline AccurateRipServer accurateRipServerOf(const ImportSettings& settings)
+{
+    AccurateRipServer server;
+    server.url = settings.accurateRipServer;
+    server.useProxy = settings.useProxy;
+    server.proxyHost = settings.proxyServer;
+    server.proxyPort = settings.proxyPort;
+    return server;
+}
 
 } // namespace cdimport

@@ -39,43 +39,38 @@ HttpRequest musicBrainzHttpRequest(const MusicBrainzRequest& request)
     return http;
 }
 
-bool MusicBrainzExchange::start(MusicBrainzRequest request)
-{
-    return worker_.start([this, request = std::move(request)] { run(request); });
-}
-
 void MusicBrainzExchange::run(const MusicBrainzRequest& request)
 {
-    if (!spacing_.awaitTurn(worker_.cancelEvent()))
-        return worker_.progress(kTextUserCanceled);
-    if (!worker_.ready())
-        return worker_.error(worker_.texts().text(kTextInitError));
-    worker_.progress(kTextConnectingMusicBrainz);
-    if (std::optional<HttpResponse> response = worker_.transfer(musicBrainzHttpRequest(request)))
+    if (!spacing_.awaitTurn(lookup_.cancelEvent()))
+        return lookup_.progress(kTextUserCanceled);
+    if (!lookup_.ready())
+        return lookup_.error(lookup_.texts().text(kTextInitError));
+    lookup_.progress(kTextConnectingMusicBrainz);
+    if (std::optional<HttpResponse> response = lookup_.transfer(musicBrainzHttpRequest(request)))
         finish(request, *response);
 }
 
 void MusicBrainzExchange::finish(const MusicBrainzRequest& request, const HttpResponse& response)
 {
-    const base::TextLookup& texts = worker_.texts();
+    const base::TextLookup& texts = lookup_.texts();
     base::Message message;
     message.id = kMsgMusicBrainzFinished;
     if (response.httpStatus == kHttpNotFound) {
         // The service knows neither the disc ID nor the TOC.
         message.payload = MusicBrainzResult{};
-        return worker_.post(std::move(message));
+        return lookup_.post(std::move(message));
     }
     if (!response.succeeded())
-        return worker_.error(texts.format(kTextMusicBrainzAnswer, response.statusLine.c_str()));
+        return lookup_.error(texts.format(kTextMusicBrainzAnswer, response.statusLine.c_str()));
     if (response.overLimit)
-        return worker_.error(texts.format(kTextMusicBrainzTooLarge, static_cast<int>(kMusicBrainzResponseLimit)));
-    worker_.progress(kTextProcessing);
+        return lookup_.error(texts.format(kTextMusicBrainzTooLarge, static_cast<int>(kMusicBrainzResponseLimit)));
+    lookup_.progress(kTextProcessing);
     const MusicBrainzQuery query{request.disc.id, request.disc.lastAudioTrack - request.disc.firstTrack + 1};
     auto answer = readMusicBrainzAnswer(response.body, query);
     if (auto* problem = std::get_if<std::string>(&answer))
-        return worker_.error(texts.format(kTextMusicBrainzUnreadable, problem->c_str()));
+        return lookup_.error(texts.format(kTextMusicBrainzUnreadable, problem->c_str()));
     message.payload = std::get<MusicBrainzResult>(std::move(answer));
-    worker_.post(std::move(message));
+    lookup_.post(std::move(message));
 }
 
 } // namespace cdimport

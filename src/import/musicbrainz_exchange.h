@@ -1,15 +1,17 @@
 #pragma once
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 #include "base/notifier.h"
 #include "base/text_lookup.h"
 #include "import/http_transfer.h"
-#include "import/lookup_worker.h"
+#include "import/lookup_transfer.h"
 #include "import/musicbrainz_disc_id.h"
 #include "import/request_spacing.h"
 
-// One disc lookup in the MusicBrainz web service, on a thread of its own.
+// One disc lookup in the MusicBrainz web service, run on a worker thread of
+// the controller that starts it.
 namespace cdimport {
 
 // The longest answer read; a longer one is refused.
@@ -46,28 +48,27 @@ HttpRequest musicBrainzHttpRequest(const MusicBrainzRequest& request);
 // or, when cancelled, kMsgLookupProgress 238 and nothing else.
 // The request waits for its turn with the spacing (one a second), cancellably.
 //
-// The notifier, the texts and the spacing must outlive the exchange. The
-// destructor cancels a running exchange and joins its thread.
+// Its owner runs it on a worker of base::WorkerThreads, cancels it when the
+// window closes, and joins that worker before the notifier, the texts and the
+// spacing go. One object runs one lookup: a cancel stays.
 class MusicBrainzExchange {
 public:
     MusicBrainzExchange(base::Notifier& notifier, const base::TextLookup& texts, RequestSpacing& spacing)
-        : spacing_(spacing), worker_(notifier, texts)
+        : spacing_(spacing), lookup_(notifier, texts)
     {
     }
 
-    // Starts the lookup on its thread; false when this object ran one already.
-    bool start(MusicBrainzRequest request);
-    // Thread-safe. The worker ends at its next check, at once when it waits.
-    void cancel() { worker_.cancel(); }
-    bool finished() const { return worker_.finished(); }
-    bool waitFinished(std::chrono::milliseconds timeout) const { return worker_.waitFinished(timeout); }
+    // Runs the lookup to its end on the caller's thread; returns after its
+    // last message.
+    void run(const MusicBrainzRequest& request);
+    // Thread-safe. The lookup ends at its next check, at once when it waits.
+    void cancel() { lookup_.cancel(); }
 
 private:
-    void run(const MusicBrainzRequest& request);
     void finish(const MusicBrainzRequest& request, const HttpResponse& response);
 
     RequestSpacing& spacing_;
-    LookupWorker worker_; // last: its thread ends before the other members go
+    LookupTransfer lookup_;
 };
 
 } // namespace cdimport

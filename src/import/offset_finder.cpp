@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "import/import_messages.h"
 #include "import/verified_block_reader.h"
 
 namespace cdimport {
@@ -19,7 +20,7 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b)
 } // namespace
 
 OffsetSearch findDriveOffset(device::ScsiTransport& transport, const DiscToc& toc, const AccurateRipServer& server,
-                             const base::ManualResetEvent* stop, int range)
+                             const base::ManualResetEvent* stop, const OffsetProgress& progress, int range)
 {
     using Outcome = OffsetSearch::Outcome;
     OffsetSearch search;
@@ -46,6 +47,8 @@ OffsetSearch findDriveOffset(device::ScsiTransport& transport, const DiscToc& to
     const std::int64_t discBytes = std::int64_t{toc.leadOut.lba} * kFrameBytes;
     std::vector<std::vector<std::uint32_t>> crcs;
     const std::size_t count = disc->trackStarts.size();
+    if (progress)
+        progress(0, count);
     for (std::size_t t = 0; t < count; ++t) {
         const std::uint32_t start = disc->trackStarts[t];
         const std::uint32_t end = t + 1 < count ? disc->trackStarts[t + 1] : disc->audioEnd;
@@ -83,10 +86,41 @@ OffsetSearch findDriveOffset(device::ScsiTransport& transport, const DiscToc& to
         if (tail > 0)
             scan.add(std::vector<std::uint8_t>(static_cast<std::size_t>(tail), 0));
         crcs.push_back(scan.v1ByOffset());
+        if (progress)
+            progress(t + 1, count);
     }
     search.finding = findOffset(crcs, search.lookup.entries, *disc, range);
     search.outcome = search.finding ? Outcome::Found : Outcome::NoMatch;
     return search;
+}
+
+std::string offsetSearchText(const OffsetSearch& search, const base::TextLookup& texts)
+{
+    using Outcome = OffsetSearch::Outcome;
+    const AccurateRipLookup& lookup = search.lookup;
+    switch (search.outcome) {
+    case Outcome::Found: {
+        const OffsetFinding& f = *search.finding;
+        return texts.format(kTextOffsetFound, f.offset, f.tracksMatched, f.tracksCompared, f.confidence);
+    }
+    case Outcome::NoMatch:
+        return texts.format(kTextOffsetNotFound, kMaxReadOffset);
+    case Outcome::NotInDatabase:
+        return texts.text(kTextOffsetNotInDatabase);
+    case Outcome::NoAudio:
+        return texts.text(kTextAccurateRipWithout);
+    case Outcome::LookupFailed:
+        if (lookup.outcome == AccurateRipLookup::Outcome::ServerError)
+            return texts.format(kTextAccurateRipServer, lookup.detail.c_str());
+        if (lookup.outcome == AccurateRipLookup::Outcome::Unreadable)
+            return texts.text(kTextAccurateRipUnreadable);
+        return texts.format(kTextAccurateRipTransport, lookup.detail.c_str(), lookup.code);
+    case Outcome::ReadFailed:
+        return texts.text(kTextRipError) + " (block " + std::to_string(search.failedBlock) + ")";
+    case Outcome::Cancelled:
+        break;
+    }
+    return {};
 }
 
 } // namespace cdimport

@@ -32,6 +32,7 @@
 #include "burn/burn_session.h"
 #include "driver/cdr_driver.h"
 #include "driver/tray_commands.h"
+#include "import/import_messages.h"
 #include "layout/dropped_folders.h"
 #include "layout/file_filters.h"
 #include "layout/cue_album.h"
@@ -762,7 +763,23 @@ void MainWindow::showOptions()
                              return outcome.closeSheet;
                          },
                          this);
-    if (dialog.exec() != QDialog::Accepted)
+    // The read offset found is offered for the sheet's field; OK stores it.
+    const auto showSearch = [this, &dialog] {
+        const app::OffsetSearchView& search = options_->offsetSearch();
+        dialog.showOffsetSearch(search);
+        if (!search.running && search.offset
+            && prompter_.ask(texts_.format(cdimport::kTextStoreOffset, *search.offset), {}, base::Buttons::YesNo,
+                             base::Icon::Question)
+                   == base::Answer::Yes)
+            dialog.takeReadOffset(*search.offset);
+    };
+    dialog.setOffsetSearch({[this, showSearch](const app::Settings& chosen) {
+                                static_cast<void>(options_->startOffsetSearch(chosen, showSearch));
+                            },
+                            [this] { options_->stopOffsetSearch(); }});
+    const int result = dialog.exec();
+    options_->closeOffsetSearch(); // a search still reading ends with the sheet
+    if (result != QDialog::Accepted)
         return;
     applyListLook(view_, tableModel_, settings_);
     applyListLook(searchPane_->searchList(), searchPane_->tableModel(), settings_);

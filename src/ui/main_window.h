@@ -77,6 +77,7 @@ public:
     bool isAvailable(Command command) const;
     // The recorder: transport, driver, status text and the eject after a burn.
     app::RecorderSession& recorder() { return *recorder_; }
+    const app::OptionsFlow& options() const { return *options_; }
     QString statusText() const;
     // "Checked: 5 tracks, 21:34" beside the totals.
     QString checkedStatusText() const;

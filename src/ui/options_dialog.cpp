@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -187,6 +188,13 @@ QWidget* OptionsDialog::buildReaderPage()
     form->addRow(captionedCheckBox(kPage, "1014", "SecureRip", settings_.secureRip, page));
     form->addRow(caption(kPage, "1016", page), limitedField("replaceStr1", settings_.replaceString, page));
     form->addRow(caption(kPage, "1019", page), limitedField("ReadOffset", settings_.readOffset, page));
+    form->addRow(QString(), offsetSearchRow(page));
+    // The search's outcome across the page's width, under the button.
+    offsetStatus_ = new QLabel(page);
+    offsetStatus_->setObjectName("ReadOffsetStatus");
+    offsetStatus_->setWordWrap(true);
+    offsetStatus_->hide();
+    form->addRow(offsetStatus_);
     form->addRow(caption(kPage, "1020", page), limitedField("ReadCacheKB", settings_.readCacheKB, page));
     form->addRow(captionedCheckBox(kPage, "1021", "UseC2", settings_.useC2, page));
     return page;
@@ -233,6 +241,65 @@ QWidget* OptionsDialog::buildMiscPage()
     return page;
 }
 
+// The button that finds the read offset and the search's progress beside it.
+QWidget* OptionsDialog::offsetSearchRow(QWidget* page)
+{
+    auto* holder = new QWidget(page);
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    offsetButton_ = new QPushButton(holder);
+    offsetButton_->setObjectName("FindReadOffset");
+    offsetButton_->setEnabled(false);
+    connect(offsetButton_, &QPushButton::clicked, this, &OptionsDialog::pressOffsetSearch);
+    row->addWidget(offsetButton_);
+    offsetProgress_ = new QProgressBar(holder);
+    offsetProgress_->setObjectName("ReadOffsetProgress");
+    offsetProgress_->hide();
+    row->addWidget(offsetProgress_, 1);
+    row->addStretch(); // the button keeps its own width
+    return holder;
+}
+
+void OptionsDialog::setOffsetSearch(OffsetSearchHooks hooks)
+{
+    offsetHooks_ = std::move(hooks);
+    offsetButton_->setEnabled(offsetHooks_.start != nullptr);
+}
+
+void OptionsDialog::pressOffsetSearch()
+{
+    if (offsetSearching_) {
+        if (offsetHooks_.stop)
+            offsetHooks_.stop();
+        return;
+    }
+    if (offsetHooks_.start)
+        offsetHooks_.start(chosenSettings());
+}
+
+void OptionsDialog::showOffsetSearch(const app::OffsetSearchView& view)
+{
+    offsetSearching_ = view.running;
+    offsetButton_->setText(dialogText(texts_, "OPTIONS_CDREADER", view.running ? "1023" : "1022"));
+    offsetProgress_->setVisible(view.running);
+    // While the disc is looked up the bar only says that work goes on.
+    offsetProgress_->setRange(0, static_cast<int>(view.tracks));
+    offsetProgress_->setValue(static_cast<int>(view.tracksRead));
+    offsetStatus_->setText(QString::fromStdString(view.text));
+    offsetStatus_->setVisible(!view.text.empty());
+    // A longer outcome makes the sheet taller rather than cut it off: the
+    // label spans its page, less the form's margins.
+    const QWidget* page = offsetStatus_->parentWidget();
+    const QMargins margins = page->layout()->contentsMargins();
+    const int width = page->contentsRect().width() - margins.left() - margins.right();
+    offsetStatus_->setMinimumHeight(view.text.empty() ? 0 : offsetStatus_->heightForWidth(width));
+}
+
+void OptionsDialog::takeReadOffset(int offset)
+{
+    field<QLineEdit>(this, "ReadOffset")->setText(QString::number(offset));
+}
+
 void OptionsDialog::chooseTempDir()
 {
     QLineEdit* edit = field<QLineEdit>(this, "TempDir");
@@ -261,6 +328,7 @@ void OptionsDialog::retranslate()
     for (int i = 0; i < driver->count(); ++i)
         driver->setItemText(i, QString::fromStdString(driverNames[static_cast<std::size_t>(i)]));
     readerType->setItemText(0, QString::fromStdString(typeNames[0]));
+    offsetButton_->setText(dialogText(texts_, "OPTIONS_CDREADER", offsetSearching_ ? "1023" : "1022"));
     // A refusal names its limit in the language it was made in: check again.
     const auto shown = [](const auto& refusal) { return !refusal.second->isHidden(); };
     if (std::any_of(refusals_.begin(), refusals_.end(), shown))

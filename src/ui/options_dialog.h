@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/options_flow.h"
 #include "app/settings.h"
 #include "base/text_lookup.h"
 
@@ -13,6 +14,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QTabWidget;
 
@@ -34,6 +36,12 @@ class OptionsDialog final : public QDialog {
     Q_OBJECT
 public:
     using Apply = std::function<bool(app::Settings& chosen)>;
+    // The CD Reader page's read offset search: start gets the settings as
+    // the pages hold them (the reader chosen), stop ends a running search.
+    struct OffsetSearchHooks {
+        std::function<void(const app::Settings& chosen)> start;
+        std::function<void()> stop;
+    };
 
     OptionsDialog(const app::Settings& settings, OptionsChoices choices, const base::TextLookup& texts, Apply apply,
                   QWidget* parent = nullptr);
@@ -42,6 +50,13 @@ public:
     app::Settings chosenSettings() const;
     // The refusal shown next to a limited field (empty: none).
     QString refusal(const char* key) const;
+
+    // Without hooks the page offers no search.
+    void setOffsetSearch(OffsetSearchHooks hooks);
+    // Shows the search's progress or outcome on the CD Reader page.
+    void showOffsetSearch(const app::OffsetSearchView& view);
+    // Puts an offset found into the read offset field (stored by OK).
+    void takeReadOffset(int offset);
 
     void retranslate();
 
@@ -70,6 +85,8 @@ private:
     app::SettingKey keyOf(const std::string& name) const;
     QPushButton* colourButton(const char* key, int value, QWidget* page);
     void chooseTempDir();
+    QWidget* offsetSearchRow(QWidget* page);
+    void pressOffsetSearch();
     bool checkLimits();
 
     app::Settings settings_;
@@ -81,6 +98,11 @@ private:
     std::vector<std::pair<QWidget*, std::pair<const char*, const char*>>> captions_;
     std::map<std::string, QLabel*> refusals_;
     std::map<std::string, int> colours_;
+    OffsetSearchHooks offsetHooks_;
+    bool offsetSearching_ = false;
+    QPushButton* offsetButton_ = nullptr;
+    QProgressBar* offsetProgress_ = nullptr;
+    QLabel* offsetStatus_ = nullptr;
 };
 
 } // namespace ui

@@ -46,12 +46,8 @@ public:
     {
     }
 
-    // Runs the request to its end.
-    void run(cdimport::CddbRequest request)
-    {
-        ASSERT_TRUE(exchange.start(std::move(request)));
-        ASSERT_TRUE(exchange.waitFinished(kLimit));
-    }
+    // Runs the request to its end on the test's thread.
+    void run(const cdimport::CddbRequest& request) { exchange.run(request); }
     std::vector<std::string> progress() const
     {
         std::vector<std::string> out;
@@ -170,16 +166,6 @@ TEST(CddbExchange, ThreeCandidatesThenReadingTheSecond)
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->discTitle, "Artist B / Album B");
     EXPECT_EQ(entry->tracks, (std::vector<cdimport::CddbTrackTitle>{{0, "One and a half"}, {1, "Two"}}));
-}
-
-TEST(CddbExchange, AnExchangeObjectRunsOnce)
-{
-    testsupport::LoopbackHttpServer server;
-    server.addAnswer(HttpAnswer::raw(http("202 No match\r\n")));
-    Exchange run;
-    EXPECT_TRUE(run.exchange.finished());
-    run.run(requestTo(server));
-    EXPECT_FALSE(run.exchange.start(requestTo(server)));
 }
 
 // Answers that are not what a CDDB server sends: the user sees the server's
@@ -356,21 +342,6 @@ TEST(CddbExchange, CancelAtEveryStep)
         server.stop();
         EXPECT_EQ(server.requests().size(), c.requestsRead) << stepText;
     }
-}
-
-TEST(CddbExchange, DestroyingARunningExchangeCancelsAndJoinsIt)
-{
-    testsupport::LoopbackHttpServer server;
-    server.addAnswer(HttpAnswer().hold());
-    base::TextLookup texts;
-    base::RecordingNotifier notifier;
-    {
-        cdimport::CddbExchange exchange(notifier, texts);
-        ASSERT_TRUE(exchange.start(requestTo(server)));
-        ASSERT_TRUE(server.waitForRequests(1, kLimit)); // the worker waits for the answer
-    }
-    server.release();
-    EXPECT_EQ(notifier.messages().back().text, "User Canceled.");
 }
 
 } // namespace

@@ -414,6 +414,37 @@ TEST_F(ImportDialogRules, ClosingDuringALookupClosesOnceItHasEnded)
     server.release();
 }
 
+// Closing the program while a lookup waits for its server: the controller
+// cancels the lookup and waits for its worker, which says so and then ends.
+TEST_F(ImportDialogRules, DestroyingTheDialogDuringALookupCancelsItAndWaitsForIt)
+{
+    for (const bool cddb : {true, false}) {
+        SCOPED_TRACE(cddb ? "CDDB" : "MusicBrainz");
+        testsupport::LoopbackHttpServer silent;
+        silent.addAnswer(HttpAnswer().hold());
+        cdimport::ImportSettings s = settings();
+        s.cddbServer = silent.hostAndPort();
+        s.musicBrainzServer = "http://" + silent.hostAndPort();
+        open(s);
+        cddb ? controller->queryCddb() : controller->queryMusicBrainz();
+        ASSERT_TRUE(silent.waitForRequests(1, 30s));
+        controller.reset();
+
+        std::vector<std::string> progress;
+        bool endedAfterCancel = false;
+        while (std::optional<base::Message> m = messages.next(0ms)) {
+            if (m->id == cdimport::kMsgLookupProgress)
+                progress.push_back(m->text);
+            if (m->id == base::kMsgWorkerEnded && !progress.empty() && progress.back() == "User Canceled.")
+                endedAfterCancel = true;
+        }
+        ASSERT_FALSE(progress.empty());
+        EXPECT_EQ(progress.back(), "User Canceled.");
+        EXPECT_TRUE(endedAfterCancel);
+        silent.release();
+    }
+}
+
 TEST_F(ImportDialogRules, ExtractHandsTheCheckedRowsToTheExtraction)
 {
     testsupport::writeFile(dir.path() / "Cdplayer.ini", "[4200]\nArtist=Band\nTitle=Record\n2=Last\n");

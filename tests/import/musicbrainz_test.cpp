@@ -8,6 +8,7 @@
 
 #include "base/recording_notifier.h"
 #include "base/text_lookup.h"
+#include "base/worker_threads.h"
 #include "import/import_messages.h"
 #include "import/musicbrainz_exchange.h"
 #include "import/musicbrainz_response.h"
@@ -213,11 +214,8 @@ struct Lookup {
         : notifier(std::move(handler)), exchange(notifier, lookupTexts, spacing)
     {
     }
-    void run(cdimport::MusicBrainzRequest request)
-    {
-        ASSERT_TRUE(exchange.start(std::move(request)));
-        ASSERT_TRUE(exchange.waitFinished(20s));
-    }
+    // Runs the lookup to its end on the test's thread.
+    void run(const cdimport::MusicBrainzRequest& request) { exchange.run(request); }
     std::vector<std::string> texts(int id) const
     {
         std::vector<std::string> out;
@@ -324,10 +322,12 @@ TEST(MusicBrainzExchange, CancelWhileWaitingForTheTurnSendsNothing)
     ASSERT_TRUE(spacing.awaitTurn(never)); // a request went out just now
     pacer->blocking = true;
     Lookup lookup(spacing);
-    ASSERT_TRUE(lookup.exchange.start(requestTo(server)));
+    base::ManualResetEvent stop;
+    base::WorkerThreads worker(lookup.notifier, stop);
+    worker.start([&lookup, request = requestTo(server)] { lookup.exchange.run(request); });
     ASSERT_TRUE(pacer->waiting.wait(20s));
     lookup.exchange.cancel();
-    ASSERT_TRUE(lookup.exchange.waitFinished(20s));
+    worker.joinAll();
     EXPECT_EQ(lookup.texts(cdimport::kMsgLookupProgress), std::vector<std::string>{"User Canceled."});
     server.stop();
     EXPECT_TRUE(server.requests().empty());

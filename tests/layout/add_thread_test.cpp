@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
-#include <thread>
+#include <memory>
 
 #include "audio/mp3_info.h"
-#include "base/recording_notifier.h"
+#include "base/message_queue.h"
 #include "base/text_lookup.h"
 #include "layout/layout_messages.h"
 #include "layout/add_thread.h"
@@ -18,28 +19,33 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Waits until the add thread reports that its queue has drained.
-bool waitForDrained(const base::RecordingNotifier& owner, std::size_t times = 1)
+std::vector<base::Message> withId(const std::vector<base::Message>& messages, int id)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (owner.messagesWithId(kMsgAddQueueDrained).size() >= times)
-            return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
+    std::vector<base::Message> out;
+    for (const base::Message& m : messages)
+        if (m.id == id)
+            out.push_back(m);
+    return out;
 }
 
-std::vector<TrackItem> addedItems(const base::RecordingNotifier& owner)
+std::vector<TrackItem> addedItems(const std::vector<base::Message>& messages)
 {
     std::vector<TrackItem> out;
-    for (const base::Message& m : owner.messagesWithId(kMsgAddTrackItem))
+    for (const base::Message& m : withId(messages, kMsgAddTrackItem))
         out.push_back(std::any_cast<TrackItem>(m.payload));
     return out;
 }
 
+// The add thread reports to a message queue that the test takes on its own
+// thread, as the window does: a row sent is handed over only once taken.
 class AddThreadTest : public ::testing::Test {
 protected:
+    ~AddThreadTest() override
+    {
+        owner.close(); // releases a send still waiting after a failed check
+        thread.reset();
+    }
+
     std::string file(const std::string& name) const { return (dir / name).string(); }
     AddRequest request(const std::string& name, bool checked = true) const
     {
@@ -48,11 +54,37 @@ protected:
         r.checked = checked;
         return r;
     }
+    void start() { thread = std::make_unique<AddThread>(queue, owner, texts); }
+    void start(AddThread::Inspector inspector)
+    {
+        thread = std::make_unique<AddThread>(queue, owner, std::move(inspector));
+    }
+
+    // Takes the thread's messages until it has reported a drained queue this
+    // many times since it started; each one goes to onTaken first.
+    bool takeUntilDrained(std::size_t times = 1, const base::MessageQueue::Handler& onTaken = {})
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (withId(received, kMsgAddQueueDrained).size() < times) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            owner.dispatch(
+                [&](const base::Message& m) {
+                    if (onTaken)
+                        onTaken(m);
+                    received.push_back(m);
+                },
+                20ms);
+        }
+        return true;
+    }
 
     testsupport::TempDir dir;
     base::TextLookup texts;
     AddQueue queue;
-    base::RecordingNotifier owner;
+    base::MessageQueue owner;
+    std::vector<base::Message> received;
+    std::unique_ptr<AddThread> thread;
 };
 
 TEST_F(AddThreadTest, DeliversRowsInQueueOrderAndLogsRefusals)
@@ -69,10 +101,10 @@ TEST_F(AddThreadTest, DeliversRowsInQueueOrderAndLogsRefusals)
     withTags.album = "Extracted Album";
     queue.appendAll({request("one.wav"), request("three.WAV"), withTags, request("song.mp3"), request("README"),
                      request(".hidden"), request("missing.wav")});
-    AddThread thread(queue, owner, texts);
-    ASSERT_TRUE(waitForDrained(owner));
+    start();
+    ASSERT_TRUE(takeUntilDrained());
 
-    std::vector<TrackItem> items = addedItems(owner);
+    std::vector<TrackItem> items = addedItems(received);
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].title, "one");
     EXPECT_EQ(items[0].byteLength, 11u * disc::kBytesPerSecond);
@@ -90,7 +122,7 @@ TEST_F(AddThreadTest, DeliversRowsInQueueOrderAndLogsRefusals)
     EXPECT_EQ(items[1].album, "Extracted Album");
 
     std::vector<std::string> errors;
-    for (const base::Message& m : owner.messagesWithId(base::kMsgLogLine)) {
+    for (const base::Message& m : withId(received, base::kMsgLogLine)) {
         EXPECT_EQ(m.wParam, static_cast<std::int64_t>(base::LogKind::Error));
         errors.push_back(m.text);
     }
@@ -102,10 +134,10 @@ TEST_F(AddThreadTest, DeliversRowsInQueueOrderAndLogsRefusals)
                       }));
 
     // Busy first, then the drained report asking for the log.
-    std::vector<base::Message> all = owner.messages();
-    ASSERT_FALSE(all.empty());
-    EXPECT_EQ(all.front().id, kMsgAddBusy);
-    EXPECT_EQ(owner.messagesWithId(kMsgAddQueueDrained).front().wParam, 1);
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.front().id, kMsgAddBusy);
+    EXPECT_EQ(received.back().id, kMsgAddQueueDrained);
+    EXPECT_EQ(received.back().wParam, 1);
 }
 
 TEST_F(AddThreadTest, Mp3FilesAreMeasuredByTheirFrames)
@@ -120,10 +152,10 @@ TEST_F(AddThreadTest, Mp3FilesAreMeasuredByTheirFrames)
     testsupport::writeFile(dir / "silence.mp3", stream);
 
     queue.appendAll({request("silence.mp3")});
-    AddThread thread(queue, owner, texts);
-    ASSERT_TRUE(waitForDrained(owner));
+    start();
+    ASSERT_TRUE(takeUntilDrained());
 
-    std::vector<TrackItem> items = addedItems(owner);
+    std::vector<TrackItem> items = addedItems(received);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].title, "silence");
     EXPECT_EQ(items[0].fileType, FileType::Mp3);
@@ -135,47 +167,45 @@ TEST_F(AddThreadTest, Mp3FilesAreMeasuredByTheirFrames)
 
 TEST_F(AddThreadTest, LaterRequestsAreTakenWhileIdleAndACleanBatchAsksForNoLog)
 {
-    AddThread thread(queue, owner, texts);
+    start();
     testsupport::writeWaveFile(dir / "early.wav", {44100, 2, 16, 1});
     queue.append(request("early.wav"));
-    ASSERT_TRUE(waitForDrained(owner)); // the thread has gone idle
+    ASSERT_TRUE(takeUntilDrained()); // the thread has gone idle
     testsupport::writeWaveFile(dir / "late.wav", {44100, 2, 16, 1});
     queue.append(request("late.wav"));
-    ASSERT_TRUE(waitForDrained(owner, 2));
-    EXPECT_EQ(addedItems(owner).size(), 2u);
-    for (const auto& drained : owner.messagesWithId(kMsgAddQueueDrained))
+    ASSERT_TRUE(takeUntilDrained(2));
+    EXPECT_EQ(addedItems(received).size(), 2u);
+    for (const auto& drained : withId(received, kMsgAddQueueDrained))
         EXPECT_EQ(drained.wParam, 0);
 }
 
 TEST_F(AddThreadTest, EachRowIsHandedOverBeforeTheNextFileIsInspected)
 {
-    // The owner takes its time with every row; the inspector must not run ahead.
+    // When the test takes row n, the inspector has seen n files, not more.
     std::atomic<int> inspected{0};
-    std::atomic<bool> overlapped{false};
-    base::RecordingNotifier slowOwner([&](const base::Message& m) {
-        if (m.id != kMsgAddTrackItem)
-            return;
-        const int before = inspected.load();
-        std::this_thread::sleep_for(5ms);
-        if (inspected.load() != before)
-            overlapped = true;
-    });
+    std::vector<int> inspectedWhenTaken;
     std::vector<AddRequest> requests;
     for (int i = 0; i < 20; ++i)
         requests.push_back(request("f" + std::to_string(i) + ".wav"));
     queue.appendAll(requests);
-    AddThread thread(queue, slowOwner, [&](const AddRequest& r) {
+    start([&](const AddRequest& r) {
         ++inspected;
         TrackItem item;
         item.path = r.path;
         return InspectionResult::added(item);
     });
-    ASSERT_TRUE(waitForDrained(slowOwner));
-    std::vector<TrackItem> items = addedItems(slowOwner);
+    ASSERT_TRUE(takeUntilDrained(1, [&](const base::Message& m) {
+        if (m.id == kMsgAddTrackItem)
+            inspectedWhenTaken.push_back(inspected.load());
+    }));
+    std::vector<TrackItem> items = addedItems(received);
     ASSERT_EQ(items.size(), 20u);
-    for (int i = 0; i < 20; ++i)
+    std::vector<int> expected;
+    for (int i = 0; i < 20; ++i) {
         EXPECT_EQ(items[static_cast<std::size_t>(i)].path, file("f" + std::to_string(i) + ".wav"));
-    EXPECT_FALSE(overlapped);
+        expected.push_back(i + 1);
+    }
+    EXPECT_EQ(inspectedWhenTaken, expected);
 }
 
 TEST(FileInspection, ExtensionIsTheUpperCasedTextAfterTheLastDotOfTheName)

@@ -23,9 +23,12 @@
 #include "base/prompter.h"
 #include "base/text_lookup.h"
 #include "driver/cdr_driver.h"
+#include "import/accuraterip_oracle.h"
+#include "import/import_messages.h"
 #include "player/null_wave_out.h"
 #include "burn/burn_session.h"
 #include "qt_test_support.h"
+#include "support/loopback_http_server.h"
 #include "support/temp_dir.h"
 #include "support/wave_fixture.h"
 #include "ui/burn_dialog.h"
@@ -525,6 +528,148 @@ TEST_F(MainWindowRecorderTest, AWriteToTheImageRecorderNamesTheImage)
     EXPECT_TRUE(window->logWindow()->plainText().contains(
         "The disc image is " + QString::fromStdString(images(".cue").front().string())))
         << window->logWindow()->plainText().toStdString();
+}
+
+// A reader whose drive reads 48 samples early, holding a three-track disc
+// (blocks 0, 300 and 600, lead-out 1000), before the image recorder.
+std::string readerDisc(const std::filesystem::path& folder)
+{
+    std::vector<std::uint8_t> audio(1000 * 2352);
+    for (std::size_t i = 0; i < audio.size(); ++i)
+        audio[i] = static_cast<std::uint8_t>(i / 2352 * 11 + i * 3);
+    testsupport::writeFile(folder / "disc.bin", std::string(audio.begin(), audio.end()));
+    testsupport::writeFile(folder / "disc.cue", "FILE \"disc.bin\" BINARY\n"
+                                                "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                                "  TRACK 02 AUDIO\n    INDEX 01 00:04:00\n"
+                                                "  TRACK 03 AUDIO\n    INDEX 01 00:08:00\n");
+    return "[CD Reader]\nwriter = no\nmedium = image\nimage = " + (folder / "disc.cue").string()
+        + "\nstate = no\nread_offset = 48\n\n[Image Recorder]\nmedium = cd-r\nimage_recorder = yes\n";
+}
+
+// The disc's AccurateRip record: each track with confidence 7 and the v1
+// checksum of its true audio.
+std::string readerDiscRecord(const std::filesystem::path& folder)
+{
+    const std::string bin = testsupport::readFile(folder / "disc.bin");
+    auto put32 = [](std::string& out, std::uint32_t v) {
+        for (int b = 0; b < 4; ++b)
+            out += static_cast<char>(v >> (8 * b));
+    };
+    std::string record(1, '\3');
+    put32(record, 1900);       // 0 + 300 + 600 + 1,000
+    put32(record, 6401);       // 1 + 300 × 2 + 600 × 3 + 1,000 × 4
+    put32(record, 0x09000d03); // the CDDB disc id
+    const std::size_t starts[] = {0, 300, 600, 1000};
+    const cdimport::TrackPlace places[] = {cdimport::TrackPlace::First, cdimport::TrackPlace::Middle,
+                                           cdimport::TrackPlace::Last};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::vector<std::uint8_t> track(bin.begin() + static_cast<std::ptrdiff_t>(starts[i] * 2352),
+                                              bin.begin() + static_cast<std::ptrdiff_t>(starts[i + 1] * 2352));
+        record += '\7';
+        put32(record, importtest::plainChecksums(track, places[i]).v1);
+        put32(record, 0);
+    }
+    return record;
+}
+
+// "Find the read offset" on the CD Reader page reads the disc of the reader
+// chosen there; the offset found goes into the field when the user agrees,
+// and OK stores it. A disc the database lacks says so and changes nothing.
+TEST_F(MainWindowRecorderTest, TheReaderPageFindsTheReadOffsetAndOkStoresIt)
+{
+    testsupport::LoopbackHttpServer server;
+    startOnVirtualRecorder(0, readerDisc(dir.path()));
+    settings.accurateRipServer = "http://" + server.hostAndPort() + "/ar";
+    settings.cdReader = 0;
+    const struct {
+        const char* what;
+        testsupport::HttpAnswer answer;
+        std::string said;
+        std::string field;
+    } cases[] = {
+        {"not in the database", testsupport::HttpAnswer::raw("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n"),
+         texts.text(cdimport::kTextOffsetNotInDatabase), "0"},
+        {"in the database", testsupport::HttpAnswer::ok(readerDiscRecord(dir.path())),
+         "Drive read offset: +48 samples (3 of 3 tracks agree, confidence 21).", "48"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.addAnswer(c.answer);
+        prompter.script({base::Answer::Yes}, base::Answer::No);
+        std::string said;
+        std::string field;
+        bool pressed = false;
+        QElapsedTimer clock;
+        clock.start();
+        uitest::whileModal<OptionsDialog>([&] { window->action(Command::Options)->trigger(); }, [&](OptionsDialog& sheet) {
+            auto* button = sheet.findChild<QPushButton*>("FindReadOffset");
+            if (!pressed) {
+                pressed = true;
+                EXPECT_TRUE(button->isEnabled());
+                EXPECT_EQ(button->text().toStdString(), "Find the read offset with AccurateRip");
+                button->click();
+                // The sheet stays usable while the worker reads.
+                EXPECT_EQ(button->text().toStdString(), "Stop");
+                EXPECT_FALSE(sheet.findChild<QWidget*>("ReadOffsetProgress")->isHidden());
+                return;
+            }
+            if (button->text() == "Stop" && clock.elapsed() < kDeadlineMs)
+                return;
+            EXPECT_TRUE(sheet.findChild<QWidget*>("ReadOffsetProgress")->isHidden());
+            said = sheet.findChild<QLabel*>("ReadOffsetStatus")->text().toStdString();
+            field = sheet.findChild<QLineEdit*>("ReadOffset")->text().toStdString();
+            sheet.accept();
+            if (sheet.isVisible())
+                sheet.reject();
+        });
+        EXPECT_EQ(field, c.field);
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(std::to_string(settings.readOffset), c.field);
+    }
+    ASSERT_EQ(prompter.asked().size(), 1u) << "only a found offset is offered";
+    EXPECT_EQ(prompter.asked()[0].text, texts.format(cdimport::kTextStoreOffset, 48));
+    EXPECT_EQ(app::loadSettings(paths).readOffset, 48);
+}
+
+// Stop ends a search that waits for the database and leaves the sheet open;
+// closing the sheet ends a search too.
+TEST_F(MainWindowRecorderTest, StopOrClosingTheSheetEndsAnOffsetSearch)
+{
+    startOnVirtualRecorder(0, readerDisc(dir.path()));
+    settings.cdReader = 0;
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "Stop" : "closed");
+        testsupport::LoopbackHttpServer server; // holds its one answer until released
+        server.addAnswer(testsupport::HttpAnswer().hold());
+        settings.accurateRipServer = "http://" + server.hostAndPort() + "/ar";
+        bool pressed = false;
+        bool stopped = false;
+        QElapsedTimer clock;
+        clock.start();
+        uitest::whileModal<OptionsDialog>([&] { window->action(Command::Options)->trigger(); },
+                                          [&](OptionsDialog& sheet) {
+                                              auto* button = sheet.findChild<QPushButton*>("FindReadOffset");
+                                              if (!pressed) {
+                                                  pressed = true;
+                                                  button->click();
+                                                  EXPECT_TRUE(server.waitForRequests(1, std::chrono::seconds(30)));
+                                                  if (stop)
+                                                      button->click();
+                                                  else
+                                                      sheet.reject();
+                                                  return;
+                                              }
+                                              if (button->text() == "Stop" && clock.elapsed() < kDeadlineMs)
+                                                  return;
+                                              stopped = sheet.findChild<QWidget*>("ReadOffsetProgress")->isHidden();
+                                              sheet.reject();
+                                          });
+        EXPECT_EQ(stopped, stop);
+        EXPECT_TRUE(waitFor([&] { return !window->options().offsetSearch().running; }));
+        server.release();
+    }
+    EXPECT_TRUE(prompter.asked().empty());
+    EXPECT_EQ(settings.readOffset, 0);
 }
 
 } // namespace

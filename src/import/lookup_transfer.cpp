@@ -1,4 +1,4 @@
-#include "import/lookup_worker.h"
+#include "import/lookup_transfer.h"
 
 #include <utility>
 
@@ -6,31 +6,7 @@
 
 namespace cdimport {
 
-LookupWorker::LookupWorker(base::Notifier& notifier, const base::TextLookup& texts)
-    : notifier_(notifier), texts_(texts)
-{
-}
-
-LookupWorker::~LookupWorker()
-{
-    cancel();
-    if (thread_.joinable())
-        thread_.join();
-}
-
-bool LookupWorker::start(std::function<void()> body)
-{
-    if (thread_.joinable())
-        return false;
-    done_.reset();
-    thread_ = std::thread([this, body = std::move(body)] {
-        body();
-        done_.set();
-    });
-    return true;
-}
-
-void LookupWorker::progress(int textId)
+void LookupTransfer::progress(int textId)
 {
     base::Message message;
     message.id = kMsgLookupProgress;
@@ -38,7 +14,7 @@ void LookupWorker::progress(int textId)
     notifier_.post(std::move(message));
 }
 
-void LookupWorker::error(std::string text)
+void LookupTransfer::error(std::string text)
 {
     base::Message message;
     message.id = kMsgLookupError;
@@ -46,7 +22,7 @@ void LookupWorker::error(std::string text)
     notifier_.post(std::move(message));
 }
 
-std::optional<HttpResponse> LookupWorker::transfer(const HttpRequest& request)
+std::optional<HttpResponse> LookupTransfer::transfer(const HttpRequest& request)
 {
     HttpSteps steps;
     steps.connected = [this] { progress(kTextSending); };
