@@ -3,6 +3,7 @@
 #include <any>
 #include <memory>
 
+#include "base/pacer.h"
 #include "base/prompter.h"
 #include "burn/burn_session.h"
 #include "driver/cdr_driver.h"
@@ -74,7 +75,7 @@ OffsetSearchView searchOffset(const device::TransportSettings& transport, const 
         return view;
     }
     // A disc just inserted spins up before its table of contents can be read.
-    if (cdimport::waitForDrive(*drive.transport, *driver::makeSystemPacer(), &stop) == cdimport::DriveWait::Cancelled)
+    if (cdimport::waitForDrive(*drive.transport, *base::makeSystemPacer(), &stop) == cdimport::DriveWait::Cancelled)
         return view;
     const std::optional<cdimport::DiscToc> toc = cdimport::readDiscToc(*drive.transport);
     if (!toc) {
