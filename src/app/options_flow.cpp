@@ -3,6 +3,7 @@
 #include <any>
 #include <memory>
 
+#include "base/pacer.h"
 #include "base/prompter.h"
 #include "burn/burn_session.h"
 #include "driver/cdr_driver.h"

@@ -146,6 +146,20 @@ TEST_F(CliBurn, ExitStatusesTellWhetherTheDiscWasWrittenAndTheReasonIsPrintedOnc
     }
 }
 
+// A CD-RW that stays busy after the BLANK: the first Ctrl-C cancels the
+// erase, which ends with status 130.
+TEST_F(CliBurn, CtrlCWhileErasingCancelsTheEraseWithStatus130)
+{
+    ASSERT_EQ(runCli(dir, "vdrive insert cd-rw").status, 0);
+    testsupport::writeFile(dir / "vdrive.ini", readText(dir / "vdrive.ini") + "busy_after_blank = 100000\n");
+
+    clitest::CliProcess erase(dir, "erase");
+    ASSERT_TRUE(erase.waitForOutput("Elapsed time: 00:00 min", 60000)) << erase.output();
+    erase.signal(SIGINT);
+    EXPECT_EQ(erase.finish(), 130) << erase.output();
+    EXPECT_EQ(timesIn(erase.output(), "Erasing was cancelled."), 1u) << erase.output();
+}
+
 // --verify reads the written image back before the tray opens; a block the
 // recorder recorded wrong ends with status 1 and the track named once; a
 // simulation cannot be verified (status 2).
