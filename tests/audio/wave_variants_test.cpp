@@ -373,8 +373,9 @@ TEST_P(WaveRefusedVariant, SaysWhatTheFileIsAndWhy)
     EXPECT_TRUE(burned.samples.empty());
     ASSERT_EQ(burned.messages.size(), 1u);
     EXPECT_EQ(burned.messages[0].id, audio::kMsgBurnFailed);
-    if (c.messageId >= 3000) // the 1xx add-time texts have burn-time twins of their own
+    if (c.messageId >= 3000) { // the 1xx add-time texts have burn-time twins of their own
         EXPECT_EQ(burned.messages[0].text, c.message(path.string()));
+    }
 }
 
 std::string withTag(std::uint16_t tag, const Encoding& e = kPcm16, int channels = 2)

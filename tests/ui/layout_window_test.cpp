@@ -210,7 +210,8 @@ TEST_F(LayoutWindowTest, TheFolderTreeReachesEveryFolderAndOpensAtTheOneChosenLa
     for (int row = 0; row < folders->rowCount(music); ++row)
         subfolders << folders->index(row, 0, music).data().toString();
     EXPECT_EQ(subfolders, (QStringList{"b-side", "sub"}));
-    EXPECT_TRUE(tree->isExpanded(music));
+    // The tree opens the folder again after each directory it loads, so it ends open.
+    EXPECT_TRUE(pumpUntil([&] { return tree->isExpanded(music); }));
     ASSERT_TRUE(pumpUntil([&] { return tree->viewport()->rect().contains(tree->visualRect(music).center()); }));
 
     // The places: the home folder first, under its own name.
