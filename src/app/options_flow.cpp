@@ -85,7 +85,7 @@ OffsetSearchView searchOffset(const device::TransportSettings& transport, const 
     const cdimport::OffsetSearch search =
         cdimport::findDriveOffset(*drive.transport, *toc, cdimport::accurateRipServerOf(settings), &stop, progress);
     view.text = cdimport::offsetSearchText(search, texts);
-    if (search.finding && search.outcome == cdimport::OffsetSearch::Outcome::Found)
+    if (search.outcome == cdimport::OffsetSearch::Outcome::Found)
         view.offset = search.finding->offset;
     return view;
 }
