@@ -95,18 +95,38 @@ seed_corpus() {
     esac
 }
 
-status=0
-for target in "${targets[@]}"; do
-    seed_corpus "$target"
-    echo "== $target: ${seconds}s"
-    dict=()
+# Runs one target; its summary (or its finding) is printed when it ends.
+run_target() {
+    local target="$1" dict=()
     [ -f "fuzz/$target.dict" ] && dict=(-dict="fuzz/$target.dict")
     if ! "$out/fuzz/$target" -max_total_time="$seconds" -max_len=65536 -timeout=20 -rss_limit_mb=2048 \
         "${dict[@]}" -artifact_prefix="$out/findings/$target-" "$out/corpus/$target" 2>"$out/$target.log"; then
-        echo "$target found a problem: see $out/$target.log and $out/findings/" >&2
-        tail -n 30 "$out/$target.log" >&2
-        status=1
+        {
+            echo "== $target: ${seconds}s"
+            echo "$target found a problem: see $out/$target.log and $out/findings/"
+            tail -n 30 "$out/$target.log"
+        } >&2
+        return 1
     fi
+    echo "== $target: ${seconds}s"
     tail -n 1 "$out/$target.log"
+}
+
+# A target fuzzes on one core: as many run at once as there are cores.
+parallel=$(nproc)
+running=0
+status=0
+for target in "${targets[@]}"; do
+    seed_corpus "$target"
+    if [ "$running" -ge "$parallel" ]; then
+        wait -n || status=1
+        running=$((running - 1))
+    fi
+    run_target "$target" &
+    running=$((running + 1))
+done
+while [ "$running" -gt 0 ]; do
+    wait -n || status=1
+    running=$((running - 1))
 done
 exit $status

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "common/bench_mode.h"
 #include "import/accuraterip_checksum.h"
 #include "import/accuraterip_record.h"
 #include "import/offset_scan.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr int kTracks = 20;
-constexpr std::uint32_t kDiscBlocks = 74 * 60 * 75;
 constexpr std::uint32_t kBlockBytes = 2352;
 constexpr std::size_t kPieceBytes = 75 * kBlockBytes; // one second
 
@@ -46,6 +46,9 @@ void feed(const std::vector<std::uint8_t>& audio, std::uint64_t bytes, Add add)
 
 int main()
 {
+    // A 74-minute disc; two minutes in a smoke run.
+    const int minutes = bench::sized(74, 2);
+    const auto kDiscBlocks = static_cast<std::uint32_t>(minutes * 60 * 75);
     std::mt19937 random(1);
     std::vector<std::uint8_t> audio(10 * kPieceBytes);
     for (auto& b : audio)
@@ -62,8 +65,8 @@ int main()
     }
     const double sumSeconds = seconds(start);
     const double multiple = discSeconds / sumSeconds;
-    std::printf("checksums v1+v2, 74 minutes      %8.0fx real time (%.2f s; target 1000x: %s)  [%08x]\n", multiple,
-                sumSeconds, multiple >= 1000 ? "met" : "NOT met", fold);
+    std::printf("checksums v1+v2, %d minutes      %8.0fx real time (%.2f s; target 1000x: %s)  [%08x]\n", minutes,
+                multiple, sumSeconds, multiple >= 1000 ? "met" : "NOT met", fold);
 
     // A record whose checksums match nothing: every offset is compared.
     cdimport::AccurateRipDisc disc;
@@ -80,7 +83,7 @@ int main()
     }
     const auto finding = cdimport::findOffset(crcs, entries, disc);
     const double searchSeconds = seconds(start);
-    std::printf("offset search +-3000, 74 minutes %8.2f s (target under 10 s: %s)%s\n", searchSeconds,
+    std::printf("offset search +-3000, %d minutes %8.2f s (target under 10 s: %s)%s\n", minutes, searchSeconds,
                 searchSeconds < 10 ? "met" : "NOT met", finding ? "" : "  [no offset matched, as built]");
     return 0;
 }

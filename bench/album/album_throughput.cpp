@@ -186,7 +186,7 @@ void benchCueBurn(const fs::path& dir, int minutes)
     decodeAlone(dir / "album.flac");  // into the page cache
     double alone = 1e9;
     double burn = 1e9;
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < bench::sized(2, 1); ++round) {
         alone = std::min(alone, decodeAlone(dir / "album.flac"));
         const double b = burnToImage(cue, images);
         if (b < 0) {
