@@ -204,15 +204,19 @@ TEST_F(LayoutWindowTest, TheFolderTreeReachesEveryFolderAndOpensAtTheOneChosenLa
     ASSERT_EQ(folders->rowCount(tree->rootIndex()), 1);
     EXPECT_EQ(folders->index(0, 0, tree->rootIndex()).data(QFileSystemModel::FilePathRole).toString(), "/");
     EXPECT_EQ(pane().currentFolder(), qpath("music"));
-    const QModelIndex music = tree->currentIndex();
-    ASSERT_TRUE(pumpUntil([&] { return folders->rowCount(music) == 2; })); // not .hidden
+    // The folder's row by its path: the model may build a folder's rows anew
+    // when a folder above it changes (other programs write to /tmp).
+    const auto* fileSystem = qobject_cast<const QFileSystemModel*>(folders);
+    ASSERT_NE(fileSystem, nullptr);
+    const auto music = [&] { return fileSystem->index(qpath("music")); };
+    ASSERT_TRUE(pumpUntil([&] { return folders->rowCount(music()) == 2; })); // not .hidden
     QStringList subfolders;
-    for (int row = 0; row < folders->rowCount(music); ++row)
-        subfolders << folders->index(row, 0, music).data().toString();
+    for (int row = 0; row < folders->rowCount(music()); ++row)
+        subfolders << folders->index(row, 0, music()).data().toString();
     EXPECT_EQ(subfolders, (QStringList{"b-side", "sub"}));
     // The tree opens the folder again after each directory it loads, so it ends open.
-    EXPECT_TRUE(pumpUntil([&] { return tree->isExpanded(music); }));
-    ASSERT_TRUE(pumpUntil([&] { return tree->viewport()->rect().contains(tree->visualRect(music).center()); }));
+    EXPECT_TRUE(pumpUntil([&] { return tree->isExpanded(music()); }));
+    ASSERT_TRUE(pumpUntil([&] { return tree->viewport()->rect().contains(tree->visualRect(music()).center()); }));
 
     // The places: the home folder first, under its own name.
     ASSERT_FALSE(pane().placeButtons().empty());
